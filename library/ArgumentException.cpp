@@ -1,0 +1,7 @@
+#include "ArgumentException.h"
+
+namespace Velloran {
+
+ArgumentException::ArgumentException(const char* message) : DataException(message) {}
+
+} // namespace Velloran

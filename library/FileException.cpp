@@ -1,0 +1,7 @@
+#include "FileException.h"
+
+namespace Velloran {
+
+FileException::FileException(const char* message) : IOException(message) {}
+
+} // namespace Velloran

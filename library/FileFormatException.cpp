@@ -1,0 +1,7 @@
+#include "FileFormatException.h"
+
+namespace Velloran {
+
+FileFormatException::FileFormatException(const char* message) : FileException(message) {}
+
+} // namespace Velloran

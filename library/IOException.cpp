@@ -1,0 +1,7 @@
+#include "IOException.h"
+
+namespace Velloran {
+
+IOException::IOException(const char* message) : VException(message) {}
+
+} // namespace Velloran

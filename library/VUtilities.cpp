@@ -1,0 +1,60 @@
+#include "VUtilities.h"
+
+#include <cctype>
+
+namespace Velloran {
+
+namespace {
+std::string Lowered(const std::string& text) {
+    std::string lowered(text);
+    for (char& c : lowered)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lowered;
+}
+
+template <typename Stream>
+void OpenStream(Stream& stream, const std::string& path, std::ios_base::openmode mode) {
+    try {
+        stream.open(path.c_str(), mode);
+        if (stream.is_open())
+            stream.clear();
+        else
+            stream.setstate(std::ios_base::failbit);
+    } catch (...) {
+        stream.setstate(std::ios_base::failbit);
+    }
+}
+} // namespace
+
+int VUtilities::CaseInsensitiveCompare(const std::string& first, const std::string& second) {
+    const std::string a = Lowered(first);
+    const std::string b = Lowered(second);
+    const size_t common = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < common; ++i) {
+        const unsigned char x = static_cast<unsigned char>(a[i]);
+        const unsigned char y = static_cast<unsigned char>(b[i]);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    const size_t lengthDifference = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
+    const int clamped = lengthDifference > 0x7fffffff ? 0x7fffffff : static_cast<int>(lengthDifference);
+    return a.size() >= b.size() ? clamped : -clamped;
+}
+
+void VUtilities::Openfstream(std::fstream& stream, const std::string& path, std::ios_base::openmode mode) {
+    OpenStream(stream, path, mode);
+}
+
+void VUtilities::Openfstream(std::ifstream& stream, const std::string& path, std::ios_base::openmode mode) {
+    OpenStream(stream, path, mode);
+}
+
+void VUtilities::Openfstream(std::ofstream& stream, const std::string& path, std::ios_base::openmode mode) {
+    OpenStream(stream, path, mode);
+}
+
+} // namespace Velloran
+
+bool string_compare_nocase(const std::string& first, const std::string& second) {
+    return Velloran::VUtilities::CaseInsensitiveCompare(first, second) < 0;
+}

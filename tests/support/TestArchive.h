@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace TestSupport {
+
+struct ArchiveEntry {
+    std::string name;  // path inside the archive, '/' separated
+    std::string bytes; // exact content
+};
+
+// Writes a ZIP with minizip, entries in the order given. Throws std::runtime_error.
+void WriteZip(const std::string& path, const std::vector<ArchiveEntry>& entries, bool compress = true);
+
+// Packs the entries with the real `rar` program (RAR 5). extraArgs go before the
+// archive name, e.g. {"-s"} for solid, {"-m0"} stored, {"-hpsecret"} encrypted headers.
+void WriteRar(const std::string& path, const std::vector<ArchiveEntry>& entries,
+              const std::vector<std::string>& extraArgs = {});
+
+// Runs a program with arguments (no shell) in a folder; returns its exit status.
+int RunProgram(const std::vector<std::string>& argv, const std::string& workingDirectory = "");
+
+// Folder of the shared RAR fixtures made elsewhere (read only).
+std::string FixturePath(const std::string& name);
+
+} // namespace TestSupport
