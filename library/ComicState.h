@@ -1,0 +1,54 @@
+#pragma once
+
+#include <boost/signals2/signal.hpp>
+
+#include <string>
+
+namespace Velloran {
+
+enum ImageState {
+    ImageStateScaled = 0,
+    ImageStateFitToWidth = 1,
+    ImageStateFitToHeight = 2,
+    ImageStateFitToWidthAndHeight = 3
+};
+
+enum ImageView { ImageViewOnePage = 0, ImageViewTwoPages = 1 };
+
+// Stand-in until the state layer lands: the process-wide viewing options.
+class ComicState {
+public:
+    boost::signals2::signal<void(const char*)> BackgroundColorChanged;
+    boost::signals2::signal<void(int)> ThumbnailSizeChanged;
+
+    static ComicState& State();
+
+    ImageState DefaultImageState() const { return _defaultImageState; }
+    void SetDefaultImageState(ImageState state) { _defaultImageState = state; }
+    ImageView DefaultImageView() const { return _defaultImageView; }
+    void SetDefaultImageView(ImageView view) { _defaultImageView = view; }
+    int TwoPageMoveNumber() const { return _twoPageMoveNumber; }
+    void SetTwoPageMoveNumber(int number) {
+        if (number == 1 || number == 2)
+            _twoPageMoveNumber = number;
+    }
+    std::string BackgroundColor() const { return _backgroundColor; }
+    void SetBackgroundColor(const char* color);
+    float MagnifierMagnification() const { return 2.0f; }
+    int ThumbnailSize() const { return _thumbnailSize; }
+    bool TwoPageAutodetectWidePage() const { return _twoPageAutodetectWidePage; }
+    void SetTwoPageAutodetectWidePage(bool on) { _twoPageAutodetectWidePage = on; }
+    void Reinitialize();
+
+private:
+    ComicState() { Reinitialize(); }
+
+    ImageView _defaultImageView = ImageViewOnePage;
+    ImageState _defaultImageState = ImageStateScaled;
+    int _twoPageMoveNumber = 2;
+    std::string _backgroundColor = "#000000";
+    bool _twoPageAutodetectWidePage = true;
+    int _thumbnailSize = 150;
+};
+
+} // namespace Velloran
