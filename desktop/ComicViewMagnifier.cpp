@@ -17,15 +17,23 @@ struct MagnifierCacheEntry {
     QPixmap enlarged;
 };
 
-MagnifierCacheEntry lastTargetMap;
-MagnifierCacheEntry lastTargetMapAlt;
+struct MagnifierCaches {
+    MagnifierCacheEntry lastTargetMap;    // left page
+    MagnifierCacheEntry lastTargetMapAlt; // right page
+};
+
+// Made on first use: pixmaps cannot exist before the application object, nor be
+// destroyed after it.
+MagnifierCaches& Caches() {
+    static MagnifierCaches* caches = new MagnifierCaches();
+    return *caches;
+}
 } // namespace
 
 int ComicView::_openViews = 0;
 
 void ComicView::ReleaseMagnifierCaches() {
-    lastTargetMap = MagnifierCacheEntry();
-    lastTargetMapAlt = MagnifierCacheEntry();
+    Caches() = MagnifierCaches();
 }
 
 void ComicView::SetMagnified(bool on) {
@@ -51,13 +59,13 @@ void ComicView::MagnifyPoint(const QPoint& position) {
     double x = point.x();
     const double y = point.y();
     const QPixmap* source = _currentPixmap.get();
-    MagnifierCacheEntry* entry = &lastTargetMap;
+    MagnifierCacheEntry* entry = &Caches().lastTargetMap;
     if (x >= _currentPixmap->width()) {
         if (!_secondPageVisible || !_nextPixmap)
             return;
         source = _nextPixmap.get();
         x -= _currentPixmap->width();
-        entry = &lastTargetMapAlt;
+        entry = &Caches().lastTargetMapAlt;
     }
     if (source->isNull())
         return;
