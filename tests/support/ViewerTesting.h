@@ -14,8 +14,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <ostream>
 #include <string>
 #include <vector>
+
+// Readable colours in test failures.
+inline void PrintTo(const QColor& color, std::ostream* out) { *out << color.name(QColor::HexArgb).toStdString(); }
 
 namespace TestSupport {
 
