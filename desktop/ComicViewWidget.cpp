@@ -119,6 +119,10 @@ int ComicViewWidget::ReadPageSetting() const {
 }
 
 void ComicViewWidget::UpdatePage() {
+    // A comic that could not be opened has no page: keep what was remembered for it, the
+    // file may only be out of reach for now.
+    if (_ui.graphicsView->CurrentPage() < 0)
+        return;
     QSettings settings(QSettings::UserScope, DesktopComicUtilities::CompanyName, DesktopComicUtilities::ApplicationName);
     settings.setValue(PageMemoryKey(), _ui.graphicsView->CurrentPage());
 }
