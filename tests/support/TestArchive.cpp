@@ -63,7 +63,7 @@ int RunProgram(const std::vector<std::string>& argv, const std::string& workingD
 void WriteRar(const std::string& path, const std::vector<ArchiveEntry>& entries,
               const std::vector<std::string>& extraArgs) {
     TempDir staging;
-    std::vector<std::string> argv = {"rar", "a", "-idq", "-y", "-ep0"};
+    std::vector<std::string> argv = {"rar", "a", "-idq", "-y"};
     argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
     argv.push_back(std::filesystem::absolute(path).string());
     for (const ArchiveEntry& entry : entries) {
