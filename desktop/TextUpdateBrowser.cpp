@@ -7,6 +7,8 @@
 #include <QNetworkRequest>
 #include <QSettings>
 
+#include <memory>
+
 namespace {
 const char* const DefaultHost = "version.tessarine.example";
 const int DefaultPort = 80;
@@ -14,11 +16,6 @@ const char* const DefaultWebSite = "https://www.tessarine.example/";
 // A server that accepts the connection and then says nothing must not leave the
 // panel on "Checking..." for good.
 const int TransferTimeoutMilliseconds = 60000;
-
-QSettings UserSettings() {
-    return QSettings(QSettings::UserScope, QString(DesktopComicUtilities::CompanyName),
-                     QString(DesktopComicUtilities::ApplicationName));
-}
 
 QString FailureText() {
     return QStringLiteral("<html><body><center>Failed to check for the latest version of Tessarine.</center></body></html>");
@@ -51,12 +48,12 @@ TextUpdateBrowser::TextUpdateBrowser(QWidget* parent)
 }
 
 QUrl TextUpdateBrowser::VersionCheckServer() {
-    QSettings settings = UserSettings();
-    QString host = settings.value("VersionCheck/Host").toString().trimmed();
+    const std::unique_ptr<QSettings> settings = DesktopComicUtilities::CreateSettings();
+    QString host = settings->value("VersionCheck/Host").toString().trimmed();
     if (host.isEmpty())
         host = QString::fromLatin1(DefaultHost);
     bool isNumber = false;
-    int port = settings.value("VersionCheck/Port").toInt(&isNumber);
+    int port = settings->value("VersionCheck/Port").toInt(&isNumber);
     if (!isNumber || port < 1 || port > 65535)
         port = DefaultPort;
 
@@ -68,7 +65,7 @@ QUrl TextUpdateBrowser::VersionCheckServer() {
 }
 
 QString TextUpdateBrowser::WebSiteAddress() {
-    const QString address = UserSettings().value("VersionCheck/WebSite").toString().trimmed();
+    const QString address = DesktopComicUtilities::CreateSettings()->value("VersionCheck/WebSite").toString().trimmed();
     return address.isEmpty() ? QString::fromLatin1(DefaultWebSite) : address;
 }
 
