@@ -35,10 +35,6 @@ const char* const FolderIcon = ":/qt-project.org/styles/commonstyle/images/dircl
 const char* const ZipIcon = ":/Orvandel/Resources/FileZip.png";
 const char* const RarIcon = ":/Orvandel/Resources/FileRar.png";
 
-QSettings UserSettings() {
-    return QSettings(QSettings::UserScope, DesktopComicUtilities::CompanyName, DesktopComicUtilities::ApplicationName);
-}
-
 int ItemType(const QTreeWidgetItem* item) {
     return item->data(LibraryViewContent::_itemColumnDataType, Qt::UserRole).toInt();
 }
@@ -98,7 +94,7 @@ LibraryViewContent::LibraryViewContent(QWidget* parent) : QFrame(parent), _ui(ne
     connect(&_searchTimer, &QTimer::timeout, this, &LibraryViewContent::SearchReady);
     _ui->treeWidgetLibraries->setContextMenuPolicy(Qt::CustomContextMenu);
 
-    _ui->splitter->restoreState(UserSettings().value("Library/SplitFactor").toByteArray());
+    _ui->splitter->restoreState(DesktopComicUtilities::CreateSettings()->value("Library/SplitFactor").toByteArray());
 }
 
 LibraryViewContent::~LibraryViewContent() = default;
@@ -179,10 +175,10 @@ void LibraryViewContent::ParseLibraryDirectory(QTreeWidgetItem* libraryItem, QTr
     for (const QFileInfo& entry : entries) {
         if (entry.isFile()) {
             const int comicType = Velloran::ComicFile::ClassifyFileExtension(entry.suffix().toUtf8().constData());
-            if (comicType != Velloran::ComicFileTypeZip && comicType != Velloran::ComicFileTypeRar)
+            if (comicType != Velloran::ComicFile::ComicFileTypeZip && comicType != Velloran::ComicFile::ComicFileTypeRar)
                 continue;
             auto* item = new QTreeWidgetItem(parentItem, QStringList(PrettyName(entry)));
-            item->setIcon(0, CachedIcon(comicType == Velloran::ComicFileTypeZip ? ZipIcon : RarIcon));
+            item->setIcon(0, CachedIcon(comicType == Velloran::ComicFile::ComicFileTypeZip ? ZipIcon : RarIcon));
             item->setData(_itemColumnDataType, Qt::UserRole, _itemTypeFile);
             item->setData(_itemColumnDataPath, Qt::UserRole, entry.filePath());
             item->setData(_itemColumnDataComicType, Qt::UserRole, comicType);
@@ -212,11 +208,11 @@ void LibraryViewContent::AddLibrary() {
         UserDialogs::FileRequest folderRequest;
         folderRequest.parent = this;
         folderRequest.caption = tr("Comic Library Folder");
-        folderRequest.directory = UserSettings().value("InitialLibraryDirectory", QString()).toString();
+        folderRequest.directory = DesktopComicUtilities::CreateSettings()->value("InitialLibraryDirectory", QString()).toString();
         const QString folder = UserDialogs::GetExistingDirectory(folderRequest);
         if (folder.isEmpty())
             return;
-        UserSettings().setValue("InitialLibraryDirectory", folder);
+        DesktopComicUtilities::CreateSettings()->setValue("InitialLibraryDirectory", folder);
 
         QString name;
         for (;;) {
@@ -395,15 +391,15 @@ void LibraryViewContent::Export() {
         UserDialogs::FileRequest request;
         request.parent = this;
         request.caption = tr("Export Comic List");
-        request.directory = UserSettings().value("InitialExportLibraryDirectory", QString()).toString();
+        request.directory = DesktopComicUtilities::CreateSettings()->value("InitialExportLibraryDirectory", QString()).toString();
         request.filter = QStringLiteral("Text Files (*.txt)");
         const QString fileName = UserDialogs::GetSaveFileName(request);
         if (fileName.isEmpty())
             return;
-        UserSettings().setValue("InitialExportLibraryDirectory", QFileInfo(fileName).absolutePath());
+        DesktopComicUtilities::CreateSettings()->setValue("InitialExportLibraryDirectory", QFileInfo(fileName).absolutePath());
 
         // Names come from the tree, so the list shows what the user sees, hidden or not.
-        std::map<std::string, std::vector<std::string>> list;
+        Velloran::ComicUtilities::ComicListMap list;
         for (const auto& [library, comics] : _libraryComicItems)
             for (const TreeComicItem& comic : comics)
                 list[library].push_back(comic.comicItem->text(0).toUtf8().toStdString());
@@ -418,6 +414,6 @@ void LibraryViewContent::Export() {
 }
 
 void LibraryViewContent::hideEvent(QHideEvent* event) {
-    UserSettings().setValue("Library/SplitFactor", _ui->splitter->saveState());
+    DesktopComicUtilities::CreateSettings()->setValue("Library/SplitFactor", _ui->splitter->saveState());
     QFrame::hideEvent(event);
 }

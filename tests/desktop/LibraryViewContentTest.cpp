@@ -6,6 +6,7 @@
 #include "DialogScript.h"
 #include "Orvandel.h"
 #include "TempDir.h"
+#include "TestImages.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -91,10 +92,6 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMilliseconds =
     return condition();
 }
 
-QSettings UserSettings() {
-    return QSettings(QSettings::UserScope, DesktopComicUtilities::CompanyName, DesktopComicUtilities::ApplicationName);
-}
-
 QString SettingsFileText() {
     QFile file(DesktopComicUtilities::FileConfigurationPath() + "Tessarine.ini");
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
@@ -106,7 +103,7 @@ protected:
         auto& state = Velloran::ComicState::State();
         for (const auto& entry : state.LibraryDirectories())
             state.RemoveLibraryDirectory(entry.first.c_str());
-        UserSettings().clear();
+        DesktopComicUtilities::CreateSettings()->clear();
         _root = fs::path(_temp.Path());
         _comics = _root / "Comics";
         BuildComicFolder(_comics);
@@ -218,7 +215,7 @@ TEST_F(LibraryViewContentTest, AddingAppendsTheLibraryStoresItAndAnnouncesTheNew
     const QString stored = SettingsFileText();
     EXPECT_TRUE(stored.contains("Name0=Alpha\n")) << stored.toStdString();
     EXPECT_TRUE(stored.contains("Path0=" + QString::fromStdString(extra.string()) + "\n")) << stored.toStdString();
-    EXPECT_EQ(QString::fromStdString(extra.string()), UserSettings().value("InitialLibraryDirectory"));
+    EXPECT_EQ(QString::fromStdString(extra.string()), DesktopComicUtilities::CreateSettings()->value("InitialLibraryDirectory"));
 
     Action("action_RefreshLibraries")->trigger();
     EXPECT_EQ("Alpha", Tree()->topLevelItem(0)->text(0).toStdString());
@@ -298,7 +295,7 @@ TEST_F(LibraryViewContentTest, CancellingTheNamePromptKeepsOnlyTheChosenFolder) 
     EXPECT_TRUE(Velloran::ComicState::State().LibraryDirectories().empty());
     EXPECT_EQ(0, Tree()->topLevelItemCount());
     EXPECT_EQ(0, counts.size());
-    EXPECT_EQ(QString::fromStdString(_comics.string()), UserSettings().value("InitialLibraryDirectory"));
+    EXPECT_EQ(QString::fromStdString(_comics.string()), DesktopComicUtilities::CreateSettings()->value("InitialLibraryDirectory"));
 }
 
 TEST_F(LibraryViewContentTest, RemovingFromADeepComicRemovesItsLibraryOnlyOnYes) {
@@ -452,7 +449,7 @@ TEST_F(LibraryViewContentTest, ExportListsEveryComicEvenWhileTheFilterHidesThem)
               names)
         << lines.join('|').toStdString();
     EXPECT_EQ(QString::fromStdString(exported.parent_path().string()),
-              UserSettings().value("InitialExportLibraryDirectory"));
+              DesktopComicUtilities::CreateSettings()->value("InitialExportLibraryDirectory"));
 
     // The next export starts where the last one went.
     DialogScript again;
@@ -550,15 +547,28 @@ TEST_F(LibraryViewContentTest, CopyPutsTheShownNameOnTheClipboard) {
     EXPECT_EQ("Batman #12", QApplication::clipboard()->text());
 }
 
-TEST_F(LibraryViewContentTest, PreviewSaysNoPreviewUnlessOneComicIsSelected) {
+TEST_F(LibraryViewContentTest, PreviewShowsTheSelectedComicsTitleImageAndOtherwiseNoPreview) {
+    fs::create_directories(_root / "Real");
+    TestSupport::WriteColorComic((_root / "Real" / "Red.cbz").string(), {{"01.png", 40, 60, Qt::red}});
     Register("Comics", _comics);
+    Register("Real", _root / "Real");
+    Panel().resize(250, 600);
+    Panel().show();
     QLabel* preview = Panel().findChild<QLabel*>("labelPreview");
     EXPECT_EQ("No Preview", preview->text());
 
-    SelectOnly(FindItem(Tree(), "Acrobat"));
-    EXPECT_NE("No Preview", preview->text());
+    SelectOnly(FindItem(Tree(), "Red"));
+    ASSERT_TRUE(WaitUntil([&] { return !preview->pixmap().isNull() || preview->text() != "No Preview"; }));
+
     SelectOnly(FindItem(Tree(), "Heroes"));
     EXPECT_EQ("No Preview", preview->text());
+    EXPECT_TRUE(preview->pixmap().isNull());
+    Tree()->clearSelection();
+    EXPECT_EQ("No Preview", preview->text());
+
+    // Not a readable archive: the label reports it as it reports any failed read.
+    SelectOnly(FindItem(Tree(), "Acrobat"));
+    EXPECT_TRUE(WaitUntil([&] { return preview->text() == "Preview Failed"; }));
 }
 
 TEST_F(LibraryViewContentTest, SplitterPositionSurvivesWhenThePanelWasHidden) {
