@@ -1,73 +1,43 @@
 #include "ComicFile.h"
 
 #include "ArgumentException.h"
+#include "CbrComicFile.h"
+#include "CbzComicFile.h"
+#include "ComicUtilities.h"
 #include "FileException.h"
 #include "FileFormatException.h"
 
-#include <minizip/unzip.h>
-
 #include <algorithm>
-#include <cctype>
+#include <locale>
 
 namespace Velloran {
 
 namespace {
 
-std::string Lowered(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
+std::string Lowered(const std::string& text) {
+    std::string lowered(text);
+    const std::locale locale;
+    for (char& c : lowered)
+        c = std::tolower(c, locale);
+    return lowered;
 }
 
-std::string ExtensionOf(const std::string& name) {
-    const auto dot = name.rfind('.');
-    return dot == std::string::npos ? std::string() : Lowered(name.substr(dot + 1));
+std::string Trimmed(const std::string& text) {
+    const std::locale locale;
+    std::string::size_type first = 0;
+    std::string::size_type last = text.size();
+    while (first < last && std::isspace(text[first], locale))
+        ++first;
+    while (last > first && std::isspace(text[last - 1], locale))
+        --last;
+    return text.substr(first, last - first);
 }
-
-class ZipComicFile : public ComicFile {
-public:
-    explicit ZipComicFile(const std::string& path) : ComicFile(path) {}
-
-protected:
-    std::vector<std::string> GetFileList() const override {
-        unzFile zip = unzOpen64(FilePath().c_str());
-        if (!zip)
-            throw FileException("The file could not be opened.");
-        std::vector<std::string> names;
-        for (int status = unzGoToFirstFile(zip); status == UNZ_OK; status = unzGoToNextFile(zip)) {
-            char name[4096];
-            unz_file_info64 info;
-            if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) {
-                unzClose(zip);
-                throw FileException("The file could not be read.");
-            }
-            names.emplace_back(name);
-        }
-        unzClose(zip);
-        return names;
-    }
-
-    void ReadFile(const char* name, VByteArray& out) const override {
-        unzFile zip = unzOpen64(FilePath().c_str());
-        if (!zip)
-            throw FileException("The file could not be opened.");
-        if (unzLocateFile(zip, name, 1) != UNZ_OK || unzOpenCurrentFile(zip) != UNZ_OK) {
-            unzClose(zip);
-            throw FileException("The file could not be read.");
-        }
-        out.Clear();
-        char buffer[65536];
-        int read = 0;
-        while ((read = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0)
-            out.Append(buffer, read);
-        const int closed = unzCloseCurrentFile(zip);
-        unzClose(zip);
-        if (read < 0 || closed != UNZ_OK)
-            throw FileException("The file could not be read.");
-    }
-};
 
 } // namespace
+
+ComicFile::ComicFile(const std::string& path) : _path(path) {}
+
+ComicFile::~ComicFile() = default;
 
 int ComicFile::ClassifyFileExtension(const char* extension) {
     const std::string lowered = Lowered(extension ? extension : "");
@@ -79,27 +49,70 @@ int ComicFile::ClassifyFileExtension(const char* extension) {
 }
 
 ComicFile* ComicFile::CreateComicFile(const char* path) {
-    if (!path || !*path)
+    if (!path || *path == '\0')
         throw ArgumentException("The file path cannot be empty.");
-    std::string trimmed(path);
-    trimmed.erase(0, trimmed.find_first_not_of(" \t\r\n"));
-    trimmed.erase(trimmed.find_last_not_of(" \t\r\n") + 1);
-    if (ClassifyFileExtension(ExtensionOf(trimmed).c_str()) != ComicFileTypeZip)
+    const std::string trimmed = Trimmed(path);
+    switch (ClassifyFileExtension(ComicUtilities::GetFileExtension(trimmed.c_str()).c_str())) {
+    case ComicFileTypeZip:
+        return new CbzComicFile(trimmed);
+    case ComicFileTypeRar:
+        return new CbrComicFile(trimmed);
+    default:
         throw FileFormatException("The file extension was not recognized as a valid format.");
-    return new ZipComicFile(trimmed);
+    }
 }
 
 void ComicFile::DisposeComicFile(ComicFile* file) { delete file; }
 
 void ComicFile::Initialize() {
     _imageList.clear();
-    static const char* const images[] = {"png", "jpg", "jpeg", "bmp", "gif", "tif", "tiff"};
-    for (const std::string& name : GetFileList()) {
-        const std::string extension = ExtensionOf(name);
-        if (std::find(std::begin(images), std::end(images), extension) != std::end(images))
-            _imageList.push_back(name);
+    _nonImageList.clear();
+    _comicInformationEntry.clear();
+
+    const std::vector<std::string> entries = GetFileList();
+    const std::vector<std::string> imageExtensions = ComicUtilities::SupportedImageExtensions();
+    std::vector<std::string> images;
+    std::vector<std::string> others;
+    std::string information;
+    for (const std::string& entry : entries) {
+        const std::string extension = ComicUtilities::GetFileExtension(entry.c_str());
+        if (std::find(imageExtensions.begin(), imageExtensions.end(), extension) != imageExtensions.end())
+            images.push_back(entry);
+        else if (Lowered(entry).find("comicinfo.xml") != std::string::npos)
+            information = entry;
+        else
+            others.push_back(entry);
     }
-    std::stable_sort(_imageList.begin(), _imageList.end());
+    // std::string compares bytes as unsigned values, which is the page order.
+    std::stable_sort(images.begin(), images.end());
+    std::stable_sort(others.begin(), others.end());
+    _imageList.swap(images);
+    _nonImageList.swap(others);
+    _comicInformationEntry.swap(information);
 }
+
+int ComicFile::NumberOfPages() const { return static_cast<int>(_imageList.size()); }
+
+void ComicFile::GetTitleImage(VByteArray& out) const {
+    if (_imageList.empty())
+        throw FileException("The file is not loaded or contains no images.");
+    ReadFile(_imageList.front().c_str(), out);
+}
+
+bool ComicFile::GetComicInformation(VByteArray& out) {
+    if (_comicInformationEntry.empty())
+        return false;
+    out.Clear();
+    ReadFile(_comicInformationEntry.c_str(), out);
+    return out.Size() > 0;
+}
+
+void ComicFile::GetFile(const char* name, VByteArray& out) const { ReadFile(name, out); }
+
+std::string ComicFile::FilePath() const { return _path; }
+
+std::vector<std::string> ComicFile::ImageList() const { return _imageList; }
+
+std::vector<std::string> ComicFile::NonImageList() const { return _nonImageList; }
 
 } // namespace Velloran
