@@ -1,0 +1,3 @@
+#include "ComicLaunchEvent.h"
+
+const int ComicLaunchEvent::Event = QEvent::registerEventType();

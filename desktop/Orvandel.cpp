@@ -1,0 +1,3 @@
+#include "Orvandel.h"
+
+Orvandel* Orvandel::_instance = nullptr;
