@@ -1,0 +1,3 @@
+#include "LibraryViewContent.h"
+
+LibraryViewContent::LibraryViewContent(QWidget* parent) : QFrame(parent) {}

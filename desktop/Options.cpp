@@ -1,0 +1,3 @@
+#include "Options.h"
+
+Options::Options(QWidget* parent) : QDialog(parent) {}

@@ -1,0 +1,3 @@
+#include "TextUpdateBrowser.h"
+
+TextUpdateBrowser::TextUpdateBrowser(QWidget* parent) : QTextBrowser(parent) {}
