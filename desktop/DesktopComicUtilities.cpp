@@ -1,9 +1,180 @@
 #include "DesktopComicUtilities.h"
 
-const char* const DesktopComicUtilities::CompanyName = "Velloran";
-const char* const DesktopComicUtilities::ApplicationName = "Tessarine";
-const char* const DesktopComicUtilities::VersionString = "v1.40";
+#include "ComicState.h"
+#include "UserDialogs.h"
+#include "VIni.h"
 
-void DesktopComicUtilities::LoadState() {}
+#include <QBuffer>
+#include <QByteArray>
+#include <QColor>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QStandardPaths>
 
-DesktopComicUtilities::KeyCommand DesktopComicUtilities::CheckKeyCombination(QKeyEvent*) { return None; }
+#include <mutex>
+
+namespace {
+
+QString& ConfigurationPathOverride() {
+    static QString folder;
+    return folder;
+}
+
+QString SettingsFilePath() {
+    return QFileInfo(DesktopComicUtilities::FileConfigurationPath() + DesktopComicUtilities::SettingsFileName)
+        .absoluteFilePath();
+}
+
+void ShowFailure(const char* title, const char* text) {
+    UserDialogs::MessageRequest request;
+    request.parent = nullptr;
+    request.icon = QMessageBox::Critical;
+    request.title = QCoreApplication::translate("DesktopComicUtilities", title);
+    request.text = QCoreApplication::translate("DesktopComicUtilities", text);
+    request.buttons = QMessageBox::Ok;
+    request.defaultButton = QMessageBox::Ok;
+    UserDialogs::ShowMessage(request);
+}
+
+} // namespace
+
+std::unique_ptr<QSettings> DesktopComicUtilities::CreateSettings() {
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, CompanyName, ApplicationName);
+}
+
+QString DesktopComicUtilities::FileConfigurationPath() {
+    QString base = ConfigurationPathOverride();
+    if (base.isEmpty())
+        base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.endsWith(QLatin1Char('/')) || base.endsWith(QLatin1Char('\\')))
+        base.chop(1);
+    const QString path = base + QLatin1Char('/') + QLatin1String(CompanyName) + QLatin1Char('/') +
+                         QLatin1String(ApplicationName) + QLatin1Char('/');
+    if (!QDir(path).exists())
+        QDir().mkpath(path);
+    return path;
+}
+
+void DesktopComicUtilities::SetConfigurationPathOverride(const QString& folder) { ConfigurationPathOverride() = folder; }
+
+void DesktopComicUtilities::LoadState() {
+    Velloran::ComicState& state = Velloran::ComicState::State();
+    try {
+        const QString path = SettingsFilePath();
+        if (QFile::exists(path)) {
+            Velloran::VIni ini(path.toUtf8().constData());
+            state.LoadState(ini);
+        }
+    } catch (...) {
+        ShowFailure("Load", "Failed to load personal settings. Using defaults.");
+        state.Reinitialize();
+    }
+}
+
+void DesktopComicUtilities::StoreState() {
+    try {
+        const QString path = SettingsFilePath();
+        const QByteArray nativePath = path.toUtf8();
+        std::unique_ptr<Velloran::VIni> ini;
+        if (QFile::exists(path)) {
+            try {
+                ini = std::make_unique<Velloran::VIni>(nativePath.constData());
+            } catch (...) {
+                // An unreadable file is replaced by one holding only the state.
+            }
+        }
+        if (!ini)
+            ini = std::make_unique<Velloran::VIni>();
+        Velloran::ComicState::State().StoreState(*ini);
+        ini->Save(nativePath.constData());
+    } catch (...) {
+        ShowFailure("Save", "Failed to save personal settings. Continuing without saving.");
+    }
+}
+
+std::string DesktopComicUtilities::GetForegroundContrastColor(const char* colorName) {
+    const QColor color = QColor::fromString(QString::fromUtf8(colorName ? colorName : ""));
+    const int red = color.isValid() ? color.red() : 0;
+    const int green = color.isValid() ? color.green() : 0;
+    const int blue = color.isValid() ? color.blue() : 0;
+    if (red > 128 || green > 128)
+        return "#000000";
+    return blue <= 127 ? "#FFFFFF" : "#000000";
+}
+
+void DesktopComicUtilities::ApplyImageAllocationLimit() {
+    // The limit is global to the image reader; set it once so reader threads
+    // never race on it.
+    static std::once_flag applied;
+    std::call_once(applied, [] { QImageReader::setAllocationLimit(ImageAllocationLimitMegabytes); });
+}
+
+QPixmap DesktopComicUtilities::ConvertRawImageToPixmap(Velloran::VByteArray& data, int width, int height) {
+    ApplyImageAllocationLimit();
+    QByteArray bytes(data.ConstData(), static_cast<qsizetype>(data.Size()));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoDetectImageFormat(true);
+    QPixmap pixmap = QPixmap::fromImageReader(&reader);
+    if (width > 0 && height > 0 && !pixmap.isNull())
+        pixmap = pixmap.scaled(width, height, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return pixmap;
+}
+
+bool DesktopComicUtilities::IsPixmapDoublePage(const QPixmap& pixmap) {
+    return !pixmap.isNull() && pixmap.width() >= pixmap.height();
+}
+
+DesktopComicUtilities::KeyCommand DesktopComicUtilities::CheckKeyCombination(QKeyEvent* event) {
+    if (!event)
+        return None;
+    qDebug().nospace() << "Analyzing key press with count " << event->count() << " and text \""
+                       << qUtf8Printable(event->text()) << "\"...";
+    // Compressed auto-repeat.
+    if (event->count() != 1)
+        return None;
+
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    const int key = event->key();
+    if (modifiers == Qt::NoModifier) {
+        qDebug().nospace() << "No modifier with key " << key;
+        switch (key) {
+        case Qt::Key_1: return OnePage;
+        case Qt::Key_2: return TwoPages;
+        case Qt::Key_4: return FitWidth;
+        case Qt::Key_5: return FitHeight;
+        case Qt::Key_6: return FitAll;
+        case Qt::Key_BracketLeft:
+        case Qt::Key_Back: return PageBack;
+        case Qt::Key_BracketRight:
+        case Qt::Key_Forward: return PageForward;
+        case Qt::Key_Home:
+        case Qt::Key_F1: return Home;
+        case Qt::Key_F11: return FullScreen;
+        default: return None;
+        }
+    }
+    if (modifiers == Qt::ControlModifier) {
+        qDebug().nospace() << "CTRL modifier with key " << key;
+        switch (key) {
+        case Qt::Key_C: return CloseComic;
+        case Qt::Key_F: return SearchLibrary;
+        case Qt::Key_H: return Home;
+        case Qt::Key_L: return ToggleLibraries;
+        case Qt::Key_O: return OpenComic;
+        case Qt::Key_P: return ShowOptions;
+        case Qt::Key_Q: return Quit;
+        case Qt::Key_R: return ShowRecent;
+        case Qt::Key_T: return ToggleTabs;
+        case Qt::Key_Tab: return NextTab;
+        default: return None;
+        }
+    }
+    return None;
+}

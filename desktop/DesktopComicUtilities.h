@@ -1,39 +1,82 @@
 #pragma once
 
+#include <QPixmap>
+#include <QSettings>
 #include <QString>
+
+#include <memory>
+#include <string>
+
+#include "VByteArray.h"
 
 class QKeyEvent;
 
-// Stand-in until the desktop helpers land: constants, key commands and loading.
+// Helpers the desktop classes share: names and version, the settings file and
+// the settings store, colours, page decoding and the program's keys.
 class DesktopComicUtilities {
 public:
+    // What a key press asks the program to do.
     enum KeyCommand {
         None = 0,
-        Quit,
-        Home,
-        FullScreen,
-        PageForward,
-        PageBack,
-        FitWidth,
-        FitHeight,
-        FitAll,
-        ToggleLibraries,
-        ToggleTabs,
-        NextTab,
-        OpenComic,
-        SearchLibrary,
-        OnePage,
-        TwoPages,
-        ShowRecent,
-        ShowOptions,
-        CloseComic
+        Quit = 1,
+        Home = 2,
+        FullScreen = 3,
+        PageForward = 4,
+        PageBack = 5,
+        FitWidth = 6,
+        FitHeight = 7,
+        FitAll = 8,
+        ToggleLibraries = 9,
+        ToggleTabs = 10,
+        NextTab = 11,
+        OpenComic = 12,
+        SearchLibrary = 13,
+        OnePage = 14,
+        TwoPages = 15,
+        ShowRecent = 16,
+        ShowOptions = 17,
+        CloseComic = 18
     };
 
-    static const char* const CompanyName;
-    static const char* const ApplicationName;
-    static const char* const VersionString;
-    static const int VersionNumber = 16;
+    static constexpr const char* CompanyName = "Velloran";
+    static constexpr const char* ApplicationName = "Tessarine";
+    static constexpr const char* VersionString = "v1.40";
+    static constexpr int VersionNumber = 16;
+    static constexpr const char* SettingsFileName = "Tessarine.ini";
+    // Qt refuses images over 256 MiB by default; wide double-page scans are bigger.
+    static constexpr int ImageAllocationLimitMegabytes = 1024;
 
+    DesktopComicUtilities() = delete;
+
+    // The settings store as every class must reach it: user scope, our names,
+    // native format. Keep it short-lived; values are flushed when it is destroyed.
+    static std::unique_ptr<QSettings> CreateSettings();
+
+    // Folder of the settings file, ending with "/"; created when missing.
+    static QString FileConfigurationPath();
+    // Tests point the settings file elsewhere; an empty folder restores the default.
+    static void SetConfigurationPathOverride(const QString& folder);
+
+    // Loads the settings file into the process-wide state; on failure tells the
+    // user and falls back to defaults.
     static void LoadState();
+    // Writes the process-wide state into the settings file, keeping whatever else
+    // the file holds; on failure tells the user and keeps going.
+    static void StoreState();
+
+    // "#000000" or "#FFFFFF", whichever reads on the given background.
+    static std::string GetForegroundContrastColor(const char* colorName);
+
+    // Lets the image reader take pages up to ImageAllocationLimitMegabytes.
+    // Safe to call from any thread; the first call applies it.
+    static void ApplyImageAllocationLimit();
+    // Decodes image bytes of any format the reader recognises; scaled to fit
+    // width x height (keeping the aspect ratio) when both are above 0.
+    // Bytes that are no image give a null pixmap.
+    static QPixmap ConvertRawImageToPixmap(Velloran::VByteArray& data, int width, int height);
+    // Wide (or square) pictures are spreads.
+    static bool IsPixmapDoublePage(const QPixmap& pixmap);
+
+    // The program's meaning of a key press; leaves the event as it is.
     static KeyCommand CheckKeyCombination(QKeyEvent* event);
 };

@@ -1,19 +1,118 @@
 #include "ComicFile.h"
 
+#include "ArgumentException.h"
+#include "CbrComicFile.h"
+#include "CbzComicFile.h"
+#include "ComicUtilities.h"
+#include "FileException.h"
+#include "FileFormatException.h"
+
 #include <algorithm>
-#include <cctype>
+#include <locale>
 
 namespace Velloran {
 
+namespace {
+
+std::string Lowered(const std::string& text) {
+    std::string lowered(text);
+    const std::locale locale;
+    for (char& c : lowered)
+        c = std::tolower(c, locale);
+    return lowered;
+}
+
+std::string Trimmed(const std::string& text) {
+    const std::locale locale;
+    std::string::size_type first = 0;
+    std::string::size_type last = text.size();
+    while (first < last && std::isspace(text[first], locale))
+        ++first;
+    while (last > first && std::isspace(text[last - 1], locale))
+        --last;
+    return text.substr(first, last - first);
+}
+
+} // namespace
+
+ComicFile::ComicFile(const std::string& path) : _path(path) {}
+
+ComicFile::~ComicFile() = default;
+
 int ComicFile::ClassifyFileExtension(const char* extension) {
-    std::string lowered(extension ? extension : "");
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string lowered = Lowered(extension ? extension : "");
     if (lowered == "cbz" || lowered == "zip")
         return ComicFileTypeZip;
     if (lowered == "cbr" || lowered == "rar")
         return ComicFileTypeRar;
     return ComicFileTypeUnknown;
 }
+
+ComicFile* ComicFile::CreateComicFile(const char* path) {
+    if (!path || *path == '\0')
+        throw ArgumentException("The file path cannot be empty.");
+    const std::string trimmed = Trimmed(path);
+    switch (ClassifyFileExtension(ComicUtilities::GetFileExtension(trimmed.c_str()).c_str())) {
+    case ComicFileTypeZip:
+        return new CbzComicFile(trimmed);
+    case ComicFileTypeRar:
+        return new CbrComicFile(trimmed);
+    default:
+        throw FileFormatException("The file extension was not recognized as a valid format.");
+    }
+}
+
+void ComicFile::DisposeComicFile(ComicFile* file) { delete file; }
+
+void ComicFile::Initialize() {
+    _imageList.clear();
+    _nonImageList.clear();
+    _comicInformationEntry.clear();
+
+    const std::vector<std::string> entries = GetFileList();
+    const std::vector<std::string> imageExtensions = ComicUtilities::SupportedImageExtensions();
+    std::vector<std::string> images;
+    std::vector<std::string> others;
+    std::string information;
+    for (const std::string& entry : entries) {
+        const std::string extension = ComicUtilities::GetFileExtension(entry.c_str());
+        if (std::find(imageExtensions.begin(), imageExtensions.end(), extension) != imageExtensions.end())
+            images.push_back(entry);
+        else if (Lowered(entry).find("comicinfo.xml") != std::string::npos)
+            information = entry;
+        else
+            others.push_back(entry);
+    }
+    // std::string compares bytes as unsigned values, which is the page order.
+    std::stable_sort(images.begin(), images.end());
+    std::stable_sort(others.begin(), others.end());
+    _imageList.swap(images);
+    _nonImageList.swap(others);
+    _comicInformationEntry.swap(information);
+}
+
+int ComicFile::NumberOfPages() const { return static_cast<int>(_imageList.size()); }
+
+void ComicFile::GetTitleImage(VByteArray& out) const {
+    if (_imageList.empty())
+        throw FileException("The file is not loaded or contains no images.");
+    ReadFile(_imageList.front().c_str(), out);
+}
+
+bool ComicFile::GetComicInformation(VByteArray& out) {
+    if (_comicInformationEntry.empty())
+        return false;
+    out.Clear();
+    ReadFile(_comicInformationEntry.c_str(), out);
+    return out.Size() > 0;
+}
+
+void ComicFile::GetFile(const char* name, VByteArray& out) const { ReadFile(name, out); }
+
+std::string ComicFile::FilePath() const { return _path; }
+
+std::vector<std::string> ComicFile::ImageList() const { return _imageList; }
+
+std::vector<std::string> ComicFile::NonImageList() const { return _nonImageList; }
 
 } // namespace Velloran

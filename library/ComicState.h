@@ -1,8 +1,15 @@
 #pragma once
 
+#include <boost/signals2/signal.hpp>
+
+#include <map>
+#include <string>
+
 namespace Velloran {
 
-// Stand-in until the comic state lands: only the two viewing enumerations.
+class VIni;
+
+// How a page is fitted into the view; stored as its number.
 enum ImageState {
     ImageStateScaled = 0,
     ImageStateFitToWidth = 1,
@@ -10,6 +17,74 @@ enum ImageState {
     ImageStateFitToWidthAndHeight = 3
 };
 
-enum ImageView { ImageViewOnePage = 0, ImageViewTwoPages = 1 };
+// How many pages are shown side by side; stored as its number. A settings file
+// may also hold 2, which the page view shows as one page.
+enum ImageView {
+    ImageViewOnePage = 0,
+    ImageViewTwoPages = 1
+};
+
+// The reader's options and libraries, one instance for the whole process.
+class ComicState {
+public:
+    // Open views repaint at once when these change.
+    boost::signals2::signal<void(const char*)> BackgroundColorChanged;
+    boost::signals2::signal<void(int)> ThumbnailSizeChanged;
+
+    // The process-wide instance, created on the first call and never destroyed.
+    static ComicState& State();
+
+    // Public so tests can work on a state of their own; the program uses State().
+    ComicState();
+    ComicState(const ComicState&) = delete;
+    ComicState& operator=(const ComicState&) = delete;
+
+    ImageState DefaultImageState() const { return _defaultImageState; }
+    void SetDefaultImageState(ImageState state) { _defaultImageState = state; }
+
+    ImageView DefaultImageView() const { return _defaultImageView; }
+    void SetDefaultImageView(ImageView view) { _defaultImageView = view; }
+
+    int TwoPageMoveNumber() const { return _twoPageMoveNumber; }
+    // Only 1 and 2 are taken.
+    void SetTwoPageMoveNumber(int number);
+
+    std::string BackgroundColor() const { return _backgroundColor; }
+    // Takes '#' plus six characters when it differs from the current colour,
+    // then emits BackgroundColorChanged.
+    void SetBackgroundColor(const char* color);
+
+    float MagnifierMagnification() const { return 2.0f; }
+
+    int ThumbnailSize() const { return _thumbnailSize; }
+    // Takes 75 to 600 and emits ThumbnailSizeChanged for every accepted value.
+    void SetThumbnailSize(int size);
+
+    bool TwoPageAutodetectWidePage() const { return _twoPageAutodetectWidePage; }
+    void SetTwoPageAutodetectWidePage(bool detect) { _twoPageAutodetectWidePage = detect; }
+
+    // Name to folder, ordered by name (UTF-8 both).
+    std::map<std::string, std::string> LibraryDirectories() const { return _libraries; }
+    // Throws ComicLibraryAlreadyExistsException when the name or the folder is
+    // already there, ignoring letter case.
+    void AddLibraryDirectory(const char* name, const char* directory);
+    void RemoveLibraryDirectory(const char* name);
+
+    // Back to defaults without emitting anything.
+    void Reinitialize();
+
+    // Loads nothing unless the file has a library count; adds to what is held.
+    void LoadState(VIni& ini);
+    void StoreState(VIni& ini) const;
+
+private:
+    std::map<std::string, std::string> _libraries;
+    ImageView _defaultImageView = ImageViewOnePage;
+    ImageState _defaultImageState = ImageStateScaled;
+    int _twoPageMoveNumber = 2;
+    std::string _backgroundColor;
+    bool _twoPageAutodetectWidePage = true;
+    int _thumbnailSize = 150;
+};
 
 } // namespace Velloran

@@ -1,21 +1,124 @@
 #include "ComicUtilities.h"
 
+#include "FileException.h"
+#include "VUtilities.h"
+
+#include <boost/regex.hpp>
+
 #include <algorithm>
-#include <cctype>
+#include <climits>
+#include <cstring>
+#include <fstream>
+#include <locale>
 
 namespace Velloran {
 
+namespace {
+
+const char* const IssuePattern =
+    ".+[^-[:space:]]([[:space:]]*-?[[:space:]]+(?:i|I|Iss|ISS|iss|issue|Issue|ISSUE|#)?[[:space:]]?#?([[:digit:]]+))"
+    "[[:space:]]*";
+const char* const VolumePattern =
+    ".+[^-[:space:]]([[:space:]]*-?[[:space:]]+(?:v|V|VO|vo|Vo|vol|Vol|VOL|volume|Volume|VOLUME|volume)#?[[:space:]]?#?"
+    "([[:digit:]]+)).*";
+
+struct NamePatterns {
+    boost::regex issue{IssuePattern};
+    boost::regex volume{VolumePattern};
+};
+
+// Built on first use; function-local statics are initialised once even when
+// several threads arrive together.
+const NamePatterns& Patterns() {
+    static const NamePatterns patterns;
+    return patterns;
+}
+
+// Decimal digits to a signed 32-bit value, saturating instead of wrapping.
+int SaturatedNumber(const std::string& digits) {
+    long long value = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            continue;
+        value = value * 10 + (c - '0');
+        if (value > INT_MAX)
+            return INT_MAX;
+    }
+    return static_cast<int>(value);
+}
+
+// Matches the whole text; on success takes the number and cuts group 1 out.
+bool CutNumber(const boost::regex& pattern, std::string& text, std::string& number) {
+    boost::smatch match;
+    if (!boost::regex_match(text, match, pattern))
+        return false;
+    number = match[2].str();
+    const std::string::size_type position = static_cast<std::string::size_type>(match.position(1));
+    const std::string::size_type length = static_cast<std::string::size_type>(match.length(1));
+    text.erase(position, length);
+    return true;
+}
+
+} // namespace
+
 std::string ComicUtilities::GetFileExtension(const char* path) {
-    std::string text(path ? path : "");
-    const std::string::size_type dot = text.rfind('.');
-    if (dot == std::string::npos)
+    if (!path)
         return std::string();
-    std::string extension = text.substr(dot + 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const char* dot = std::strrchr(path, '.');
+    if (!dot || dot[1] == '\0')
+        return std::string();
+    std::string extension(dot + 1);
+    const std::locale locale;
+    for (char& c : extension)
+        c = std::tolower(c, locale);
     return extension;
 }
 
-std::string ComicUtilities::GetPrettyComicName(std::string name) { return name; }
+std::vector<std::string> ComicUtilities::SupportedImageExtensions() {
+    return {"png", "jpg", "jpeg", "bmp", "gif", "tif", "tiff"};
+}
+
+double ComicUtilities::ScaleKeepAspectRatio(int width, int height, int maxWidth, int maxHeight) {
+    const double widthFactor = static_cast<double>(maxWidth) / static_cast<double>(width);
+    const double heightFactor = static_cast<double>(maxHeight) / static_cast<double>(height);
+    return std::min(widthFactor, heightFactor);
+}
+
+void ComicUtilities::SaveComicList(const ComicListMap& comics, const char* path) {
+    std::ofstream stream;
+    VUtilities::Openfstream(stream, path ? path : "", std::ios::out | std::ios::trunc | std::ios::binary);
+    if (!stream.is_open())
+        throw FileException("The file could not be opened for write.");
+    for (const auto& group : comics) {
+        stream << group.first << '\n' << "=======================" << '\n';
+        std::vector<std::string> names(group.second);
+        std::sort(names.begin(), names.end(), string_compare_nocase);
+        for (const std::string& name : names)
+            stream << name << '\n';
+        stream << '\n';
+    }
+    stream.flush();
+    stream.close();
+}
+
+std::string ComicUtilities::GetPrettyComicName(const std::string& name) {
+    try {
+        const NamePatterns& patterns = Patterns();
+        std::string text(name);
+        std::string issue;
+        std::string volume;
+        CutNumber(patterns.issue, text, issue);
+        CutNumber(patterns.volume, text, volume);
+        if (!volume.empty())
+            text += " V" + std::to_string(SaturatedNumber(volume));
+        if (!issue.empty())
+            text += " #" + std::to_string(SaturatedNumber(issue));
+        return text;
+    } catch (const std::exception&) {
+        // The engine refuses names whose matching grows too costly (complexity or
+        // memory limits); a title is better shown raw than not at all.
+        return name;
+    }
+}
 
 } // namespace Velloran

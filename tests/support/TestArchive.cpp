@@ -63,7 +63,9 @@ int RunProgram(const std::vector<std::string>& argv, const std::string& workingD
 void WriteRar(const std::string& path, const std::vector<ArchiveEntry>& entries,
               const std::vector<std::string>& extraArgs) {
     TempDir staging;
-    std::vector<std::string> argv = {"rar", "a", "-idq", "-y", "-ep0"};
+    // rar reads the names of the files it packs through the locale; under "C" it
+    // would store UTF-8 names as escaped bytes.
+    std::vector<std::string> argv = {"env", "LC_ALL=C.UTF-8", "rar", "a", "-idq", "-y"};
     argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
     argv.push_back(std::filesystem::absolute(path).string());
     for (const ArchiveEntry& entry : entries) {

@@ -1,0 +1,156 @@
+#include "ComicState.h"
+
+#include "ComicLibraryAlreadyExistsException.h"
+#include "VIni.h"
+
+#include <cstring>
+#include <locale>
+#include <set>
+
+namespace Velloran {
+
+namespace {
+
+const char* const StateSection = "VComicState";
+const char* const LibrarySection = "VLibraries";
+const char* const LibraryCountKey = "VLibraries";
+const char* const DefaultStateKey = "DefaultState";
+const char* const DefaultViewKey = "DefaultView";
+const char* const TwoPageMoveKey = "TwoPageMove";
+const char* const BackcolorKey = "Backcolor";
+const char* const TwoPageDetectWideKey = "TwoPageDetectWide";
+const char* const ThumbnailSizeKey = "ThumbnailSize";
+const char* const DefaultBackgroundColor = "#000000";
+const int MinimumThumbnailSize = 75;
+const int MaximumThumbnailSize = 600;
+
+bool EqualIgnoringCase(const std::string& first, const std::string& second) {
+    if (first.size() != second.size())
+        return false;
+    const std::locale locale;
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        if (std::toupper(first[i], locale) != std::toupper(second[i], locale))
+            return false;
+    }
+    return true;
+}
+
+std::string Indexed(const char* prefix, long index) { return prefix + std::to_string(index); }
+
+// The indexes below count that have a Name key, in ascending order: the same
+// libraries as trying every index, without a long walk for a damaged count.
+std::set<long> LibraryIndexesBelow(const VIni& ini, long count) {
+    std::set<long> indexes;
+    const std::string prefix = "Name";
+    for (const std::string& key : ini.GetKeysForSection(LibrarySection)) {
+        if (key.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const std::string digits = key.substr(prefix.size());
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 18)
+            continue;
+        const long index = std::stol(digits);
+        if (index < count && std::to_string(index) == digits)
+            indexes.insert(index);
+    }
+    return indexes;
+}
+
+} // namespace
+
+ComicState& ComicState::State() {
+    // Never destroyed: views may still disconnect from its signals during exit.
+    static ComicState* instance = new ComicState();
+    return *instance;
+}
+
+ComicState::ComicState() { Reinitialize(); }
+
+void ComicState::SetTwoPageMoveNumber(int number) {
+    if (number == 1 || number == 2)
+        _twoPageMoveNumber = number;
+}
+
+void ComicState::SetBackgroundColor(const char* color) {
+    if (!color || std::strlen(color) != 7 || color[0] != '#' || _backgroundColor == color)
+        return;
+    _backgroundColor = color;
+    BackgroundColorChanged(_backgroundColor.c_str());
+}
+
+void ComicState::SetThumbnailSize(int size) {
+    if (size < MinimumThumbnailSize || size > MaximumThumbnailSize)
+        return;
+    _thumbnailSize = size;
+    ThumbnailSizeChanged(size);
+}
+
+void ComicState::AddLibraryDirectory(const char* name, const char* directory) {
+    const std::string newName(name ? name : "");
+    const std::string newDirectory(directory ? directory : "");
+    for (const auto& [existingName, existingDirectory] : _libraries) {
+        if (EqualIgnoringCase(existingName, newName) || EqualIgnoringCase(existingDirectory, newDirectory))
+            throw ComicLibraryAlreadyExistsException("The library already exists.");
+    }
+    _libraries.emplace(newName, newDirectory);
+}
+
+void ComicState::RemoveLibraryDirectory(const char* name) { _libraries.erase(name ? name : ""); }
+
+void ComicState::Reinitialize() {
+    _libraries.clear();
+    _defaultImageView = ImageViewOnePage;
+    _defaultImageState = ImageStateScaled;
+    _twoPageMoveNumber = 2;
+    _backgroundColor = DefaultBackgroundColor;
+    _twoPageAutodetectWidePage = true;
+    _thumbnailSize = 150;
+}
+
+void ComicState::LoadState(VIni& ini) {
+    // Without a library count the file was never written by this program.
+    long count = 0;
+    if (!ini.GetValueForKeyCast(StateSection, LibraryCountKey, count))
+        return;
+    for (long i : LibraryIndexesBelow(ini, count)) {
+        const std::string name = ini.GetValueForKey(LibrarySection, Indexed("Name", i).c_str());
+        const std::string path = ini.GetValueForKey(LibrarySection, Indexed("Path", i).c_str());
+        if (!name.empty() && !path.empty())
+            AddLibraryDirectory(name.c_str(), path.c_str());
+    }
+
+    long value = 0;
+    if (ini.GetValueForKeyCast(StateSection, DefaultStateKey, value) && value >= 0 && value <= 3)
+        _defaultImageState = static_cast<ImageState>(value);
+    // 2 is accepted as older files may hold it; the page view shows it as one page.
+    if (ini.GetValueForKeyCast(StateSection, DefaultViewKey, value) && value >= 0 && value <= 2)
+        _defaultImageView = static_cast<ImageView>(value);
+    if (ini.GetValueForKeyCast(StateSection, TwoPageMoveKey, value))
+        SetTwoPageMoveNumber(static_cast<int>(value));
+    if (ini.GetValueForKeyCast(StateSection, TwoPageDetectWideKey, value))
+        _twoPageAutodetectWidePage = value != 0;
+    const std::string color = ini.GetValueForKey(StateSection, BackcolorKey);
+    if (!color.empty())
+        SetBackgroundColor(color.c_str());
+    if (ini.GetValueForKeyCast(StateSection, ThumbnailSizeKey, value) && value >= MinimumThumbnailSize &&
+        value <= MaximumThumbnailSize)
+        SetThumbnailSize(static_cast<int>(value));
+}
+
+void ComicState::StoreState(VIni& ini) const {
+    ini.RemoveAllKeys(LibrarySection);
+    ini.SetKeyValueForSection(StateSection, LibraryCountKey, static_cast<long>(_libraries.size()));
+    long index = 0;
+    for (const auto& [name, directory] : _libraries) {
+        ini.SetKeyValueForSection(LibrarySection, Indexed("Name", index).c_str(), name.c_str());
+        ini.SetKeyValueForSection(LibrarySection, Indexed("Path", index).c_str(), directory.c_str());
+        ++index;
+    }
+    ini.SetKeyValueForSection(StateSection, DefaultStateKey, static_cast<long>(_defaultImageState));
+    ini.SetKeyValueForSection(StateSection, DefaultViewKey, static_cast<long>(_defaultImageView));
+    ini.SetKeyValueForSection(StateSection, TwoPageMoveKey, static_cast<long>(_twoPageMoveNumber));
+    ini.SetKeyValueForSection(StateSection, BackcolorKey, _backgroundColor.c_str());
+    ini.SetKeyValueForSection(StateSection, TwoPageDetectWideKey, _twoPageAutodetectWidePage ? 1L : 0L);
+    ini.SetKeyValueForSection(StateSection, ThumbnailSizeKey, static_cast<long>(_thumbnailSize));
+}
+
+} // namespace Velloran
