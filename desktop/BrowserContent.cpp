@@ -1,21 +1,25 @@
 #include "BrowserContent.h"
 
+#include "ComicFile.h"
+#include "ComicState.h"
 #include "DescribedPreviewLabel.h"
+#include "DesktopComicUtilities.h"
 
 #include <QPainter>
 #include <QShowEvent>
 #include <QStyleOption>
 #include <QVBoxLayout>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace {
 
 const int BrowserWidthMargin = 40;
 const char* const SelectionStyle = "DescribedPreviewLabel { border: 3px solid green; }";
 
-// Until the comic state is available: its defaults.
-int CurrentThumbnailSize() { return 150; }
-std::string CurrentBackgroundColor() { return "#000000"; }
-std::string ContrastColor(const char*) { return "#FFFFFF"; }
+int CurrentThumbnailSize() { return Velloran::ComicState::State().ThumbnailSize(); }
 
 } // namespace
 
@@ -39,7 +43,11 @@ BrowserContent::BrowserContent(QWidget* parent) : QScrollArea(parent), _thumbnai
     layout->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     _content->adjustSize();
 
-    ApplyBackgroundColor(CurrentBackgroundColor().c_str());
+    ApplyBackgroundColor(Velloran::ComicState::State().BackgroundColor().c_str());
+    _colorConnection = Velloran::ComicState::State().BackgroundColorChanged.connect(
+        [this](const char* color) { ApplyBackgroundColor(color); });
+    _sizeConnection = Velloran::ComicState::State().ThumbnailSizeChanged.connect(
+        [this](int size) { ThumbnailSizeChanged(size); });
 }
 
 BrowserContent::~BrowserContent() = default;
@@ -49,6 +57,30 @@ void BrowserContent::SetComic(const char* path) { _path = path ? path : ""; }
 void BrowserContent::LoadComic() {
     if (_loaded)
         return;
+    // A comic that cannot be listed leaves the column empty; it is not retried.
+    try {
+        std::unique_ptr<Velloran::ComicFile> comic(Velloran::ComicFile::CreateComicFile(_path.c_str()));
+        comic->Initialize();
+        const std::vector<std::string> pages = comic->ImageList();
+        const int runningCount = static_cast<int>(_loadQueue.size());
+        const int size = CurrentThumbnailSize();
+        for (int i = 0; i < static_cast<int>(pages.size()); ++i) {
+            const std::string caption = std::to_string(i + 1);
+            auto* label = new DescribedPreviewLabel(_content);
+            label->setFixedSize(size, size);
+            label->AddData(_previewDataNameFile, pages[i].c_str());
+            label->AddData(_previewDataNamePage, std::to_string(i).c_str());
+            label->AddData(_previewDataNameText, caption.c_str());
+            label->SetText(caption);
+            connect(label, &DescribedPreviewLabel::Clicked, this, &BrowserContent::PreviewClicked);
+            _content->layout()->addWidget(label);
+            _labels[i] = label;
+            _loadQueue.push_back({_path, pages[i], label});
+        }
+        _content->adjustSize();
+        RunLoadQueue(runningCount);
+    } catch (...) {
+    }
     _loaded = true;
 }
 
@@ -116,10 +148,27 @@ void BrowserContent::PreviewClicked(DescribedPreviewLabel* label) {
 
 void BrowserContent::ApplyBackgroundColor(const char* color) {
     _content->setStyleSheet(QStringLiteral("background-color: %1; color: %2")
-                                .arg(QString::fromUtf8(color), QString::fromStdString(ContrastColor(color))));
+                                .arg(QString::fromUtf8(color), QString::fromStdString(DesktopComicUtilities::GetForegroundContrastColor(color))));
 }
 
-void BrowserContent::ThumbnailSizeChanged(int) {}
+void BrowserContent::ThumbnailSizeChanged(int size) {
+    if (size == _thumbnailSize)
+        return;
+    _thumbnailSize = size;
+    setMinimumWidth(CurrentThumbnailSize() + BrowserWidthMargin);
+    setMaximumWidth(CurrentThumbnailSize() + BrowserWidthMargin);
+    if (!_loaded)
+        return;
+    const int runningCount = static_cast<int>(_loadQueue.size());
+    for (const auto& [page, label] : _labels) {
+        label->setFixedSize(size, size);
+        label->SetText(label->Data(_previewDataNameText));
+        _loadQueue.push_back({_path, label->Data(_previewDataNameFile), label});
+    }
+    RunLoadQueue(runningCount);
+    adjustSize();
+    EnsureSelectedVisibility();
+}
 
 void BrowserContent::showEvent(QShowEvent* event) {
     QScrollArea::showEvent(event);

@@ -1,7 +1,17 @@
 #include "ComicImageReader.h"
 
+#include "ComicFile.h"
+#include "ComicUtilities.h"
+#include "DesktopComicUtilities.h"
+#include "VByteArray.h"
+
+#include <QBuffer>
+#include <QByteArray>
 #include <QCoreApplication>
+#include <QImageReader>
 #include <QPointer>
+
+#include <algorithm>
 
 #include <atomic>
 #include <set>
@@ -72,6 +82,45 @@ void ComicImageReader::Dispose(ComicImageReader* reader) {
 int ComicImageReader::LiveCount() { return liveReaders.load(); }
 
 void ComicImageReader::run() {
-    _image.reset();
-    emit ReadComplete(this, false, nullptr);
+    std::unique_ptr<Velloran::ComicFile> comic;
+    std::unique_ptr<QImage> image;
+    bool success = false;
+    try {
+        comic.reset(Velloran::ComicFile::CreateComicFile(_path.c_str()));
+        comic->Initialize();
+        Velloran::VByteArray bytes;
+        if (_file.empty())
+            comic->GetTitleImage(bytes);
+        else
+            comic->GetFile(_file.c_str(), bytes);
+
+        DesktopComicUtilities::ApplyImageAllocationLimit();
+        QByteArray data = QByteArray::fromRawData(bytes.ConstData(), static_cast<qsizetype>(bytes.Size()));
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader decoder(&buffer);
+        decoder.setAutoDetectImageFormat(true);
+        if (_width > 0 && _height > 0) {
+            // Decoders that can (JPEG) then skip most of the work of a full decode.
+            const QSize size = decoder.size();
+            if (size.width() > 0 && size.height() > 0) {
+                const double factor =
+                    Velloran::ComicUtilities::ScaleKeepAspectRatio(size.width(), size.height(), _width, _height);
+                if (factor < 1.0) {
+                    // A sliver of a page still gets one pixel rather than none.
+                    decoder.setScaledSize(QSize(std::max(1, static_cast<int>(size.width() * factor)),
+                                                std::max(1, static_cast<int>(size.height() * factor))));
+                }
+            }
+        }
+        image = std::make_unique<QImage>(decoder.read());
+        success = true;
+    } catch (...) {
+        image.reset();
+        success = false;
+    }
+    _image = std::move(image);
+    emit ReadComplete(this, success, _image.get());
+    // _image is the receiver's from here on: the thread does not touch it again.
+    comic.reset();
 }

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "ui_DescribedPreviewLabel.h"
-
 #include <QWidget>
 
+#include <memory>
 #include <string>
 
 class PreviewLabel;
+class QLabel;
+class Ui_DescribedPreviewLabel;
 
 // A PreviewLabel with a caption underneath; one per page in the page browser.
 class DescribedPreviewLabel : public QWidget {
@@ -14,6 +15,7 @@ class DescribedPreviewLabel : public QWidget {
 
 public:
     explicit DescribedPreviewLabel(QWidget* parent = nullptr);
+    ~DescribedPreviewLabel() override;
 
     void SetPixmap(const QPixmap& pixmap);
     void SetText(std::string text);
@@ -21,8 +23,8 @@ public:
     void AddData(const char* key, const char* value);
     std::string Data(const char* key) const;
 
-    PreviewLabel* ImageLabel() const { return _ui.labelImage; }
-    QLabel* NameLabel() const { return _ui.labelName; }
+    PreviewLabel* ImageLabel() const;
+    QLabel* NameLabel() const;
 
 public slots:
     void ImageClicked(PreviewLabel* sender);
@@ -32,7 +34,10 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // A click on the caption counts as a click on the picture.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    Ui_DescribedPreviewLabel _ui;
+    std::unique_ptr<Ui_DescribedPreviewLabel> _ui;
+    bool _captionPressed = false;
 };

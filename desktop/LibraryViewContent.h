@@ -1,16 +1,79 @@
 #pragma once
 
-#include <QFrame>
+#include "TreeComicItem.h"
 
-// Stand-in until the library panel lands: the interface the main window calls.
+#include <QFrame>
+#include <QSet>
+#include <QTimer>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QDir;
+class QHideEvent;
+class QMenu;
+class QTreeWidgetItem;
+class Ui_LibraryViewClass;
+
+// The library panel: a tree of every registered library folder and the comics
+// found in it, with a delayed name filter, a cover preview and list export.
 class LibraryViewContent : public QFrame {
     Q_OBJECT
 public:
-    explicit LibraryViewContent(QWidget* parent);
+    static const int _itemTypeLibrary;
+    static const int _itemTypeFolder;
+    static const int _itemTypeFile;
+    static const int _itemColumnDataType;
+    static const int _itemColumnDataPath;
+    static const int _itemColumnDataComicType;
 
-    long NumberOfComicsInLibrary() const { return 0; }
-    void FocusSearch() {}
+    explicit LibraryViewContent(QWidget* parent = nullptr);
+    ~LibraryViewContent() override;
+
+    long NumberOfComicsInLibrary() const;
+    void FocusSearch();
 
 signals:
     void NumberOfComicsChanged(long count);
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+
+private slots:
+    void CopyNameToClipboard();
+    void Refresh();
+    void AddLibrary();
+    void RemoveLibrary();
+    void Open();
+    void ComicSelectionChanged();
+    void ComicActivated(QTreeWidgetItem* item, int column);
+    void SearchTextChanged(const QString& text);
+    void ClearSearchTriggered();
+    void TreeContextMenuRequested(const QPoint& pos);
+    void Export();
+    void SearchReady();
+
+private:
+    void CreateMenus();
+    void LoadLibraries();
+    void ShowLibrary(QString name, QString path);
+    void ParseLibraryDirectory(QTreeWidgetItem* libraryItem, QTreeWidgetItem* parentItem, const QDir& directory,
+                               const std::string& libraryName);
+    // ancestors: canonical paths of the folders being scanned above this one, so a
+    // link back up the tree is not followed again.
+    void ParseLibraryDirectory(QTreeWidgetItem* libraryItem, QTreeWidgetItem* parentItem, const QDir& directory,
+                               const std::string& libraryName, QSet<QString>& ancestors);
+    void SetFoldersHidden(bool hidden);
+    void SetFoldersHiddenRecurse(QTreeWidgetItem* item, bool hidden);
+
+    // Held through a pointer so users of this header need not see the generated form.
+    std::unique_ptr<Ui_LibraryViewClass> _ui;
+    QString _noPreviewText;
+    std::map<std::string, std::vector<TreeComicItem>> _libraryComicItems;
+    QMenu* _libraryMenu = nullptr;
+    QMenu* _fileMenu = nullptr;
+    QMenu* _emptyMenu = nullptr;
+    QTimer _searchTimer;
 };

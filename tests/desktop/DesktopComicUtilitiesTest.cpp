@@ -1,0 +1,280 @@
+#include "ComicState.h"
+#include "DesktopComicUtilities.h"
+#include "DialogScript.h"
+#include "TempDir.h"
+#include "SolidPng.h"
+#include "TestImages.h"
+#include "WriteFailure.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+using Velloran::ComicState;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+std::string SettingsFile() {
+    return (DesktopComicUtilities::FileConfigurationPath() + "Tessarine.ini").toStdString();
+}
+
+Velloran::VByteArray ToVByteArray(const QByteArray& bytes) {
+    return Velloran::VByteArray(bytes.constData(), static_cast<long>(bytes.size()));
+}
+
+std::string Joined(const Lines& lines) {
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+class Persistence : public ::testing::Test {
+protected:
+    void SetUp() override { ComicState::State().Reinitialize(); }
+    void TearDown() override { ComicState::State().Reinitialize(); }
+
+    static void ExpectFailureBox(const DialogScript& dialogs, const char* title, const char* text) {
+        ASSERT_EQ(dialogs.Messages().size(), 1u);
+        const UserDialogs::MessageRequest& box = dialogs.Messages().front();
+        EXPECT_EQ(box.parent, nullptr);
+        EXPECT_EQ(box.icon, QMessageBox::Critical);
+        EXPECT_EQ(box.title, title);
+        EXPECT_EQ(box.text, text);
+        EXPECT_EQ(box.buttons, QMessageBox::Ok);
+    }
+};
+
+} // namespace
+
+TEST(DesktopComicUtilities, NamesAndVersion) {
+    EXPECT_STREQ(DesktopComicUtilities::CompanyName, "Velloran");
+    EXPECT_STREQ(DesktopComicUtilities::ApplicationName, "Tessarine");
+    EXPECT_STREQ(DesktopComicUtilities::VersionString, "v1.40");
+    EXPECT_EQ(DesktopComicUtilities::VersionNumber, 16);
+}
+
+TEST(DesktopComicUtilities, SettingsFolderIsUnderTheUserDataFolderAndIsCreated) {
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString expected = base + "/Velloran/Tessarine/";
+    EXPECT_FALSE(QDir(expected).exists());
+    EXPECT_EQ(DesktopComicUtilities::FileConfigurationPath(), expected);
+    EXPECT_TRUE(QDir(expected).exists());
+    EXPECT_TRUE(expected.startsWith(qEnvironmentVariable("XDG_DATA_HOME")));
+
+    TestSupport::TempDir folder;
+    DesktopComicUtilities::SetConfigurationPathOverride(QString::fromStdString(folder.Path()) + "/");
+    EXPECT_EQ(DesktopComicUtilities::FileConfigurationPath(),
+              QString::fromStdString(folder.Path()) + "/Velloran/Tessarine/");
+    DesktopComicUtilities::SetConfigurationPathOverride(QString());
+    EXPECT_EQ(DesktopComicUtilities::FileConfigurationPath(), expected);
+}
+
+TEST(DesktopComicUtilities, SettingsStoreUsesTheProgramsNamesInUserScope) {
+    {
+        const std::unique_ptr<QSettings> settings = DesktopComicUtilities::CreateSettings();
+        EXPECT_EQ(settings->organizationName(), "Velloran");
+        EXPECT_EQ(settings->applicationName(), "Tessarine");
+        EXPECT_EQ(settings->scope(), QSettings::UserScope);
+        EXPECT_EQ(settings->format(), QSettings::NativeFormat);
+        settings->setValue("RecentComics", QStringList{"/a.cbz"});
+    }
+    EXPECT_EQ(QSettings(QSettings::NativeFormat, QSettings::UserScope, "Velloran", "Tessarine")
+                  .value("RecentComics")
+                  .toStringList(),
+              QStringList{"/a.cbz"});
+    EXPECT_TRUE(QFile::exists(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Velloran/Tessarine.conf"));
+}
+
+TEST_F(Persistence, WithoutAFileLoadKeepsDefaultsAndStoreCreatesIt) {
+    DialogScript dialogs;
+    ComicState::State().SetThumbnailSize(300);
+    DesktopComicUtilities::LoadState();
+    EXPECT_EQ(ComicState::State().ThumbnailSize(), 300);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(SettingsFile())));
+
+    ComicState::State().AddLibraryDirectory("Comics", "/home/u/Comics");
+    ComicState::State().SetThumbnailSize(150);
+    DesktopComicUtilities::StoreState();
+    EXPECT_EQ(TestSupport::ReadFileBytes(SettingsFile()),
+              Joined({"[VComicState]", "ThumbnailSize=150", "TwoPageDetectWide=1", "Backcolor=#000000",
+                      "TwoPageMove=2", "DefaultView=0", "DefaultState=0", "VLibraries=1", "[VLibraries]",
+                      "Name0=Comics", "Path0=/home/u/Comics"}));
+    EXPECT_TRUE(dialogs.Messages().empty());
+}
+
+TEST_F(Persistence, StoreKeepsForeignSectionsAndLoadReadsTheStateBack) {
+    DialogScript dialogs;
+    TestSupport::WriteFileBytes(SettingsFile(), Joined({"; written by hand", "[Plugins]", "Enabled=yes", "[VLibraries]",
+                                                        "Name0=Gone", "Path0=/gone"}));
+    ComicState& state = ComicState::State();
+    state.AddLibraryDirectory("Comics", "/home/u/Comics");
+    state.SetDefaultImageState(Velloran::ImageStateFitToWidth);
+    state.SetBackgroundColor("#336699");
+    DesktopComicUtilities::StoreState();
+
+    const std::string written = TestSupport::ReadFileBytes(SettingsFile());
+    EXPECT_EQ(written.rfind("; written by hand\n[Plugins]\nEnabled=yes\n", 0), 0u) << written;
+    EXPECT_EQ(written.find("Gone"), std::string::npos) << written;
+
+    state.Reinitialize();
+    DesktopComicUtilities::LoadState();
+    EXPECT_EQ(state.LibraryDirectories(), (std::map<std::string, std::string>{{"Comics", "/home/u/Comics"}}));
+    EXPECT_EQ(state.DefaultImageState(), Velloran::ImageStateFitToWidth);
+    EXPECT_EQ(state.BackgroundColor(), "#336699");
+    EXPECT_TRUE(dialogs.Messages().empty());
+}
+
+TEST_F(Persistence, ALibraryFolderWithAnEqualSignDoesNotStopLaterSaves) {
+    DialogScript dialogs;
+    ComicState& state = ComicState::State();
+    state.AddLibraryDirectory("Mixed", "/home/u/a=b");
+    DesktopComicUtilities::StoreState();
+    state.SetThumbnailSize(420);
+    DesktopComicUtilities::StoreState();
+    EXPECT_TRUE(dialogs.Messages().empty());
+
+    state.Reinitialize();
+    DesktopComicUtilities::LoadState();
+    EXPECT_EQ(state.LibraryDirectories(), (std::map<std::string, std::string>{{"Mixed", "/home/u/a=b"}}));
+    EXPECT_EQ(state.ThumbnailSize(), 420);
+}
+
+TEST_F(Persistence, ARejectedFileLoadsDefaultsAfterTheLoadBoxAndStaysOnDisk) {
+    DialogScript dialogs;
+    const std::string contents = Joined({"[VComicState]", "VLibraries=2", "ThumbnailSize=300", "[VLibraries]",
+                                         "Name0=A", "Path0=/a", "Name1=B", "Path1=/A"});
+    TestSupport::WriteFileBytes(SettingsFile(), contents);
+    DesktopComicUtilities::LoadState();
+    ExpectFailureBox(dialogs, "Load", "Failed to load personal settings. Using defaults.");
+    EXPECT_TRUE(ComicState::State().LibraryDirectories().empty());
+    EXPECT_EQ(TestSupport::ReadFileBytes(SettingsFile()), contents);
+}
+
+TEST_F(Persistence, AFailedSaveShowsTheSaveBoxAndKeepsFileAndState) {
+    DialogScript dialogs;
+    const std::string contents = Joined({"[VComicState]", "VLibraries=0", "ThumbnailSize=300"});
+    TestSupport::WriteFileBytes(SettingsFile(), contents);
+    ComicState::State().AddLibraryDirectory("Comics", "/c");
+    {
+        TestSupport::UnwritableFolder readOnly(DesktopComicUtilities::FileConfigurationPath().toStdString());
+        DesktopComicUtilities::StoreState();
+    }
+    ExpectFailureBox(dialogs, "Save", "Failed to save personal settings. Continuing without saving.");
+    EXPECT_EQ(TestSupport::ReadFileBytes(SettingsFile()), contents);
+    EXPECT_EQ(ComicState::State().LibraryDirectories().size(), 1u);
+}
+
+TEST(DesktopComicUtilities, ContrastColourIsWhiteOnlyOnDarkBackgrounds) {
+    const struct {
+        const char* background;
+        const char* text;
+    } cases[] = {
+        {"#808080", "#000000"}, {"#808180", "#000000"}, {"#81807F", "#000000"}, {"#80807F", "#FFFFFF"},
+        {"#000080", "#000000"}, {"black", "#FFFFFF"},   {"white", "#000000"},   {"not a colour", "#FFFFFF"},
+        {"", "#FFFFFF"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DesktopComicUtilities::GetForegroundContrastColor(c.background), c.text) << c.background;
+}
+
+TEST(DesktopComicUtilities, WideAndSquarePagesAreDoublePages) {
+    EXPECT_TRUE(DesktopComicUtilities::IsPixmapDoublePage(QPixmap(1000, 1000)));
+    EXPECT_TRUE(DesktopComicUtilities::IsPixmapDoublePage(QPixmap(1001, 1000)));
+    EXPECT_FALSE(DesktopComicUtilities::IsPixmapDoublePage(QPixmap(999, 1000)));
+    EXPECT_FALSE(DesktopComicUtilities::IsPixmapDoublePage(QPixmap()));
+}
+
+TEST(DesktopComicUtilities, DecodesAnyKnownFormatAndScalesOnlyWhenBothSidesAreGiven) {
+    const struct {
+        const char* format;
+        int width, height;
+        QSize expected;
+    } cases[] = {
+        {"PNG", 0, 0, {400, 200}},    {"PNG", 100, 0, {400, 200}},     {"JPG", 0, 100, {400, 200}},
+        {"BMP", 100, 100, {100, 50}}, {"PNG", 1000, 1000, {1000, 500}},
+    };
+    for (const auto& c : cases) {
+        Velloran::VByteArray bytes = ToVByteArray(TestSupport::MakeImageBytes(400, 200, Qt::red, c.format));
+        const QPixmap pixmap = DesktopComicUtilities::ConvertRawImageToPixmap(bytes, c.width, c.height);
+        EXPECT_EQ(pixmap.size(), c.expected) << c.format << " " << c.width << "x" << c.height;
+    }
+    Velloran::VByteArray garbage("not an image", 12);
+    EXPECT_TRUE(DesktopComicUtilities::ConvertRawImageToPixmap(garbage, 0, 0).isNull());
+    EXPECT_TRUE(DesktopComicUtilities::ConvertRawImageToPixmap(garbage, 100, 100).isNull());
+}
+
+TEST(DesktopComicUtilities, LargeDoublePageScansDecode) {
+    const std::string png = TestSupport::SolidRgbPng(9000, 6000, 10, 200, 30);
+    Velloran::VByteArray bytes(png.data(), static_cast<long>(png.size()));
+    const QPixmap pixmap = DesktopComicUtilities::ConvertRawImageToPixmap(bytes, 0, 0);
+    ASSERT_EQ(pixmap.size(), QSize(9000, 6000));
+    EXPECT_EQ(pixmap.toImage().pixelColor(8999, 5999), QColor(10, 200, 30));
+    EXPECT_EQ(QImageReader::allocationLimit(), DesktopComicUtilities::ImageAllocationLimitMegabytes);
+}
+
+TEST(DesktopComicUtilities, KeyTable) {
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const struct {
+        Qt::KeyboardModifiers modifiers;
+        int key;
+        DesktopComicUtilities::KeyCommand command;
+    } cases[] = {
+        {none, Qt::Key_1, DesktopComicUtilities::OnePage},
+        {none, Qt::Key_2, DesktopComicUtilities::TwoPages},
+        {none, Qt::Key_3, DesktopComicUtilities::None},
+        {none, Qt::Key_4, DesktopComicUtilities::FitWidth},
+        {Qt::KeypadModifier, Qt::Key_4, DesktopComicUtilities::None},
+        {none, Qt::Key_5, DesktopComicUtilities::FitHeight},
+        {none, Qt::Key_6, DesktopComicUtilities::FitAll},
+        {none, Qt::Key_BracketLeft, DesktopComicUtilities::PageBack},
+        {none, Qt::Key_Back, DesktopComicUtilities::PageBack},
+        {none, Qt::Key_BracketRight, DesktopComicUtilities::PageForward},
+        {none, Qt::Key_Forward, DesktopComicUtilities::PageForward},
+        {none, Qt::Key_Home, DesktopComicUtilities::Home},
+        {none, Qt::Key_F1, DesktopComicUtilities::Home},
+        {none, Qt::Key_F11, DesktopComicUtilities::FullScreen},
+        {none, Qt::Key_O, DesktopComicUtilities::None},
+        {none, Qt::Key_Tab, DesktopComicUtilities::None},
+        {ctrl, Qt::Key_C, DesktopComicUtilities::CloseComic},
+        {ctrl, Qt::Key_F, DesktopComicUtilities::SearchLibrary},
+        {ctrl, Qt::Key_H, DesktopComicUtilities::Home},
+        {ctrl, Qt::Key_L, DesktopComicUtilities::ToggleLibraries},
+        {ctrl, Qt::Key_O, DesktopComicUtilities::OpenComic},
+        {ctrl, Qt::Key_P, DesktopComicUtilities::ShowOptions},
+        {ctrl, Qt::Key_Q, DesktopComicUtilities::Quit},
+        {ctrl, Qt::Key_R, DesktopComicUtilities::ShowRecent},
+        {ctrl, Qt::Key_T, DesktopComicUtilities::ToggleTabs},
+        {ctrl, Qt::Key_Tab, DesktopComicUtilities::NextTab},
+        {ctrl, Qt::Key_1, DesktopComicUtilities::None},
+        {ctrl | Qt::ShiftModifier, Qt::Key_O, DesktopComicUtilities::None},
+        {ctrl | Qt::KeypadModifier, Qt::Key_O, DesktopComicUtilities::None},
+        {Qt::AltModifier, Qt::Key_O, DesktopComicUtilities::None},
+        {Qt::ShiftModifier, Qt::Key_F11, DesktopComicUtilities::None},
+        {Qt::MetaModifier, Qt::Key_Q, DesktopComicUtilities::None},
+    };
+    for (const auto& c : cases) {
+        QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers, QString());
+        event.ignore();
+        EXPECT_EQ(DesktopComicUtilities::CheckKeyCombination(&event), c.command)
+            << "key " << c.key << " modifiers " << c.modifiers.toInt();
+        EXPECT_FALSE(event.isAccepted()) << "the caller decides whether to accept";
+    }
+}
+
+TEST(DesktopComicUtilities, CompressedAutoRepeatIsNoCommand) {
+    const struct {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+    } cases[] = {{Qt::Key_BracketRight, Qt::NoModifier}, {Qt::Key_1, Qt::NoModifier}, {Qt::Key_O, Qt::ControlModifier}};
+    for (const auto& c : cases) {
+        QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers, QString(), true, 2);
+        EXPECT_EQ(DesktopComicUtilities::CheckKeyCombination(&event), DesktopComicUtilities::None) << c.key;
+    }
+}

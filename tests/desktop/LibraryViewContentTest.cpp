@@ -1,0 +1,589 @@
+#include "LibraryViewContent.h"
+
+#include "ComicLaunchEvent.h"
+#include "ComicState.h"
+#include "DesktopComicUtilities.h"
+#include "DialogScript.h"
+#include "Orvandel.h"
+#include "TempDir.h"
+#include "TestImages.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QEventLoop>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSettings>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace fs = std::filesystem;
+
+void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+void Touch(const fs::path& path) {
+    fs::create_directories(path.parent_path());
+    TestSupport::WriteFileBytes(path.string(), "not really an archive");
+}
+
+// The library every scan test walks: comics at several depths, names the display
+// cleaner rewrites, entries the scan must skip, and two folder links, one of them
+// leading back to the library itself.
+void BuildComicFolder(const fs::path& root) {
+    Touch(root / "A.CBZ");
+    Touch(root / "a.cbz");
+    Touch(root / "Acrobat.cbr");
+    Touch(root / "Batman 012.cbz");
+    Touch(root / "notes.txt");
+    Touch(root / "cover.jpg");
+    Touch(root / "README");
+    Touch(root / ".secret.cbz");
+    Touch(root / ".hidden" / "Hidden Comic.cbz");
+    Touch(root / "Heroes" / "Spawn Vol 3 (2010).cbr");
+    Touch(root / "Heroes" / "Inner" / "Batman - 005.cbz");
+    fs::create_directory_symlink("../..", root / "Heroes" / "Inner" / "loop");
+    fs::create_directory_symlink("Heroes/Inner", root / "Shortcut");
+    Touch(root / "Vol.1" / "Saga 001.zip");
+    fs::create_directories(root / "Empty" / "Deeper" / "Deepest");
+    Touch(root / "TextOnly" / "readme.txt");
+}
+
+// One line per tree item, indented by depth; hidden items are marked.
+std::string DumpTree(const QTreeWidget* tree) {
+    std::string out;
+    std::function<void(const QTreeWidgetItem*, int)> dump = [&](const QTreeWidgetItem* item, int depth) {
+        out += std::string(size_t(depth) * 2, ' ') + item->text(0).toStdString() + (item->isHidden() ? " (hidden)" : "") + "\n";
+        for (int i = 0; i < item->childCount(); ++i)
+            dump(item->child(i), depth + 1);
+    };
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        dump(tree->topLevelItem(i), 0);
+    return out;
+}
+
+QTreeWidgetItem* FindItem(const QTreeWidget* tree, const QString& text) {
+    const auto found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.front();
+}
+
+void Wait(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMilliseconds = 3000) {
+    for (int waited = 0; waited < timeoutMilliseconds; waited += 10) {
+        if (condition())
+            return true;
+        Wait(10);
+    }
+    return condition();
+}
+
+QString SettingsFileText() {
+    QFile file(DesktopComicUtilities::FileConfigurationPath() + "Tessarine.ini");
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+class LibraryViewContentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto& state = Velloran::ComicState::State();
+        for (const auto& entry : state.LibraryDirectories())
+            state.RemoveLibraryDirectory(entry.first.c_str());
+        DesktopComicUtilities::CreateSettings()->clear();
+        _root = fs::path(_temp.Path());
+        _comics = _root / "Comics";
+        BuildComicFolder(_comics);
+    }
+
+    void Register(const std::string& name, const fs::path& folder) {
+        Velloran::ComicState::State().AddLibraryDirectory(name.c_str(), folder.string().c_str());
+    }
+
+    LibraryViewContent& Panel() {
+        if (!_panel)
+            _panel = std::make_unique<LibraryViewContent>();
+        return *_panel;
+    }
+    QTreeWidget* Tree() { return Panel().findChild<QTreeWidget*>("treeWidgetLibraries"); }
+    QAction* Action(const char* name) { return Panel().findChild<QAction*>(name); }
+    void Invoke(const char* slot) { ASSERT_TRUE(QMetaObject::invokeMethod(&Panel(), slot)); }
+    void SelectOnly(QTreeWidgetItem* item) {
+        Tree()->clearSelection();
+        Tree()->setCurrentItem(item);
+        item->setSelected(true);
+    }
+    void Search(const QString& text) {
+        Panel().findChild<QLineEdit*>("lineEditSearch")->setText(text);
+        Invoke("SearchReady");
+    }
+
+    TestSupport::TempDir _temp;
+    fs::path _root;
+    fs::path _comics;
+    std::unique_ptr<LibraryViewContent> _panel;
+};
+
+const char* const ComicsTree = "Comics\n"
+                               "  Heroes\n"
+                               "    Inner\n"
+                               "      Batman #5\n"
+                               "    Spawn (2010) V3\n"
+                               "  Shortcut\n"
+                               "    Batman #5\n"
+                               "  Vol\n"
+                               "    Saga #1\n"
+                               "  A\n"
+                               "  Acrobat\n"
+                               "  Batman #12\n"
+                               "  a\n";
+
+TEST_F(LibraryViewContentTest, ScanOrdersFoldersFirstSkipsHiddenEmptyAndLoopsAndCleansNames) {
+    Register("Comics", _comics);
+    Register("Missing", _root / "nowhere");
+    Register("Beta", _comics / "Vol.1");
+
+    // Libraries in byte order of their names; a missing folder is listed empty.
+    EXPECT_EQ("Beta\n  Saga #1\n" + std::string(ComicsTree) + "Missing\n", DumpTree(Tree()));
+    EXPECT_EQ(9, Panel().NumberOfComicsInLibrary());
+    for (int i = 0; i < Tree()->topLevelItemCount(); ++i)
+        EXPECT_TRUE(Tree()->topLevelItem(i)->isExpanded());
+}
+
+TEST_F(LibraryViewContentTest, ItemsCarryTheirKindPathAndComicKind) {
+    Register("Comics", _comics);
+    const auto role = [&](const QString& text, int column) {
+        return FindItem(Tree(), text)->data(column, Qt::UserRole);
+    };
+    const QString comics = QString::fromStdString(_comics.string());
+    struct Expected {
+        QString text;
+        int kind;
+        QString path;
+        QVariant comicKind;
+    } cases[] = {
+        {"Comics", 0, QString(), QVariant()},
+        {"Heroes", 1, comics + "/Heroes", QVariant()},
+        {"Vol", 1, comics + "/Vol.1", QVariant()},
+        {"A", 2, comics + "/A.CBZ", 0},
+        {"Acrobat", 2, comics + "/Acrobat.cbr", 1},
+        {"Spawn (2010) V3", 2, comics + "/Heroes/Spawn Vol 3 (2010).cbr", 1},
+        {"Saga #1", 2, comics + "/Vol.1/Saga 001.zip", 0},
+    };
+    for (const auto& expected : cases) {
+        SCOPED_TRACE(expected.text.toStdString());
+        EXPECT_EQ(expected.kind, role(expected.text, 0).toInt());
+        EXPECT_EQ(expected.path, role(expected.text, 1).toString());
+        EXPECT_EQ(expected.comicKind, role(expected.text, 2));
+    }
+}
+
+TEST_F(LibraryViewContentTest, AddingAppendsTheLibraryStoresItAndAnnouncesTheNewCount) {
+    Register("Zeta", _comics / "Vol.1");
+    std::vector<long> counts;
+    QObject::connect(&Panel(), &LibraryViewContent::NumberOfComicsChanged, [&](long count) { counts.push_back(count); });
+    const fs::path extra = _root / "my.extra";
+    Touch(extra / "One.cbz");
+    Touch(extra / "Two" / "Two.cbr");
+    DialogScript dialogs;
+    dialogs.AnswerDirectory(QString::fromStdString(extra.string()));
+    dialogs.AnswerText(true, "Alpha");
+
+    Action("action_AddLibrary")->trigger();
+
+    ASSERT_EQ(1, dialogs.TextRequests().size());
+    EXPECT_EQ("my", dialogs.TextRequests()[0].preset);
+    EXPECT_TRUE(dialogs.TextRequests()[0].toolWindow);
+    ASSERT_EQ(1, counts.size());
+    EXPECT_EQ(1 + 2, counts[0]);
+    // Appended after the existing library until the next load sorts it in.
+    EXPECT_EQ("Alpha", Tree()->topLevelItem(1)->text(0).toStdString());
+    EXPECT_EQ(2u, Velloran::ComicState::State().LibraryDirectories().size());
+    const QString stored = SettingsFileText();
+    EXPECT_TRUE(stored.contains("Name0=Alpha\n")) << stored.toStdString();
+    EXPECT_TRUE(stored.contains("Path0=" + QString::fromStdString(extra.string()) + "\n")) << stored.toStdString();
+    EXPECT_EQ(QString::fromStdString(extra.string()), DesktopComicUtilities::CreateSettings()->value("InitialLibraryDirectory"));
+
+    Action("action_RefreshLibraries")->trigger();
+    EXPECT_EQ("Alpha", Tree()->topLevelItem(0)->text(0).toStdString());
+}
+
+TEST_F(LibraryViewContentTest, AnEmptyNameIsRefusedAndAskedAgainWithTheFolderName) {
+    Panel();
+    DialogScript dialogs;
+    dialogs.AnswerDirectory(QString::fromStdString((_comics / "Vol.1").string()));
+    dialogs.AnswerText(true, "");
+    dialogs.AnswerText(true, " spaced ");
+
+    Action("action_AddLibrary")->trigger();
+
+    ASSERT_EQ(1, dialogs.Messages().size());
+    EXPECT_EQ("Name Empty", dialogs.Messages()[0].title);
+    EXPECT_TRUE(dialogs.Messages()[0].toolWindow);
+    ASSERT_EQ(2, dialogs.TextRequests().size());
+    EXPECT_EQ("Vol", dialogs.TextRequests()[1].preset);
+    // Used as typed, blanks included.
+    EXPECT_EQ(1u, Velloran::ComicState::State().LibraryDirectories().count(" spaced "));
+}
+
+TEST_F(LibraryViewContentTest, ADuplicateNameOrFolderAsksToChooseAgain) {
+    Register("Comics", _comics);
+    const QString other = QString::fromStdString((_root / "Other").string());
+    fs::create_directories(_root / "Other");
+    struct Case {
+        const char* what;
+        QString folder;
+        QString name;
+    } cases[] = {
+        {"same name in other case", other, "COMICS"},
+        {"same folder in other case", QString::fromStdString(_comics.string()).toUpper(), "Fresh"},
+    };
+    for (const auto& duplicate : cases) {
+        SCOPED_TRACE(duplicate.what);
+        // Yes goes back to the folder chooser, where cancelling ends it.
+        {
+            DialogScript dialogs;
+            dialogs.AnswerDirectory(duplicate.folder);
+            dialogs.AnswerText(true, duplicate.name);
+            dialogs.AnswerMessage(QMessageBox::Yes);
+            dialogs.AnswerDirectory(QString());
+            Action("action_AddLibrary")->trigger();
+            ASSERT_EQ(1, dialogs.Messages().size());
+            EXPECT_EQ("Library Already Exists", dialogs.Messages()[0].title);
+            EXPECT_EQ(QMessageBox::Yes | QMessageBox::No, dialogs.Messages()[0].buttons);
+            EXPECT_EQ(QMessageBox::Yes, dialogs.Messages()[0].defaultButton);
+            EXPECT_EQ(2, dialogs.FileRequests().size());
+        }
+        // No ends at once.
+        {
+            DialogScript dialogs;
+            dialogs.AnswerDirectory(duplicate.folder);
+            dialogs.AnswerText(true, duplicate.name);
+            dialogs.AnswerMessage(QMessageBox::No);
+            Action("action_AddLibrary")->trigger();
+            EXPECT_EQ(1, dialogs.FileRequests().size());
+        }
+        EXPECT_EQ(1u, Velloran::ComicState::State().LibraryDirectories().size());
+        EXPECT_EQ(1, Tree()->topLevelItemCount());
+    }
+    EXPECT_TRUE(SettingsFileText().isEmpty());
+}
+
+TEST_F(LibraryViewContentTest, CancellingTheNamePromptKeepsOnlyTheChosenFolder) {
+    Panel();
+    std::vector<long> counts;
+    QObject::connect(&Panel(), &LibraryViewContent::NumberOfComicsChanged, [&](long count) { counts.push_back(count); });
+    DialogScript dialogs;
+    dialogs.AnswerDirectory(QString::fromStdString(_comics.string()));
+    dialogs.AnswerText(false);
+
+    Action("action_AddLibrary")->trigger();
+
+    EXPECT_TRUE(Velloran::ComicState::State().LibraryDirectories().empty());
+    EXPECT_EQ(0, Tree()->topLevelItemCount());
+    EXPECT_EQ(0, counts.size());
+    EXPECT_EQ(QString::fromStdString(_comics.string()), DesktopComicUtilities::CreateSettings()->value("InitialLibraryDirectory"));
+}
+
+TEST_F(LibraryViewContentTest, RemovingFromADeepComicRemovesItsLibraryOnlyOnYes) {
+    Register("Comics", _comics);
+    Register("Other", _comics / "Vol.1");
+    std::vector<long> counts;
+    QObject::connect(&Panel(), &LibraryViewContent::NumberOfComicsChanged, [&](long count) { counts.push_back(count); });
+    SelectOnly(FindItem(Tree(), "Inner")->child(0));
+
+    {
+        DialogScript dialogs;
+        dialogs.AnswerMessage(QMessageBox::No);
+        Action("action_RemoveLibrary")->trigger();
+        ASSERT_EQ(1, dialogs.Messages().size());
+        EXPECT_EQ("Are you sure you want to remove Comics?", dialogs.Messages()[0].text);
+        EXPECT_EQ(QMessageBox::No, dialogs.Messages()[0].defaultButton);
+        EXPECT_EQ(2, Tree()->topLevelItemCount());
+    }
+    {
+        DialogScript dialogs;
+        dialogs.AnswerMessage(QMessageBox::Yes);
+        Action("action_RemoveLibrary")->trigger();
+    }
+    EXPECT_EQ("Other\n  Saga #1\n", DumpTree(Tree()));
+    ASSERT_EQ(1, counts.size());
+    EXPECT_EQ(1, counts[0]);
+    EXPECT_EQ(1u, Velloran::ComicState::State().LibraryDirectories().size());
+    const QString stored = SettingsFileText();
+    EXPECT_TRUE(stored.contains("Name0=Other\n")) << stored.toStdString();
+    EXPECT_FALSE(stored.contains("Comics\n")) << stored.toStdString();
+    EXPECT_TRUE(fs::exists(_comics / "Heroes" / "Inner" / "Batman - 005.cbz"));
+}
+
+TEST_F(LibraryViewContentTest, RemovingWithoutASingleSelectionIsRefused) {
+    Register("Comics", _comics);
+    DialogScript dialogs;
+    Action("action_RemoveLibrary")->trigger();
+    Tree()->setSelectionMode(QAbstractItemView::MultiSelection);
+    FindItem(Tree(), "A")->setSelected(true);
+    FindItem(Tree(), "a")->setSelected(true);
+    Action("action_RemoveLibrary")->trigger();
+
+    ASSERT_EQ(2, dialogs.Messages().size());
+    for (const auto& message : dialogs.Messages())
+        EXPECT_EQ("Invalid Selection", message.title);
+    EXPECT_EQ(1, Tree()->topLevelItemCount());
+}
+
+TEST_F(LibraryViewContentTest, SearchFlattensMatchesCaseInsensitivelyAndRestoresTheScannedTree) {
+    Register("Comics", _comics);
+    Register("Beta", _comics / "Vol.1");
+    const std::string scanned = DumpTree(Tree());
+    QToolButton* clear = Panel().findChild<QToolButton*>("toolButtonClearSearch");
+    Tree()->setCurrentItem(FindItem(Tree(), "Acrobat"));
+
+    Search("bAt");
+    // Comics directly in the library first, then the others in scan order.
+    EXPECT_EQ("Beta\n"
+              "  Saga #1 (hidden)\n"
+              "Comics\n"
+              "  Heroes (hidden)\n"
+              "    Inner (hidden)\n"
+              "  Shortcut (hidden)\n"
+              "  Vol (hidden)\n"
+              "  A (hidden)\n"
+              "  Acrobat\n"
+              "  Batman #12\n"
+              "  a (hidden)\n"
+              "  Batman #5\n"
+              "  Spawn (2010) V3 (hidden)\n"
+              "  Batman #5\n"
+              "  Saga #1 (hidden)\n",
+              DumpTree(Tree()));
+    EXPECT_TRUE(clear->isEnabled());
+    EXPECT_EQ(nullptr, Tree()->currentItem());
+
+    Search("Saga");
+    EXPECT_EQ(2, Tree()->findItems("Saga #1", Qt::MatchExactly | Qt::MatchRecursive).size());
+
+    Tree()->setCurrentItem(FindItem(Tree(), "Acrobat"));
+    Search("");
+    EXPECT_EQ(scanned, DumpTree(Tree()));
+    EXPECT_FALSE(clear->isEnabled());
+    EXPECT_EQ(nullptr, Tree()->currentItem());
+}
+
+TEST_F(LibraryViewContentTest, TypingFiltersOneSecondAfterTheLastEditAndClearingAlmostAtOnce) {
+    Register("Comics", _comics);
+    const std::string scanned = DumpTree(Tree());
+    auto* search = Panel().findChild<QLineEdit*>("lineEditSearch");
+    auto* clear = Panel().findChild<QToolButton*>("toolButtonClearSearch");
+
+    search->setText("acro");
+    Wait(500);
+    EXPECT_EQ(scanned, DumpTree(Tree()));
+    search->setText("acrob"); // restarts the wait
+    Wait(700);
+    EXPECT_EQ(scanned, DumpTree(Tree()));
+    ASSERT_TRUE(WaitUntil([&] { return clear->isEnabled(); }));
+    EXPECT_FALSE(FindItem(Tree(), "Acrobat")->isHidden());
+    EXPECT_TRUE(FindItem(Tree(), "A")->isHidden());
+
+    clear->click();
+    EXPECT_TRUE(search->text().isEmpty());
+    ASSERT_TRUE(WaitUntil([&] { return !clear->isEnabled(); }, 500));
+    EXPECT_EQ(scanned, DumpTree(Tree()));
+}
+
+TEST_F(LibraryViewContentTest, RefreshDuringASearchShowsTheNewScanThenFiltersItAgain) {
+    Register("Comics", _comics);
+    Search("batman");
+    Touch(_comics / "Heroes" / "Batman Annual.cbz");
+
+    Action("action_RefreshLibraries")->trigger();
+    EXPECT_FALSE(FindItem(Tree(), "Heroes")->isHidden());
+    EXPECT_FALSE(FindItem(Tree(), "A")->isHidden());
+    EXPECT_EQ(9, Panel().NumberOfComicsInLibrary());
+
+    ASSERT_TRUE(WaitUntil([&] { return FindItem(Tree(), "A")->isHidden(); }));
+    const QTreeWidgetItem* library = Tree()->topLevelItem(0);
+    QStringList shown;
+    for (int i = 0; i < library->childCount(); ++i)
+        if (!library->child(i)->isHidden())
+            shown << library->child(i)->text(0);
+    EXPECT_EQ(QStringList({"Batman #12", "Batman #5", "Batman Annual", "Batman #5"}), shown);
+}
+
+TEST_F(LibraryViewContentTest, ExportListsEveryComicEvenWhileTheFilterHidesThem) {
+    Register("Comics", _comics);
+    Register("Missing", _root / "nowhere");
+    Search("saga");
+    const fs::path exported = _root / "out" / "list";
+    fs::create_directories(exported.parent_path());
+    DialogScript dialogs;
+    dialogs.AnswerSaveFile(QString::fromStdString(exported.string()));
+
+    Action("action_ExportLibraryList")->trigger();
+
+    ASSERT_EQ(1, dialogs.Messages().size());
+    EXPECT_EQ("Export Completed", dialogs.Messages()[0].title);
+    EXPECT_EQ(QMessageBox::Information, dialogs.Messages()[0].icon);
+    EXPECT_EQ("Text Files (*.txt)", dialogs.FileRequests()[0].filter);
+    // Names that differ only in case may come in either order.
+    QStringList lines = QString::fromStdString(TestSupport::ReadFileBytes(exported.string())).split('\n');
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(QStringList({"Comics", "=======================", "", ""}),
+              QStringList({lines[0], lines[1], lines[lines.size() - 2], lines.back()}));
+    QStringList names = lines.mid(2, lines.size() - 4);
+    names.sort(Qt::CaseSensitive);
+    EXPECT_EQ(QStringList({"A", "Acrobat", "Batman #12", "Batman #5", "Batman #5", "Saga #1", "Spawn (2010) V3", "a"}),
+              names)
+        << lines.join('|').toStdString();
+    EXPECT_EQ(QString::fromStdString(exported.parent_path().string()),
+              DesktopComicUtilities::CreateSettings()->value("InitialExportLibraryDirectory"));
+
+    // The next export starts where the last one went.
+    DialogScript again;
+    again.AnswerSaveFile(QString());
+    Action("action_ExportLibraryList")->trigger();
+    EXPECT_EQ(QString::fromStdString(exported.parent_path().string()), again.FileRequests()[0].directory);
+}
+
+TEST_F(LibraryViewContentTest, ExportToAPlaceThatCannotBeWrittenReportsFailure) {
+    Register("Comics", _comics);
+    const fs::path locked = _root / "locked";
+    fs::create_directories(locked);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    // Folder permissions do not stop a privileged user; a file in the way stops anyone.
+    const bool permissionsHold = !QFile(QString::fromStdString((locked / "probe").string())).open(QIODevice::WriteOnly);
+    std::vector<fs::path> targets = {_comics / "A.CBZ" / "list.txt"};
+    if (permissionsHold)
+        targets.push_back(locked / "list.txt");
+    for (const fs::path& target : targets) {
+        SCOPED_TRACE(target.string());
+        DialogScript dialogs;
+        dialogs.AnswerSaveFile(QString::fromStdString(target.string()));
+
+        Action("action_ExportLibraryList")->trigger();
+
+        ASSERT_EQ(1, dialogs.Messages().size());
+        EXPECT_EQ("Export Failed", dialogs.Messages()[0].title);
+        EXPECT_EQ(QMessageBox::Critical, dialogs.Messages()[0].icon);
+        EXPECT_TRUE(dialogs.Messages()[0].toolWindow);
+    }
+    fs::permissions(locked, fs::perms::owner_all);
+}
+
+// Records the comics the panel asks the main window to open, and opens nothing.
+class LaunchRecorder : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != ComicLaunchEvent::Event)
+            return false;
+        paths.push_back(static_cast<ComicLaunchEvent*>(event)->Path());
+        return true;
+    }
+    std::vector<std::string> paths;
+};
+
+TEST_F(LibraryViewContentTest, ActivatingAComicAsksTheMainWindowToOpenItAndOtherItemsNothing) {
+    Register("Comics", _comics);
+    Orvandel window;
+    LaunchRecorder recorder;
+    Orvandel::Instance()->installEventFilter(&recorder);
+
+    for (const char* text : {"Comics", "Heroes"})
+        emit Tree()->itemActivated(FindItem(Tree(), text), 0);
+    EXPECT_TRUE(recorder.paths.empty());
+
+    emit Tree()->itemActivated(FindItem(Tree(), "Saga #1"), 0);
+    Tree()->setCurrentItem(FindItem(Tree(), "Acrobat"));
+    Action("action_OpenFile")->trigger();
+    EXPECT_EQ(std::vector<std::string>({(_comics / "Vol.1" / "Saga 001.zip").string(), (_comics / "Acrobat.cbr").string()}),
+              recorder.paths);
+}
+
+TEST_F(LibraryViewContentTest, ContextMenuDependsOnTheItemUnderThePointer) {
+    Register("Comics", _comics);
+    Panel().resize(300, 600);
+    Panel().show();
+    const auto menuAt = [&](const QPoint& pos) {
+        QMetaObject::invokeMethod(&Panel(), "TreeContextMenuRequested", Q_ARG(QPoint, pos));
+        QStringList texts;
+        for (QMenu* menu : Panel().findChildren<QMenu*>())
+            if (menu->isVisible()) {
+                for (QAction* action : menu->actions())
+                    texts << (action->isSeparator() ? "-" : action->text());
+                menu->hide();
+            }
+        return texts.join('|');
+    };
+    const auto centre = [&](const char* text) { return Tree()->visualItemRect(FindItem(Tree(), text)).center(); };
+    const QString library = "&Remove Library|-|&Add Library|&Refresh Libraries";
+
+    EXPECT_EQ(library, menuAt(centre("Comics")));
+    EXPECT_EQ(library, menuAt(centre("Heroes")));
+    EXPECT_EQ("&Open|&Copy Comic Name|-|" + library, menuAt(centre("Acrobat")));
+    EXPECT_EQ(library, menuAt(QPoint(5, Tree()->viewport()->height() - 5)));
+}
+
+TEST_F(LibraryViewContentTest, CopyPutsTheShownNameOnTheClipboard) {
+    Register("Comics", _comics);
+    QApplication::clipboard()->setText("before");
+    Action("action_CopyComicName")->trigger();
+    EXPECT_EQ("before", QApplication::clipboard()->text());
+
+    Tree()->setCurrentItem(FindItem(Tree(), "Batman #12"));
+    Action("action_CopyComicName")->trigger();
+    EXPECT_EQ("Batman #12", QApplication::clipboard()->text());
+}
+
+TEST_F(LibraryViewContentTest, PreviewShowsTheSelectedComicsTitleImageAndOtherwiseNoPreview) {
+    fs::create_directories(_root / "Real");
+    TestSupport::WriteColorComic((_root / "Real" / "Red.cbz").string(), {{"01.png", 40, 60, Qt::red}});
+    Register("Comics", _comics);
+    Register("Real", _root / "Real");
+    Panel().resize(250, 600);
+    Panel().show();
+    QLabel* preview = Panel().findChild<QLabel*>("labelPreview");
+    EXPECT_EQ("No Preview", preview->text());
+
+    SelectOnly(FindItem(Tree(), "Red"));
+    ASSERT_TRUE(WaitUntil([&] { return !preview->pixmap().isNull() || preview->text() != "No Preview"; }));
+
+    SelectOnly(FindItem(Tree(), "Heroes"));
+    EXPECT_EQ("No Preview", preview->text());
+    EXPECT_TRUE(preview->pixmap().isNull());
+    Tree()->clearSelection();
+    EXPECT_EQ("No Preview", preview->text());
+
+    // Not a readable archive: the label reports it as it reports any failed read.
+    SelectOnly(FindItem(Tree(), "Acrobat"));
+    EXPECT_TRUE(WaitUntil([&] { return preview->text() == "Preview Failed"; }));
+}
+
+TEST_F(LibraryViewContentTest, SplitterPositionSurvivesWhenThePanelWasHidden) {
+    Register("Comics", _comics);
+    Panel().resize(250, 600);
+    Panel().show();
+    auto* splitter = Panel().findChild<QSplitter*>("splitter");
+    splitter->setSizes({150, 400});
+    const QList<int> sizes = splitter->sizes();
+    Panel().hide();
+    _panel.reset();
+
+    Panel().resize(250, 600);
+    Panel().show();
+    EXPECT_EQ(sizes, Panel().findChild<QSplitter*>("splitter")->sizes());
+}
+
+} // namespace

@@ -1,0 +1,236 @@
+#include "ArgumentException.h"
+#include "ComicLibraryAlreadyExistsException.h"
+#include "ComicState.h"
+#include "TempDir.h"
+#include "VIni.h"
+
+#include <gtest/gtest.h>
+
+using namespace Velloran;
+using Lines = std::vector<std::string>;
+using Libraries = std::map<std::string, std::string>;
+
+namespace {
+
+// Records every signal the state emits, in order.
+struct SignalLog {
+    explicit SignalLog(ComicState& state)
+        : colors(state.BackgroundColorChanged.connect([this](const char* color) { events.push_back(std::string("color ") + color); })),
+          sizes(state.ThumbnailSizeChanged.connect([this](int size) { events.push_back("size " + std::to_string(size)); })) {}
+    std::vector<std::string> events;
+    boost::signals2::scoped_connection colors;
+    boost::signals2::scoped_connection sizes;
+};
+
+VIni IniFromLines(const Lines& lines) {
+    TestSupport::TempDir folder;
+    std::string bytes;
+    for (const std::string& line : lines)
+        bytes += line + "\n";
+    TestSupport::WriteFileBytes(folder.File("state.ini"), bytes);
+    return VIni(folder.File("state.ini").c_str());
+}
+
+void ExpectDefaults(const ComicState& state) {
+    EXPECT_EQ(state.LibraryDirectories(), Libraries{});
+    EXPECT_EQ(state.DefaultImageView(), ImageViewOnePage);
+    EXPECT_EQ(state.DefaultImageState(), ImageStateScaled);
+    EXPECT_EQ(state.TwoPageMoveNumber(), 2);
+    EXPECT_EQ(state.BackgroundColor(), "#000000");
+    EXPECT_TRUE(state.TwoPageAutodetectWidePage());
+    EXPECT_EQ(state.ThumbnailSize(), 150);
+    EXPECT_FLOAT_EQ(state.MagnifierMagnification(), 2.0f);
+}
+
+const Lines DefaultOptionLines = {"DefaultState=0", "DefaultView=0", "TwoPageMove=2", "Backcolor=#000000",
+                                  "TwoPageDetectWide=1", "ThumbnailSize=150"};
+
+} // namespace
+
+TEST(ComicState, StartsWithDefaultsAndReinitializeRestoresThemSilently) {
+    ComicState state;
+    ExpectDefaults(state);
+    state.AddLibraryDirectory("Comics", "/a");
+    state.SetDefaultImageView(ImageViewTwoPages);
+    state.SetDefaultImageState(ImageStateFitToHeight);
+    state.SetTwoPageMoveNumber(1);
+    state.SetBackgroundColor("#123456");
+    state.SetTwoPageAutodetectWidePage(false);
+    state.SetThumbnailSize(300);
+    SignalLog log(state);
+    state.Reinitialize();
+    ExpectDefaults(state);
+    EXPECT_EQ(log.events, Lines{});
+}
+
+TEST(ComicState, TheProcessWideStateIsOneInstance) {
+    EXPECT_EQ(&ComicState::State(), &ComicState::State());
+}
+
+TEST(ComicState, SettersTakeOnlyValidValuesAndSignalAsDocumented) {
+    ComicState state;
+    SignalLog log(state);
+    for (const char* color : {"#FFFFFF", "#FFFFFF", "#FFF", "FFFFFFF", "#ffffff", "#zzzzzz"})
+        state.SetBackgroundColor(color);
+    EXPECT_EQ(state.BackgroundColor(), "#zzzzzz");
+    for (int size : {75, 74, 601, 600, 150, 150})
+        state.SetThumbnailSize(size);
+    EXPECT_EQ(state.ThumbnailSize(), 150);
+    EXPECT_EQ(log.events, (Lines{"color #FFFFFF", "color #ffffff", "color #zzzzzz", "size 75", "size 600", "size 150",
+                                 "size 150"}));
+
+    for (int number : {1, 3, 0, -1})
+        state.SetTwoPageMoveNumber(number);
+    EXPECT_EQ(state.TwoPageMoveNumber(), 1);
+}
+
+TEST(ComicState, LibrariesRefuseDuplicatesIgnoringCaseAndStayOrderedByName) {
+    ComicState state;
+    state.AddLibraryDirectory("Other", "/b");
+    state.AddLibraryDirectory("Comics", "/a");
+    const struct {
+        const char* name;
+        const char* directory;
+    } duplicates[] = {{"comics", "/c"}, {"Third", "/A"}, {"OTHER", "/d"}};
+    for (const auto& d : duplicates) {
+        try {
+            state.AddLibraryDirectory(d.name, d.directory);
+            ADD_FAILURE() << d.name << " was added";
+        } catch (const ComicLibraryAlreadyExistsException& error) {
+            EXPECT_STREQ(error.what(), "The library already exists.");
+        }
+    }
+    state.RemoveLibraryDirectory("comics");
+    state.RemoveLibraryDirectory("Missing");
+    EXPECT_EQ(state.LibraryDirectories(), (Libraries{{"Comics", "/a"}, {"Other", "/b"}}));
+    state.RemoveLibraryDirectory("Comics");
+    EXPECT_EQ(state.LibraryDirectories(), (Libraries{{"Other", "/b"}}));
+}
+
+TEST(ComicStateStore, WritesTheSectionsInTheirKnownOrder) {
+    ComicState withLibrary;
+    withLibrary.AddLibraryDirectory("Comics", "/home/u/Comics");
+    VIni ini;
+    withLibrary.StoreState(ini);
+    EXPECT_EQ(ini.Lines(), (Lines{"[VComicState]", "ThumbnailSize=150", "TwoPageDetectWide=1", "Backcolor=#000000",
+                                  "TwoPageMove=2", "DefaultView=0", "DefaultState=0", "VLibraries=1", "[VLibraries]",
+                                  "Name0=Comics", "Path0=/home/u/Comics"}));
+
+    ComicState empty;
+    VIni emptyIni;
+    empty.StoreState(emptyIni);
+    Lines expected{"[VComicState]", "VLibraries=0"};
+    expected.insert(expected.end(), DefaultOptionLines.begin(), DefaultOptionLines.end());
+    EXPECT_EQ(emptyIni.Lines(), expected);
+}
+
+TEST(ComicStateStore, RemovedLibrariesLeaveNoKeysAndOtherSectionsSurvive) {
+    ComicState state;
+    state.AddLibraryDirectory("A", "/a");
+    state.AddLibraryDirectory("B", "/b");
+    VIni ini = IniFromLines({"; mine", "[Other]", "keep=1"});
+    state.StoreState(ini);
+    state.RemoveLibraryDirectory("A");
+    state.SetThumbnailSize(200);
+    state.StoreState(ini);
+    EXPECT_EQ(ini.GetValueForKey("Other", "keep"), "1");
+    EXPECT_EQ(ini.GetKeysForSection("VLibraries"), (Lines{"Name0", "Path0"}));
+    EXPECT_EQ(ini.GetValueForKey("VLibraries", "Name0"), "B");
+    EXPECT_EQ(ini.GetValueForKey("VComicState", "VLibraries"), "1");
+    EXPECT_EQ(ini.GetValueForKey("VComicState", "ThumbnailSize"), "200");
+    EXPECT_EQ(ini.Lines().front(), "; mine");
+}
+
+TEST(ComicStateStore, LibrariesWithAnEqualSignOrPaddingRoundTrip) {
+    ComicState state;
+    state.AddLibraryDirectory("a=b", "/home/u/x=y");
+    state.AddLibraryDirectory(" spaced ", "/home/u/trailing ");
+    VIni ini;
+    state.StoreState(ini);
+    TestSupport::TempDir folder;
+    ini.Save(folder.File("state.ini").c_str());
+    VIni loadedIni(folder.File("state.ini").c_str());
+    ComicState loaded;
+    loaded.LoadState(loadedIni);
+    EXPECT_EQ(loaded.LibraryDirectories(), state.LibraryDirectories());
+}
+
+TEST(ComicStateLoad, ReadsOptionsAndLibrariesTableOfFiles) {
+    struct Expected {
+        Libraries libraries;
+        int state, view, move;
+        std::string color;
+        bool wide;
+        int size;
+    };
+    const Expected defaults{{}, 0, 0, 2, "#000000", true, 150};
+    const struct {
+        const char* what;
+        Lines lines;
+        Expected expected;
+    } cases[] = {
+        {"all options",
+         {"[VComicState]", "VLibraries=0", "DefaultState=3", "DefaultView=1", "TwoPageMove=1", "Backcolor=#102030",
+          "TwoPageDetectWide=0", "ThumbnailSize=600"},
+         {{}, 3, 1, 1, "#102030", false, 600}},
+        {"no library count loads nothing",
+         {"[VComicState]", "DefaultState=3", "ThumbnailSize=300", "[VLibraries]", "Name0=A", "Path0=/a"},
+         defaults},
+        {"missing Name1 skips that library only",
+         {"[VComicState]", "VLibraries=3", "ThumbnailSize=300", "[VLibraries]", "Name0=A", "Path0=/a", "Path1=/b",
+          "Name2=C", "Path2=/c"},
+         {{{"A", "/a"}, {"C", "/c"}}, 0, 0, 2, "#000000", true, 300}},
+        {"count limits the libraries read",
+         {"[VComicState]", "VLibraries=1", "[VLibraries]", "Name0=A", "Path0=/a", "Name1=B", "Path1=/b"},
+         {{{"A", "/a"}}, 0, 0, 2, "#000000", true, 150}},
+        {"index without canonical digits is not a library",
+         {"[VComicState]", "VLibraries=2", "[VLibraries]", "Name01=A", "Path01=/a", "Name1=B", "Path1=/b"},
+         {{{"B", "/b"}}, 0, 0, 2, "#000000", true, 150}},
+        {"DefaultView 2 is kept",
+         {"[VComicState]", "VLibraries=x", "DefaultView=2"},
+         {{}, 0, 2, 2, "#000000", true, 150}},
+        {"out of range values keep the current ones",
+         {"[VComicState]", "VLibraries=0", "DefaultState=4", "DefaultView=3", "TwoPageMove=3", "Backcolor=#FFF",
+          "TwoPageDetectWide=", "ThumbnailSize=601"},
+         defaults},
+        {"non-numeric texts count as 0",
+         {"[VComicState]", "VLibraries=0", "DefaultState=abc", "DefaultView=x", "TwoPageMove=y", "TwoPageDetectWide=no",
+          "ThumbnailSize=big"},
+         {{}, 0, 0, 2, "#000000", false, 150}},
+        {"huge count does not hang",
+         {"[VComicState]", "VLibraries=9223372036854775807", "[VLibraries]", "Name5=A", "Path5=/a"},
+         {{{"A", "/a"}}, 0, 0, 2, "#000000", true, 150}},
+    };
+    for (const auto& c : cases) {
+        ComicState state;
+        VIni ini = IniFromLines(c.lines);
+        state.LoadState(ini);
+        EXPECT_EQ(state.LibraryDirectories(), c.expected.libraries) << c.what;
+        EXPECT_EQ(state.DefaultImageState(), c.expected.state) << c.what;
+        EXPECT_EQ(state.DefaultImageView(), c.expected.view) << c.what;
+        EXPECT_EQ(state.TwoPageMoveNumber(), c.expected.move) << c.what;
+        EXPECT_EQ(state.BackgroundColor(), c.expected.color) << c.what;
+        EXPECT_EQ(state.TwoPageAutodetectWidePage(), c.expected.wide) << c.what;
+        EXPECT_EQ(state.ThumbnailSize(), c.expected.size) << c.what;
+    }
+}
+
+TEST(ComicStateLoad, DuplicateLibraryThrowsKeepingEarlierLibrariesAndNoOptions) {
+    ComicState state;
+    VIni ini = IniFromLines({"[VComicState]", "VLibraries=3", "ThumbnailSize=300", "[VLibraries]", "Name0=A",
+                             "Path0=/a", "Name1=a", "Path1=/b", "Name2=C", "Path2=/c"});
+    EXPECT_THROW(state.LoadState(ini), ComicLibraryAlreadyExistsException);
+    EXPECT_EQ(state.LibraryDirectories(), (Libraries{{"A", "/a"}}));
+    EXPECT_EQ(state.ThumbnailSize(), 150);
+}
+
+TEST(ComicStateLoad, ColourAndThumbnailSizeSignalWhileLoading) {
+    ComicState state;
+    SignalLog log(state);
+    VIni ini = IniFromLines({"[VComicState]", "VLibraries=0", "Backcolor=#000000", "ThumbnailSize=150"});
+    state.LoadState(ini);
+    EXPECT_EQ(log.events, Lines{"size 150"});
+    VIni changed = IniFromLines({"[VComicState]", "VLibraries=0", "Backcolor=#FFFFFF", "ThumbnailSize=80"});
+    state.LoadState(changed);
+    EXPECT_EQ(log.events, (Lines{"size 150", "color #FFFFFF", "size 80"}));
+}
