@@ -141,9 +141,21 @@ BENCHMARK(ReadPage)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->DisplayAggregatesOnly();
-// Every page of the ZIP and the normal RAR; in the solid RAR each page unpacks all
-// those before it, so reading them all one by one is measured just once.
 BENCHMARK(ReadAllPages)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->DisplayAggregatesOnly();
-BENCHMARK(ReadAllPages)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // In the solid RAR every page unpacks all pages before it, so reading them all
+    // one by one takes minutes; it runs only when asked for.
+    const char* solid = std::getenv("TESSARINE_BENCH_SOLID_ALL_PAGES");
+    if (solid && *solid && std::string(solid) != "0")
+        benchmark::RegisterBenchmark("ReadAllPages", ReadAllPages)
+            ->Arg(2)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
