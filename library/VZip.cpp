@@ -115,8 +115,8 @@ void VZip::ReadFile(const char* name, VByteArray& out) const {
     int status = CurrentEntry(archive.Get(), info, current, named);
     if (status != UNZ_OK)
         throw FileFormatMinizipException("The file could not be read.", status);
-    // VByteArray and unzReadCurrentFile both count in signed 32-bit lengths here;
-    // a larger size would wrap, so refuse it.
+    // unzReadCurrentFile counts in 32-bit lengths and reports them as int; a larger
+    // size would wrap, so refuse it.
     if (info.uncompressed_size > static_cast<ZPOS64_T>(INT_MAX))
         throw FileFormatMinizipException("The file could not be read.", UNZ_BADZIPFILE);
 
