@@ -181,8 +181,7 @@ TEST_P(TextUpdateBrowserReplyTest, ShowsWhatTheReplySays) {
     switch (GetParam().outcome) {
     case Outcome::Current: {
         const QString expected = CurrentVersionText();
-        if (expected.isEmpty())
-            GTEST_SKIP() << "the version page resource has not landed yet";
+        ASSERT_FALSE(expected.isEmpty()) << "the version page resource is missing";
         EXPECT_EQ(shown, expected);
         break;
     }
