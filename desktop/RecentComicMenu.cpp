@@ -66,7 +66,8 @@ void RecentComicMenu::BuildRecentMenu() {
         return;
     }
     for (const QString& comic : _recentComics) {
-        QAction* entry = addAction(icon, comic);
+        // A single '&' in a path would otherwise become a keyboard accelerator.
+        QAction* entry = addAction(icon, QString(comic).replace('&', "&&"));
         connect(entry, &QAction::triggered, _mapper, qOverload<>(&QSignalMapper::map));
         _mapper->setMapping(entry, comic);
     }
