@@ -36,7 +36,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct ComicSpec {
+struct ComicShape {
     int width;
     int height;
     int pages;
@@ -71,21 +71,20 @@ std::string MakeJpegPage(int width, int height, int index) {
 }
 
 // Comics are made once per process in a temporary folder.
-const std::string& ComicPath(const ComicSpec& spec) {
+const std::string& ComicPath(const ComicShape& shape) {
     static TestSupport::TempDir folder;
     static std::map<std::string, std::string> made;
-    const std::string name = std::to_string(spec.width) + "x" + std::to_string(spec.height) + "-" +
-                             std::to_string(spec.pages) + ".cbz";
+    const std::string name = std::to_string(shape.width) + "x" + std::to_string(shape.height) + "-" +
+                             std::to_string(shape.pages) + ".cbz";
     auto found = made.find(name);
     if (found != made.end())
         return found->second;
     std::vector<TestSupport::ArchiveEntry> entries;
-    const std::string first = MakeJpegPage(spec.width, spec.height, 0);
-    for (int page = 0; page < spec.pages; ++page) {
+    for (int page = 0; page < shape.pages; ++page) {
         char entry[32];
         std::snprintf(entry, sizeof entry, "page%03d.jpg", page);
         // Distinct bytes for the first two pages; later pages repeat them to keep set-up short.
-        entries.push_back({entry, page < 2 ? MakeJpegPage(spec.width, spec.height, page) : entries[page % 2].bytes});
+        entries.push_back({entry, page < 2 ? MakeJpegPage(shape.width, shape.height, page) : entries[page % 2].bytes});
     }
     TestSupport::WriteZip(folder.File(name), entries, false);
     return made[name] = folder.File(name);
@@ -142,10 +141,10 @@ void Report(benchmark::State& state, double viewSeconds, double floorSeconds) {
     state.counters["ratio"] = viewSeconds / floorSeconds;
 }
 
-void BM_OpenToFirstPage(benchmark::State& state, ComicSpec spec) {
-    spec.pages = PageCount(spec.pages);
-    const std::string& path = ComicPath(spec);
-    const double floor = FloorSeconds(path, 0, spec.width > 3000 ? 1 : 4);
+void BM_OpenToFirstPage(benchmark::State& state, ComicShape shape) {
+    shape.pages = PageCount(shape.pages);
+    const std::string& path = ComicPath(shape);
+    const double floor = FloorSeconds(path, 0, shape.width > 3000 ? 1 : 4);
     double total = 0;
     for (auto _ : state) {
         auto view = ShownView();
@@ -159,10 +158,10 @@ void BM_OpenToFirstPage(benchmark::State& state, ComicSpec spec) {
     Report(state, total / state.iterations(), floor);
 }
 
-void BM_PageForward(benchmark::State& state, ComicSpec spec) {
-    spec.pages = PageCount(spec.pages);
-    const std::string& path = ComicPath(spec);
-    const double floor = FloorSeconds(path, 1, spec.width > 3000 ? 1 : 4);
+void BM_PageForward(benchmark::State& state, ComicShape shape) {
+    shape.pages = PageCount(shape.pages);
+    const std::string& path = ComicPath(shape);
+    const double floor = FloorSeconds(path, 1, shape.width > 3000 ? 1 : 4);
     auto view = ShownView();
     view->Initialize(path.c_str(), 0);
     DrawNow(*view);
@@ -189,9 +188,9 @@ void BM_PageForward(benchmark::State& state, ComicSpec spec) {
     Report(state, total / state.iterations(), floor);
 }
 
-void BM_PeakMemoryPerView(benchmark::State& state, ComicSpec spec) {
-    spec.pages = PageCount(spec.pages);
-    const std::string& path = ComicPath(spec);
+void BM_PeakMemoryPerView(benchmark::State& state, ComicShape shape) {
+    shape.pages = PageCount(shape.pages);
+    const std::string& path = ComicPath(shape);
     double peakMegabytes = 0;
     for (auto _ : state) {
         std::ofstream("/proc/self/clear_refs") << "5"; // restart the peak from here
@@ -210,8 +209,8 @@ void BM_PeakMemoryPerView(benchmark::State& state, ComicSpec spec) {
     state.counters["peak_MB_per_view"] = peakMegabytes;
 }
 
-const ComicSpec Regular{2000, 3000, 8};
-const ComicSpec Huge{6000, 9000, 4};
+const ComicShape Regular{2000, 3000, 8};
+const ComicShape Huge{6000, 9000, 4};
 
 BENCHMARK_CAPTURE(BM_OpenToFirstPage, 2000x3000, Regular)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK_CAPTURE(BM_PageForward, 2000x3000, Regular)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
