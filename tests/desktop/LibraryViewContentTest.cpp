@@ -558,7 +558,9 @@ TEST_F(LibraryViewContentTest, PreviewShowsTheSelectedComicsTitleImageAndOtherwi
     EXPECT_EQ("No Preview", preview->text());
 
     SelectOnly(FindItem(Tree(), "Red"));
-    ASSERT_TRUE(WaitUntil([&] { return !preview->pixmap().isNull() || preview->text() != "No Preview"; }));
+    ASSERT_TRUE(WaitUntil([&] { return !preview->pixmap().isNull(); }));
+    const QImage shown = preview->pixmap().toImage();
+    EXPECT_EQ(QColor(Qt::red), shown.pixelColor(shown.width() / 2, shown.height() / 2));
 
     SelectOnly(FindItem(Tree(), "Heroes"));
     EXPECT_EQ("No Preview", preview->text());
