@@ -21,6 +21,8 @@
 #include <QSettings>
 #include <QTreeWidgetItem>
 
+#include <algorithm>
+
 const int LibraryViewContent::_itemTypeLibrary = 0;
 const int LibraryViewContent::_itemTypeFolder = 1;
 const int LibraryViewContent::_itemTypeFile = 2;
@@ -330,31 +332,84 @@ void LibraryViewContent::SearchReady() {
     _searchTimer.stop();
     _ui->treeWidgetLibraries->setCurrentItem(nullptr);
 
+    // Moving and hiding are done in separate passes, and rows are moved while
+    // nothing is hidden: the end state is the same as item by item, but the
+    // view's bookkeeping of hidden rows stays out of every move.
     if (!text.isEmpty()) {
-        for (auto& [library, comics] : _libraryComicItems) {
-            for (const TreeComicItem& comic : comics) {
-                if (comic.comicItem->parent() != comic.libraryItem) {
-                    comic.folderItem->removeChild(comic.comicItem);
-                    comic.libraryItem->addChild(comic.comicItem);
-                }
+        for (auto& [library, comics] : _libraryComicItems)
+            MoveComics(comics, true);
+        for (auto& [library, comics] : _libraryComicItems)
+            for (const TreeComicItem& comic : comics)
                 comic.comicItem->setHidden(!comic.comicItem->text(0).contains(text, Qt::CaseInsensitive));
-            }
-        }
         SetFoldersHidden(true);
         _ui->toolButtonClearSearch->setEnabled(true);
     } else {
-        for (auto& [library, comics] : _libraryComicItems) {
-            for (const TreeComicItem& comic : comics) {
-                if (comic.comicItem->parent() != comic.folderItem) {
-                    comic.libraryItem->removeChild(comic.comicItem);
-                    comic.folderItem->addChild(comic.comicItem);
-                }
-                comic.comicItem->setHidden(false);
-            }
-        }
         SetFoldersHidden(false);
+        for (auto& [library, comics] : _libraryComicItems)
+            for (const TreeComicItem& comic : comics)
+                comic.comicItem->setHidden(false);
+        for (auto& [library, comics] : _libraryComicItems)
+            MoveComics(comics, false);
         _ui->toolButtonClearSearch->setEnabled(false);
     }
+}
+
+namespace {
+
+void CollectViewState(QTreeWidgetItem* item, QList<QTreeWidgetItem*>& expanded, QList<QTreeWidgetItem*>& selected) {
+    if (item->isExpanded())
+        expanded.append(item);
+    if (item->isSelected())
+        selected.append(item);
+    for (int i = 0; i < item->childCount(); ++i)
+        CollectViewState(item->child(i), expanded, selected);
+}
+
+} // namespace
+
+void LibraryViewContent::MoveComics(const std::vector<TreeComicItem>& comics, bool toLibrary) {
+    const auto misplaced = [toLibrary](const TreeComicItem& comic) {
+        return comic.comicItem->parent() != (toLibrary ? comic.libraryItem : comic.folderItem);
+    };
+    if (std::none_of(comics.begin(), comics.end(), misplaced))
+        return;
+
+    // Every row the model removes costs it a walk over all its persistent indexes,
+    // whose table keeps the size it grew to in the largest search. So the library
+    // leaves the tree as one row, is rearranged outside it, and comes back; the
+    // view's expansion and selection inside it are carried over by hand.
+    QTreeWidget* tree = _ui->treeWidgetLibraries;
+    QTreeWidgetItem* libraryItem = comics.front().libraryItem;
+    QList<QTreeWidgetItem*> expanded;
+    QList<QTreeWidgetItem*> selected;
+    CollectViewState(libraryItem, expanded, selected);
+    const int position = tree->indexOfTopLevelItem(libraryItem);
+    tree->takeTopLevelItem(position);
+
+    // Appending in scan order, grouped per target, gives each target its comics in
+    // scan order after whatever it already holds (subfolders before comics).
+    std::vector<std::pair<QTreeWidgetItem*, QList<QTreeWidgetItem*>>> moves;
+    QHash<QTreeWidgetItem*, size_t> targetIndex;
+    for (const TreeComicItem& comic : comics) {
+        if (!misplaced(comic))
+            continue;
+        comic.comicItem->parent()->removeChild(comic.comicItem);
+        QTreeWidgetItem* target = toLibrary ? comic.libraryItem : comic.folderItem;
+        auto found = targetIndex.find(target);
+        if (found == targetIndex.end()) {
+            found = targetIndex.insert(target, moves.size());
+            moves.push_back({target, {}});
+        }
+        moves[*found].second.append(comic.comicItem);
+    }
+    for (auto& [target, items] : moves)
+        target->addChildren(items);
+
+    tree->insertTopLevelItem(position, libraryItem);
+    for (QTreeWidgetItem* item : expanded)
+        item->setExpanded(true);
+    for (QTreeWidgetItem* item : selected)
+        item->setSelected(true);
 }
 
 void LibraryViewContent::SetFoldersHidden(bool hidden) {

@@ -65,6 +65,9 @@ private:
     // link back up the tree is not followed again.
     void ParseLibraryDirectory(QTreeWidgetItem* libraryItem, QTreeWidgetItem* parentItem, const QDir& directory,
                                const std::string& libraryName, QSet<QString>& ancestors);
+    // Puts every comic of one library under its library item (toLibrary) or back
+    // under the folder the scan found it in.
+    void MoveComics(const std::vector<TreeComicItem>& comics, bool toLibrary);
     void SetFoldersHidden(bool hidden);
     void SetFoldersHiddenRecurse(QTreeWidgetItem* item, bool hidden);
 

@@ -104,6 +104,7 @@ protected:
         for (const auto& entry : state.LibraryDirectories())
             state.RemoveLibraryDirectory(entry.first.c_str());
         DesktopComicUtilities::CreateSettings()->clear();
+        QFile::remove(DesktopComicUtilities::FileConfigurationPath() + "Tessarine.ini");
         _root = fs::path(_temp.Path());
         _comics = _root / "Comics";
         BuildComicFolder(_comics);
@@ -380,6 +381,24 @@ TEST_F(LibraryViewContentTest, SearchFlattensMatchesCaseInsensitivelyAndRestores
     EXPECT_EQ(scanned, DumpTree(Tree()));
     EXPECT_FALSE(clear->isEnabled());
     EXPECT_EQ(nullptr, Tree()->currentItem());
+}
+
+TEST_F(LibraryViewContentTest, FoldersTheUserOpenedStayOpenThroughASearch) {
+    Register("Comics", _comics);
+    Register("Beta", _comics / "Vol.1");
+    for (const char* folder : {"Heroes", "Inner", "Vol"})
+        FindItem(Tree(), folder)->setExpanded(true);
+
+    Search("spawn");
+    EXPECT_TRUE(Tree()->topLevelItem(0)->isExpanded());
+    EXPECT_TRUE(Tree()->topLevelItem(1)->isExpanded());
+    Search("");
+
+    for (const char* folder : {"Heroes", "Inner", "Vol"})
+        EXPECT_TRUE(FindItem(Tree(), folder)->isExpanded()) << folder;
+    EXPECT_FALSE(FindItem(Tree(), "Shortcut")->isExpanded());
+    EXPECT_TRUE(Tree()->topLevelItem(0)->isExpanded());
+    EXPECT_TRUE(Tree()->topLevelItem(1)->isExpanded());
 }
 
 TEST_F(LibraryViewContentTest, TypingFiltersOneSecondAfterTheLastEditAndClearingAlmostAtOnce) {
