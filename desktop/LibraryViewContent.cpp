@@ -147,33 +147,33 @@ void LibraryViewContent::ShowLibrary(QString name, QString path) {
     auto* item = new QTreeWidgetItem(QStringList(name));
     item->setIcon(0, CachedIcon(LibraryIcon));
     item->setData(_itemColumnDataType, Qt::UserRole, _itemTypeLibrary);
-    _ui->treeWidgetLibraries->addTopLevelItem(item);
 
     const std::string key = name.toUtf8().toStdString();
     _libraryComicItems[key].clear();
+    // Scanned before it joins the tree: items built outside the tree cost the
+    // view nothing, which matters with tens of thousands of comics.
     const QDir folder(path);
     if (folder.exists())
         ParseLibraryDirectory(item, item, folder, key);
+    _ui->treeWidgetLibraries->addTopLevelItem(item);
     item->setExpanded(true);
 }
 
 void LibraryViewContent::ParseLibraryDirectory(QTreeWidgetItem* libraryItem, QTreeWidgetItem* parentItem,
                                                const QDir& directory, const std::string& libraryName) {
-    QSet<QString> ancestors;
-    ParseLibraryDirectory(libraryItem, parentItem, directory, libraryName, ancestors);
+    const QString canonical = directory.canonicalPath();
+    if (canonical.isEmpty())
+        return;
+    QSet<QString> ancestors{canonical};
+    ParseLibraryDirectory(libraryItem, parentItem, directory, canonical, libraryName, ancestors);
 }
 
 void LibraryViewContent::ParseLibraryDirectory(QTreeWidgetItem* libraryItem, QTreeWidgetItem* parentItem,
-                                               const QDir& directory, const std::string& libraryName,
-                                               QSet<QString>& ancestors) {
-    const QString canonical = directory.canonicalPath();
-    // A folder reached again through a link further down would repeat without end.
-    if (canonical.isEmpty() || ancestors.contains(canonical))
-        return;
-    ancestors.insert(canonical);
-
+                                               const QDir& directory, const QString& canonical,
+                                               const std::string& libraryName, QSet<QString>& ancestors) {
     const QFileInfoList entries = directory.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot,
                                                           QDir::Name | QDir::DirsFirst);
+    const QString canonicalPrefix = canonical.endsWith('/') ? canonical : canonical + '/';
     for (const QFileInfo& entry : entries) {
         if (entry.isFile()) {
             const int comicType = Velloran::ComicFile::ClassifyFileExtension(entry.suffix().toUtf8().constData());
@@ -186,18 +186,23 @@ void LibraryViewContent::ParseLibraryDirectory(QTreeWidgetItem* libraryItem, QTr
             item->setData(_itemColumnDataComicType, Qt::UserRole, comicType);
             _libraryComicItems[libraryName].push_back(TreeComicItem{item, libraryItem, parentItem});
         } else if (entry.isDir()) {
-            if (ancestors.contains(entry.canonicalFilePath()))
+            // Only a link can lead back to a folder being scanned; resolving just
+            // links keeps the scan from paying a full path resolution per folder.
+            const QString childCanonical =
+                entry.isSymLink() ? entry.canonicalFilePath() : canonicalPrefix + entry.fileName();
+            if (childCanonical.isEmpty() || ancestors.contains(childCanonical))
                 continue;
             auto* item = new QTreeWidgetItem(parentItem, QStringList(PrettyName(entry)));
             item->setIcon(0, CachedIcon(FolderIcon));
             item->setData(_itemColumnDataType, Qt::UserRole, _itemTypeFolder);
             item->setData(_itemColumnDataPath, Qt::UserRole, entry.filePath());
-            ParseLibraryDirectory(libraryItem, item, QDir(entry.filePath()), libraryName, ancestors);
+            ancestors.insert(childCanonical);
+            ParseLibraryDirectory(libraryItem, item, QDir(entry.filePath()), childCanonical, libraryName, ancestors);
+            ancestors.remove(childCanonical);
             if (item->childCount() == 0)
                 delete item;
         }
     }
-    ancestors.remove(canonical);
 }
 
 void LibraryViewContent::Refresh() {

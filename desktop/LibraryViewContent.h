@@ -61,10 +61,10 @@ private:
     void ShowLibrary(QString name, QString path);
     void ParseLibraryDirectory(QTreeWidgetItem* libraryItem, QTreeWidgetItem* parentItem, const QDir& directory,
                                const std::string& libraryName);
-    // ancestors: canonical paths of the folders being scanned above this one, so a
-    // link back up the tree is not followed again.
+    // canonical: the folder's resolved path; ancestors: the resolved paths of the
+    // folders being scanned down to this one, so a link back up is not followed.
     void ParseLibraryDirectory(QTreeWidgetItem* libraryItem, QTreeWidgetItem* parentItem, const QDir& directory,
-                               const std::string& libraryName, QSet<QString>& ancestors);
+                               const QString& canonical, const std::string& libraryName, QSet<QString>& ancestors);
     // Puts every comic of one library under its library item (toLibrary) or back
     // under the folder the scan found it in.
     void MoveComics(const std::vector<TreeComicItem>& comics, bool toLibrary);
