@@ -10,7 +10,7 @@ namespace Velloran {
 class VIni;
 
 // How a page is fitted into the view; stored as its number.
-enum ImageState {
+enum ImageState : int {
     ImageStateScaled = 0,
     ImageStateFitToWidth = 1,
     ImageStateFitToHeight = 2,
@@ -18,8 +18,9 @@ enum ImageState {
 };
 
 // How many pages are shown side by side; stored as its number. A settings file
-// may also hold 2, which the page view shows as one page.
-enum ImageView {
+// may also hold 2, which the page view shows as one page; the fixed underlying
+// type keeps such a value well defined.
+enum ImageView : int {
     ImageViewOnePage = 0,
     ImageViewTwoPages = 1
 };

@@ -48,9 +48,11 @@ int SaturatedNumber(const std::string& digits) {
 }
 
 // Matches the whole text; on success takes the number and cuts group 1 out.
+// Plain pointers keep to the matcher the regex library ships compiled.
 bool CutNumber(const boost::regex& pattern, std::string& text, std::string& number) {
-    boost::smatch match;
-    if (!boost::regex_match(text, match, pattern))
+    boost::cmatch match;
+    const char* begin = text.c_str();
+    if (!boost::regex_match(begin, begin + text.size(), match, pattern))
         return false;
     number = match[2].str();
     const std::string::size_type position = static_cast<std::string::size_type>(match.position(1));

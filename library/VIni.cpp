@@ -126,6 +126,10 @@ void SyncFolderOf(const std::string& target) {
 } // namespace
 
 VIni::VIni(const char* path) {
+    // A folder opens like a file here but reads as empty; it is no settings file.
+    struct stat status;
+    if (path && ::stat(path, &status) == 0 && S_ISDIR(status.st_mode))
+        throw IOException(ReadFailure);
     std::ifstream stream;
     VUtilities::Openfstream(stream, path ? path : "", std::ios_base::in | std::ios_base::binary);
     if (!stream.is_open())
@@ -162,7 +166,9 @@ void VIni::Save(const char* path) const {
 
     // Write a complete new file and swap it in, so a full disk or a crash never
     // leaves a truncated settings file behind.
-    const std::string target = ResolveTarget(path ? path : "");
+    if (!path || !*path)
+        throw IOException(WriteFailure);
+    const std::string target = ResolveTarget(path);
     std::string temporaryPath;
     const int descriptor = CreateTemporaryBeside(target, &temporaryPath);
     if (descriptor < 0)

@@ -91,10 +91,21 @@ void* VZip::OpenFile() const {
     return handle;
 }
 
+void* VZip::OpenUnlessEmpty() const {
+    try {
+        return OpenFile();
+    } catch (const FileException&) {
+        if (IsEmptyArchive(_path))
+            return nullptr;
+        throw;
+    }
+}
+
 void VZip::ReadFile(const char* name, VByteArray& out) const {
-    if (IsEmptyArchive(_path))
+    void* handle = OpenUnlessEmpty();
+    if (!handle)
         throw FileFormatMinizipException("The file could not be read.", 0);
-    ArchiveHandle archive(static_cast<unzFile>(OpenFile()));
+    ArchiveHandle archive(static_cast<unzFile>(handle));
     if (!LocateEntry(archive.Get(), name))
         throw FileFormatMinizipException("The file could not be read.", 0);
 
@@ -104,8 +115,8 @@ void VZip::ReadFile(const char* name, VByteArray& out) const {
     int status = CurrentEntry(archive.Get(), info, current, named);
     if (status != UNZ_OK)
         throw FileFormatMinizipException("The file could not be read.", status);
-    // VByteArray and unzReadCurrentFile both count in signed 32-bit lengths here;
-    // a larger size would wrap, so refuse it.
+    // unzReadCurrentFile counts in 32-bit lengths and reports them as int; a larger
+    // size would wrap, so refuse it.
     if (info.uncompressed_size > static_cast<ZPOS64_T>(INT_MAX))
         throw FileFormatMinizipException("The file could not be read.", UNZ_BADZIPFILE);
 
@@ -125,9 +136,10 @@ void VZip::ReadFile(const char* name, VByteArray& out) const {
 }
 
 std::uint64_t VZip::NumberOfEntries() const {
-    if (IsEmptyArchive(_path))
+    void* handle = OpenUnlessEmpty();
+    if (!handle)
         return 0;
-    ArchiveHandle archive(static_cast<unzFile>(OpenFile()));
+    ArchiveHandle archive(static_cast<unzFile>(handle));
     unz_global_info64 global;
     const int status = unzGetGlobalInfo64(archive.Get(), &global);
     if (status != UNZ_OK)
@@ -136,9 +148,10 @@ std::uint64_t VZip::NumberOfEntries() const {
 }
 
 void VZip::FileEntries(std::vector<std::string>& entries) const {
-    if (IsEmptyArchive(_path))
+    void* handle = OpenUnlessEmpty();
+    if (!handle)
         return;
-    ArchiveHandle archive(static_cast<unzFile>(OpenFile()));
+    ArchiveHandle archive(static_cast<unzFile>(handle));
     unz_global_info64 global;
     int status = unzGetGlobalInfo64(archive.Get(), &global);
     if (status != UNZ_OK)

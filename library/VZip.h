@@ -30,6 +30,9 @@ public:
     void FileEntries(std::vector<std::string>& entries) const;
 
 private:
+    // Like OpenFile, but null for a ZIP without entries, which minizip cannot open.
+    void* OpenUnlessEmpty() const;
+
     std::string _path;
 };
 

@@ -12,6 +12,9 @@
 #include <QKeyEvent>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 using Velloran::ComicState;
@@ -168,6 +171,35 @@ TEST_F(Persistence, AFailedSaveShowsTheSaveBoxAndKeepsFileAndState) {
     ExpectFailureBox(dialogs, "Save", "Failed to save personal settings. Continuing without saving.");
     EXPECT_EQ(TestSupport::ReadFileBytes(SettingsFile()), contents);
     EXPECT_EQ(ComicState::State().LibraryDirectories().size(), 1u);
+}
+
+TEST_F(Persistence, AnUnreadableFileIsReplacedByTheStateWithoutABox) {
+    DialogScript dialogs;
+    // Root reads everything, so as root the folder goes to "nobody", who then
+    // cannot read the root-owned file but may replace it.
+    TestSupport::TempDir base;
+    chmod(base.Path().c_str(), 0755);
+    DesktopComicUtilities::SetConfigurationPathOverride(QString::fromStdString(base.Path()));
+    const std::string folder = DesktopComicUtilities::FileConfigurationPath().toStdString();
+    TestSupport::WriteFileBytes(SettingsFile(), Joined({"[Plugins]", "Enabled=yes"}));
+    chmod(SettingsFile().c_str(), 0);
+    const bool asRoot = geteuid() == 0;
+    if (asRoot) {
+        chmod((base.Path() + "/Velloran").c_str(), 0755);
+        ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(seteuid(65534), 0);
+    }
+    ComicState::State().AddLibraryDirectory("Comics", "/c");
+    DesktopComicUtilities::StoreState();
+    if (asRoot) {
+        ASSERT_EQ(seteuid(0), 0);
+    }
+    DesktopComicUtilities::SetConfigurationPathOverride(QString());
+
+    EXPECT_TRUE(dialogs.Messages().empty());
+    const std::string written = TestSupport::ReadFileBytes(folder + "Tessarine.ini");
+    EXPECT_EQ(written.find("Plugins"), std::string::npos) << written;
+    EXPECT_NE(written.find("Name0=Comics"), std::string::npos) << written;
 }
 
 TEST(DesktopComicUtilities, ContrastColourIsWhiteOnlyOnDarkBackgrounds) {

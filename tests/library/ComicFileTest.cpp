@@ -210,6 +210,11 @@ TEST(ZipReader, MissingEntriesAndBadArchivesFailWithTheirMessages) {
     std::unique_ptr<ComicFile> comic = Open(empty);
     EXPECT_TRUE(comic->ImageList().empty());
     EXPECT_EQ(VZip(empty.c_str()).NumberOfEntries(), 0u);
+    EXPECT_EQ(MinizipFailure([&] {
+                  VByteArray out;
+                  comic->GetFile("p.jpg", out);
+              }),
+              std::make_pair(std::string("The file could not be read."), 0));
 
     const std::string notZip = dir.File("fake.cbz");
     TestSupport::WriteFileBytes(notZip, std::string(2000, 'P'));

@@ -110,3 +110,12 @@ TEST(ComicUtilities, GetPrettyComicNameGivesSameAnswersFromManyThreads) {
         thread.join();
     EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
+
+TEST(ComicUtilities, GetPrettyComicNameReturnsNamesTheEngineGivesUpOnUnchanged) {
+    // The run of blanks makes the issue pattern backtrack until the engine's
+    // complexity limit stops it; shorter runs of the same shape are still cleaned.
+    const std::string crafted = "Batman V2" + std::string(3500, ' ') + "x";
+    EXPECT_EQ(ComicUtilities::GetPrettyComicName(crafted), crafted);
+    const std::string shorter = "Batman V2" + std::string(20, ' ') + "x";
+    EXPECT_EQ(ComicUtilities::GetPrettyComicName(shorter), "Batman" + std::string(20, ' ') + "x V2");
+}

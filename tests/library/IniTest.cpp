@@ -75,13 +75,15 @@ TEST(IniLoad, AFileEditedOnAnotherSystemSavesWithPlainLineFeeds) {
     EXPECT_EQ(ReadFileBytes(folder.File("out.ini")), "[S]\nk=v\n\n; c\n");
 }
 
-TEST(IniLoad, MissingFileThrowsReadError) {
+TEST(IniLoad, MissingFileOrAFolderThrowsReadError) {
     TestSupport::TempDir folder;
-    try {
-        VIni ini(folder.File("absent.ini").c_str());
-        FAIL() << "no exception";
-    } catch (const IOException& error) {
-        EXPECT_STREQ(error.what(), "The file could not be opened for read.");
+    for (const std::string& path : {folder.File("absent.ini"), folder.Path()}) {
+        try {
+            VIni ini(path.c_str());
+            ADD_FAILURE() << path << ": no exception";
+        } catch (const IOException& error) {
+            EXPECT_STREQ(error.what(), "The file could not be opened for read.") << path;
+        }
     }
 }
 
@@ -289,7 +291,7 @@ TEST(IniSave, FailuresKeepTheOldFileAndLeaveNoTemporaryFiles) {
 TEST(IniSave, MissingFolderOrAFolderInTheWayThrowsWriteError) {
     TestSupport::TempDir folder;
     std::filesystem::create_directories(folder.File("taken/child"));
-    for (const std::string& path : {folder.File("absent/Tessarine.ini"), folder.File("taken")}) {
+    for (const std::string& path : {folder.File("absent/Tessarine.ini"), folder.File("taken"), std::string()}) {
         try {
             VIni().Save(path.c_str());
             ADD_FAILURE() << path << ": no exception";

@@ -1,0 +1,3 @@
+#include "ComicViewWidget.h"
+
+ComicViewWidget::ComicViewWidget(const char* path, QWidget* parent) : QWidget(parent), _path(path) {}

@@ -1,0 +1,37 @@
+#include "Options.h"
+
+#include "ComicState.h"
+#include "DesktopComicUtilities.h"
+
+namespace {
+// The settings file may hold values the combo box has no entry for (a page view
+// of 2 loads, and the setters take anything). Show the first entry then, so OK
+// stores a value the program knows instead of the -1 of an empty selection.
+void SelectIndexOrFirst(QComboBox* comboBox, int index) {
+    comboBox->setCurrentIndex(index >= 0 && index < comboBox->count() ? index : 0);
+}
+} // namespace
+
+Options::Options(QWidget* parent) : QDialog(parent) {
+    ui.setupUi(this);
+
+    const Velloran::ComicState& state = Velloran::ComicState::State();
+    SelectIndexOrFirst(ui.comboBoxImageState, static_cast<int>(state.DefaultImageState()));
+    SelectIndexOrFirst(ui.comboBoxImageView, static_cast<int>(state.DefaultImageView()));
+    ui.spinBoxTwoPageMove->setValue(state.TwoPageMoveNumber());
+    ui.widgetColor->SetColor(QColor(QString::fromLatin1(state.BackgroundColor().c_str())));
+    ui.checkBoxAutodetectWide->setChecked(state.TwoPageAutodetectWidePage());
+    ui.spinBoxThumbnailSize->setValue(state.ThumbnailSize());
+}
+
+void Options::accept() {
+    Velloran::ComicState& state = Velloran::ComicState::State();
+    state.SetDefaultImageState(static_cast<Velloran::ImageState>(ui.comboBoxImageState->currentIndex()));
+    state.SetDefaultImageView(static_cast<Velloran::ImageView>(ui.comboBoxImageView->currentIndex()));
+    state.SetTwoPageMoveNumber(ui.spinBoxTwoPageMove->value());
+    state.SetBackgroundColor(ui.widgetColor->Color().name().toUtf8().constData());
+    state.SetTwoPageAutodetectWidePage(ui.checkBoxAutodetectWide->isChecked());
+    state.SetThumbnailSize(ui.spinBoxThumbnailSize->value());
+    DesktopComicUtilities::StoreState();
+    QDialog::accept();
+}

@@ -1,0 +1,318 @@
+#include "Options.h"
+
+#include "ColorPicker.h"
+#include "ComicState.h"
+#include "DesktopComicUtilities.h"
+#include "DialogScript.h"
+#include "TempDir.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+QString SettingsFile() { return DesktopComicUtilities::FileConfigurationPath() + "Tessarine.ini"; }
+
+QStringList SettingsFileLines() {
+    QFile file(SettingsFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+struct Snapshot {
+    int state;
+    int view;
+    int move;
+    std::string color;
+    bool wide;
+    int thumbnail;
+    bool operator==(const Snapshot& other) const {
+        return state == other.state && view == other.view && move == other.move && color == other.color &&
+               wide == other.wide && thumbnail == other.thumbnail;
+    }
+};
+
+Snapshot TakeSnapshot() {
+    const Velloran::ComicState& state = Velloran::ComicState::State();
+    return {state.DefaultImageState(), state.DefaultImageView(), state.TwoPageMoveNumber(),
+            state.BackgroundColor(),   state.TwoPageAutodetectWidePage(), state.ThumbnailSize()};
+}
+
+void SetState(const Snapshot& values) {
+    Velloran::ComicState& state = Velloran::ComicState::State();
+    state.SetDefaultImageState(static_cast<Velloran::ImageState>(values.state));
+    state.SetDefaultImageView(static_cast<Velloran::ImageView>(values.view));
+    state.SetTwoPageMoveNumber(values.move);
+    state.SetBackgroundColor(values.color.c_str());
+    state.SetTwoPageAutodetectWidePage(values.wide);
+    state.SetThumbnailSize(values.thumbnail);
+}
+
+void Click(QWidget* widget, QPoint pressAt, QPoint releaseAt) {
+    QMouseEvent press(QEvent::MouseButtonPress, pressAt, widget->mapToGlobal(pressAt), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, releaseAt, widget->mapToGlobal(releaseAt), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
+// Counts what the state announces, as open views and page browsers would hear it.
+class OptionsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        StartAfresh();
+        _colorConnection = Velloran::ComicState::State().BackgroundColorChanged.connect(
+            [this](const char* color) { colorsAnnounced.push_back(color); });
+        _sizeConnection = Velloran::ComicState::State().ThumbnailSizeChanged.connect(
+            [this](int size) { sizesAnnounced.push_back(size); });
+    }
+
+    void TearDown() override { StartAfresh(); }
+
+    // Tests may share one process when run by hand: no file and default options.
+    static void StartAfresh() {
+        QFile::remove(SettingsFile());
+        QDir(SettingsFile()).removeRecursively();
+        Velloran::ComicState::State().Reinitialize();
+    }
+
+    template <typename T> static T* Find(Options& dialog, const char* name) {
+        T* widget = dialog.findChild<T*>(name);
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+
+    void ForgetAnnouncements() {
+        colorsAnnounced.clear();
+        sizesAnnounced.clear();
+    }
+
+    std::vector<std::string> colorsAnnounced;
+    std::vector<int> sizesAnnounced;
+
+private:
+    boost::signals2::scoped_connection _colorConnection;
+    boost::signals2::scoped_connection _sizeConnection;
+};
+
+const Snapshot Changed{2, 1, 1, "#12ab34", false, 300};
+
+} // namespace
+
+TEST_F(OptionsTest, ShowsTheCurrentState) {
+    const Snapshot defaults = TakeSnapshot();
+    for (const Snapshot& values : {defaults, Changed}) {
+        SetState(values);
+        Options dialog;
+        EXPECT_EQ(dialog.windowTitle(), "Options");
+        EXPECT_EQ(Find<QComboBox>(dialog, "comboBoxImageState")->currentIndex(), values.state);
+        EXPECT_EQ(Find<QComboBox>(dialog, "comboBoxImageView")->currentIndex(), values.view);
+        EXPECT_EQ(Find<QSpinBox>(dialog, "spinBoxTwoPageMove")->value(), values.move);
+        EXPECT_EQ(Find<ColorPicker>(dialog, "widgetColor")->Color(), QColor(QString::fromStdString(values.color)));
+        EXPECT_EQ(Find<QCheckBox>(dialog, "checkBoxAutodetectWide")->isChecked(), values.wide);
+        EXPECT_EQ(Find<QSpinBox>(dialog, "spinBoxThumbnailSize")->value(), values.thumbnail);
+    }
+}
+
+TEST_F(OptionsTest, CancelChangesAndWritesNothing) {
+    SetState(Changed);
+    ForgetAnnouncements();
+    DialogScript dialogs;
+    dialogs.AnswerColor(true, Qt::red);
+    Options dialog;
+    Find<QComboBox>(dialog, "comboBoxImageState")->setCurrentIndex(0);
+    Find<QComboBox>(dialog, "comboBoxImageView")->setCurrentIndex(0);
+    Find<QSpinBox>(dialog, "spinBoxTwoPageMove")->setValue(2);
+    ColorPicker* swatch = Find<ColorPicker>(dialog, "widgetColor");
+    Click(swatch, QPoint(5, 5), QPoint(5, 5));
+    Find<QCheckBox>(dialog, "checkBoxAutodetectWide")->setChecked(true);
+    Find<QSpinBox>(dialog, "spinBoxThumbnailSize")->setValue(500);
+
+    Find<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Cancel)->click();
+
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_TRUE(TakeSnapshot() == Changed);
+    EXPECT_FALSE(QFile::exists(SettingsFile()));
+    EXPECT_TRUE(colorsAnnounced.empty());
+    EXPECT_TRUE(sizesAnnounced.empty());
+}
+
+TEST_F(OptionsTest, OkWritesAllSixValuesEvenWhenUnchanged) {
+    SetState(Changed);
+    ForgetAnnouncements();
+    Options dialog;
+    Find<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Ok)->click();
+
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(TakeSnapshot() == Changed);
+    const QStringList lines = SettingsFileLines();
+    for (const char* line : {"DefaultState=2", "DefaultView=1", "TwoPageMove=1", "Backcolor=#12ab34",
+                             "TwoPageDetectWide=0", "ThumbnailSize=300"})
+        EXPECT_TRUE(lines.contains(line)) << line << " in " << lines.join(" | ").toStdString();
+    // The colour did not change, so only the thumbnail size is announced.
+    EXPECT_TRUE(colorsAnnounced.empty());
+    EXPECT_EQ(sizesAnnounced, std::vector<int>{300});
+}
+
+TEST_F(OptionsTest, OkStoresTheSettingsFileOnce) {
+    // A folder in the file's place makes every store fail with a message, so the
+    // messages count the stores.
+    ASSERT_TRUE(QDir().mkpath(SettingsFile()));
+    DialogScript dialogs;
+    dialogs.AnswerMessage(QMessageBox::Ok);
+    Options dialog;
+    dialog.accept();
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].title, "Save");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+TEST_F(OptionsTest, ComboEntriesStoreTheirEnumerationValue) {
+    struct Case {
+        const char* combo;
+        const char* entry;
+        std::function<int()> stored;
+        int expected;
+    };
+    const Velloran::ComicState& state = Velloran::ComicState::State();
+    const std::function<int()> view = [&] { return static_cast<int>(state.DefaultImageView()); };
+    const std::function<int()> imageState = [&] { return static_cast<int>(state.DefaultImageState()); };
+    const Case cases[] = {
+        {"comboBoxImageView", "1 Page", view, 0},
+        {"comboBoxImageView", "2 Pages", view, 1},
+        {"comboBoxImageState", "Scaled", imageState, 0},
+        {"comboBoxImageState", "Fit to Width", imageState, 1},
+        {"comboBoxImageState", "Fit to Height", imageState, 2},
+        {"comboBoxImageState", "Fit to Width and Height", imageState, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        // Start from another value so that picking the entry is a change.
+        Velloran::ComicState::State().SetDefaultImageView(static_cast<Velloran::ImageView>(c.expected == 1 ? 0 : 1));
+        Velloran::ComicState::State().SetDefaultImageState(static_cast<Velloran::ImageState>((c.expected + 1) % 4));
+        Options dialog;
+        QComboBox* combo = Find<QComboBox>(dialog, c.combo);
+        const int index = combo->findText(c.entry);
+        ASSERT_GE(index, 0);
+        combo->setCurrentIndex(index);
+        dialog.accept();
+        EXPECT_EQ(c.stored(), c.expected);
+    }
+}
+
+TEST_F(OptionsTest, SpinBoxesStayWithinTheAcceptedRanges) {
+    struct Case {
+        const char* spinBox;
+        int entered;
+        int kept;
+    };
+    Options dialog;
+    for (const Case& c : {Case{"spinBoxThumbnailSize", 74, 75}, Case{"spinBoxThumbnailSize", 601, 600},
+                          Case{"spinBoxThumbnailSize", 75, 75}, Case{"spinBoxThumbnailSize", 600, 600},
+                          Case{"spinBoxTwoPageMove", 0, 1}, Case{"spinBoxTwoPageMove", 3, 2}}) {
+        QSpinBox* spinBox = Find<QSpinBox>(dialog, c.spinBox);
+        spinBox->setValue(c.entered);
+        EXPECT_EQ(spinBox->value(), c.kept) << c.spinBox << " " << c.entered;
+    }
+}
+
+TEST_F(OptionsTest, LoadedPageViewTwoShowsOnePageAndStoresZero) {
+    QFile file(SettingsFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[VComicState]\nVLibraries=0\nDefaultView=2\n");
+    file.close();
+    DesktopComicUtilities::LoadState();
+    ASSERT_EQ(static_cast<int>(Velloran::ComicState::State().DefaultImageView()), 2);
+
+    Options dialog;
+    EXPECT_EQ(Find<QComboBox>(dialog, "comboBoxImageView")->currentText(), "1 Page");
+    dialog.accept();
+    EXPECT_EQ(Velloran::ComicState::State().DefaultImageView(), Velloran::ImageViewOnePage);
+    EXPECT_TRUE(SettingsFileLines().contains("DefaultView=0"));
+}
+
+TEST_F(OptionsTest, PickingPureRedStoresAndAnnouncesIt) {
+    QColor offered;
+    DialogScript dialogs;
+    const UserDialogs::Handlers scripted = UserDialogs::CurrentHandlers();
+    UserDialogs::Handlers handlers = scripted;
+    handlers.color = [&](const QColor& initial, QColor* chosen) {
+        offered = initial;
+        return scripted.color(initial, chosen);
+    };
+    UserDialogs::SetHandlers(handlers);
+    dialogs.AnswerColor(true, QColor(255, 0, 0));
+    SetState(Changed);
+    ForgetAnnouncements();
+
+    Options dialog;
+    Click(Find<ColorPicker>(dialog, "widgetColor"), QPoint(5, 5), QPoint(5, 5));
+    EXPECT_EQ(offered, QColor("#12ab34"));
+    dialog.accept();
+
+    EXPECT_EQ(Velloran::ComicState::State().BackgroundColor(), "#ff0000");
+    EXPECT_EQ(colorsAnnounced, std::vector<std::string>{"#ff0000"});
+    EXPECT_TRUE(SettingsFileLines().contains("Backcolor=#ff0000"));
+}
+
+TEST(ColorPickerTest, ReleaseOpensTheDialogOnlyAfterAPress) {
+    struct Case {
+        const char* name;
+        bool press;
+        QPoint releaseAt;
+        bool accepted;
+        QColor expected;
+    };
+    const Case cases[] = {
+        {"confirmed", true, QPoint(5, 5), true, QColor(0, 0, 255)},
+        {"cancelled keeps the colour", true, QPoint(5, 5), false, QColor("black")},
+        {"released elsewhere still asks", true, QPoint(500, -40), true, QColor(0, 0, 255)},
+        {"release without press", false, QPoint(5, 5), true, QColor("black")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogScript dialogs;
+        if (c.press)
+            dialogs.AnswerColor(c.accepted, QColor(0, 0, 255));
+        ColorPicker picker;
+        picker.resize(60, 20);
+        if (c.press) {
+            Click(&picker, QPoint(5, 5), c.releaseAt);
+        } else {
+            QMouseEvent release(QEvent::MouseButtonRelease, c.releaseAt, picker.mapToGlobal(c.releaseAt),
+                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(&picker, &release);
+        }
+        EXPECT_EQ(dialogs.ColorRequests(), c.press ? 1 : 0);
+        EXPECT_EQ(picker.Color(), c.expected);
+    }
+}
+
+TEST(ColorPickerTest, PaintsTheColourInsideAGrayOutline) {
+    ColorPicker picker;
+    EXPECT_EQ(picker.minimumHeight(), 20);
+    EXPECT_EQ(picker.maximumHeight(), 20);
+    picker.SetColor(QColor(0, 128, 0));
+    picker.resize(40, 20);
+    const QImage image = picker.grab().toImage();
+    ASSERT_EQ(image.size(), QSize(40, 20));
+    const QColor gray(Qt::gray);
+    for (const QPoint& edge : {QPoint(0, 0), QPoint(39, 19), QPoint(20, 0), QPoint(0, 10), QPoint(39, 10), QPoint(20, 19)})
+        EXPECT_EQ(image.pixelColor(edge), gray) << edge.x() << "," << edge.y();
+    for (const QPoint& inside : {QPoint(1, 1), QPoint(20, 10), QPoint(38, 18)})
+        EXPECT_EQ(image.pixelColor(inside), QColor(0, 128, 0)) << inside.x() << "," << inside.y();
+}

@@ -1,0 +1,289 @@
+// The main window: opening comics, tabs, the home tab, the Open dialog and the saved layout.
+#include "ComicDockWidget.h"
+#include "ComicLaunchEvent.h"
+#include "ComicSelectionTabWidget.h"
+#include "ComicUtilities.h"
+#include "ComicViewWidget.h"
+#include "DialogScript.h"
+#include "Orvandel.h"
+#include "RecentComicMenu.h"
+#include "TempDir.h"
+#include "TestImages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QTabBar>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+using TestSupport::ColorPage;
+using TestSupport::TempDir;
+
+namespace {
+
+class OrvandelTest : public ::testing::Test {
+protected:
+    // A small readable comic at the given file name inside the test folder.
+    std::string MakeComic(const std::string& name, int pages = 3) {
+        const std::string path = _folder.File(name);
+        std::vector<ColorPage> content;
+        for (int i = 0; i < pages; ++i)
+            content.push_back({"page" + std::to_string(100 + i) + ".png", 40, 60, QColor(20 * i, 80, 160)});
+        TestSupport::WriteColorComic(path, content);
+        return path;
+    }
+
+    static void Launch(Orvandel& window, const std::string& path) {
+        ComicLaunchEvent launch(path.c_str());
+        QCoreApplication::sendEvent(&window, &launch);
+    }
+
+    static ComicSelectionTabWidget* Tabs(Orvandel& window) {
+        return window.findChild<ComicSelectionTabWidget*>("tabWidget");
+    }
+    static QAction* Action(Orvandel& window, const char* name) { return window.findChild<QAction*>(name); }
+    static QString LabelText(Orvandel& window, const char* name) {
+        return window.findChild<QLabel*>(name)->text();
+    }
+    static QStringList Recent(Orvandel& window) { return window.findChild<RecentComicMenu*>()->RecentComics(); }
+    static std::string TabPath(Orvandel& window, int index) {
+        auto* comic = qobject_cast<ComicViewWidget*>(Tabs(window)->widget(index));
+        return comic ? comic->Path() : std::string("<not a comic>");
+    }
+
+    TempDir _folder;
+};
+
+TEST_F(OrvandelTest, StartsWithTheHomeTabOnlyAndTheVersionInTitleAndPage) {
+    Orvandel window;
+    EXPECT_EQ(Orvandel::Instance(), &window);
+    ASSERT_EQ(Tabs(window)->count(), 1);
+    EXPECT_EQ(Tabs(window)->tabText(0), "Home");
+    EXPECT_EQ(window.SelectedComicWidget(), nullptr);
+    EXPECT_TRUE(window.windowTitle().startsWith("Tessarine Desktop :: v1.40")) << window.windowTitle().toStdString();
+
+    const QString home = window.findChild<QTextBrowser*>("textBrowserHome")->toPlainText();
+    EXPECT_TRUE(home.contains("Tessarine v1.40")) << home.toStdString();
+    EXPECT_FALSE(home.contains("{VERSION}"));
+    EXPECT_FALSE(window.windowTitle().contains("{VERSION}"));
+
+    // Nothing has changed tabs yet, so the comic labels are still blank.
+    EXPECT_EQ(LabelText(window, "fileLabel"), "");
+    EXPECT_EQ(LabelText(window, "libraryLabel"), "Library: 0 comic(s)");
+}
+
+TEST_F(OrvandelTest, InstanceIsClearedWhenTheWindowGoes) {
+    { Orvandel window; }
+    EXPECT_EQ(Orvandel::Instance(), nullptr);
+}
+
+TEST_F(OrvandelTest, LaunchEventsOpenComicsInOrderAndSelectTheLast) {
+    const std::string first = MakeComic("Some.Series.001.cbz");
+    const std::string second = MakeComic("Other.cbr.zip");
+    Orvandel window;
+    Launch(window, first);
+    Launch(window, second);
+
+    ASSERT_EQ(Tabs(window)->count(), 3);
+    EXPECT_EQ(TabPath(window, 1), first);
+    EXPECT_EQ(TabPath(window, 2), second);
+    EXPECT_EQ(Tabs(window)->currentIndex(), 2);
+    EXPECT_EQ(window.SelectedComicWidget(), Tabs(window)->widget(2));
+    // Only the last extension goes before the name is cleaned.
+    EXPECT_EQ(Tabs(window)->tabText(1).toStdString(),
+              Velloran::ComicUtilities::GetPrettyComicName("Some.Series.001"));
+    EXPECT_EQ(Tabs(window)->tabText(2).toStdString(), Velloran::ComicUtilities::GetPrettyComicName("Other.cbr"));
+    EXPECT_EQ(Recent(window), (QStringList{QString::fromStdString(second), QString::fromStdString(first)}));
+    EXPECT_EQ(LabelText(window, "fileLabel"), "File: " + QString::fromStdString(second));
+}
+
+TEST_F(OrvandelTest, RefusesNonComicsBeforeMissingFiles) {
+    const std::string text = _folder.File("story.txt");
+    TestSupport::WriteFileBytes(text, "not a comic");
+    const std::string folderNamedLikeComic = _folder.File("folder.cbz");
+    std::filesystem::create_directory(folderNamedLikeComic);
+    const struct {
+        std::string path;
+        const char* message;
+    } cases[] = {
+        {text, "The specified file is not a recognized comic file."},
+        {_folder.File("story.cbz"), "The file no longer exists."},
+        {_folder.File("missing.txt"), "The specified file is not a recognized comic file."},
+        {folderNamedLikeComic, "The file no longer exists."},
+    };
+    Orvandel window;
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.path);
+        DialogScript dialogs;
+        Launch(window, entry.path);
+        ASSERT_EQ(dialogs.Messages().size(), 1u);
+        const auto& message = dialogs.Messages().front();
+        EXPECT_EQ(message.text, entry.message);
+        EXPECT_EQ(message.title, "Open");
+        EXPECT_EQ(message.icon, QMessageBox::Critical);
+        EXPECT_EQ(message.buttons, QMessageBox::Ok);
+        EXPECT_EQ(message.parent, &window);
+        EXPECT_EQ(Tabs(window)->count(), 1);
+        EXPECT_TRUE(Recent(window).isEmpty());
+    }
+}
+
+TEST_F(OrvandelTest, ReopeningSelectsTheOpenTabIgnoringCaseAndMovesItToTheTopOfRecent) {
+    const std::string lower = MakeComic("comic.cbz");
+    const std::string upper = MakeComic("COMIC.CBZ");
+    const std::string other = MakeComic("other.cbz");
+    Orvandel window;
+    Launch(window, lower);
+    Launch(window, other);
+    Launch(window, upper);
+
+    ASSERT_EQ(Tabs(window)->count(), 3);
+    EXPECT_EQ(Tabs(window)->currentIndex(), 1);
+    EXPECT_EQ(TabPath(window, 1), lower);
+    // The recent list compares exactly, so both spellings are kept.
+    EXPECT_EQ(Recent(window), (QStringList{QString::fromStdString(upper), QString::fromStdString(other),
+                                           QString::fromStdString(lower)}));
+
+    Launch(window, other);
+    EXPECT_EQ(Tabs(window)->count(), 3);
+    EXPECT_EQ(Tabs(window)->currentIndex(), 2);
+    EXPECT_EQ(Recent(window).front().toStdString(), other);
+    EXPECT_EQ(Recent(window).size(), 3);
+}
+
+TEST_F(OrvandelTest, ClosingTabsDeletesComicsButKeepsTheHomePageForHome) {
+    const std::string first = MakeComic("first.cbz");
+    const std::string second = MakeComic("second.cbz");
+    Orvandel window;
+    Launch(window, first);
+    Launch(window, second);
+    QPointer<QWidget> home = Tabs(window)->widget(0);
+    QPointer<QWidget> firstView = Tabs(window)->widget(1);
+
+    emit Tabs(window)->tabCloseRequested(0);
+    ASSERT_FALSE(home.isNull());
+    EXPECT_EQ(Tabs(window)->count(), 2);
+    emit Tabs(window)->tabCloseRequested(0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(firstView.isNull());
+    ASSERT_EQ(Tabs(window)->count(), 1);
+
+    Action(window, "action_Home")->trigger();
+    ASSERT_EQ(Tabs(window)->count(), 2);
+    EXPECT_EQ(Tabs(window)->widget(0), home.data());
+    EXPECT_EQ(Tabs(window)->tabText(0), "Home");
+    EXPECT_EQ(Tabs(window)->currentIndex(), 0);
+    EXPECT_EQ(TabPath(window, 1), second);
+
+    // Home with the home tab in place only selects it.
+    Tabs(window)->setCurrentIndex(1);
+    Action(window, "action_Home")->trigger();
+    EXPECT_EQ(Tabs(window)->count(), 2);
+    EXPECT_EQ(Tabs(window)->currentIndex(), 0);
+}
+
+TEST_F(OrvandelTest, HomeTabDisablesThePageActionsAndSaysSo) {
+    const std::string comic = MakeComic("comic.cbz");
+    Orvandel window;
+    Launch(window, comic);
+    for (const char* name : {"action_FitAll", "action_FitWidth", "action_FitHeight", "action_FullScreen"})
+        EXPECT_TRUE(Action(window, name)->isEnabled()) << name;
+
+    Tabs(window)->setCurrentIndex(0);
+    for (const char* name : {"action_FitAll", "action_FitWidth", "action_FitHeight", "action_FullScreen",
+                             "action_PageBack", "action_PageFoward"})
+        EXPECT_FALSE(Action(window, name)->isEnabled()) << name;
+    EXPECT_EQ(LabelText(window, "fileLabel"), "Not viewing a comic");
+    EXPECT_EQ(LabelText(window, "pageLabel"), "---");
+
+    // With no comic selected the forwarding slots have nothing to act on.
+    for (const char* name : {"action_FitAll", "action_PageFoward", "action_FullScreen"})
+        Action(window, name)->trigger();
+    EXPECT_EQ(Tabs(window)->count(), 2);
+}
+
+TEST_F(OrvandelTest, OpenDialogRemembersTheFolderAcrossRuns) {
+    const std::string comic = MakeComic("comic.cbz");
+    {
+        DialogScript dialogs;
+        dialogs.AnswerOpenFile(QString::fromStdString(comic));
+        Orvandel window;
+        Action(window, "action_Open")->trigger();
+        ASSERT_EQ(dialogs.FileRequests().size(), 1u);
+        EXPECT_EQ(dialogs.FileRequests()[0].caption, "Open Comic");
+        EXPECT_EQ(dialogs.FileRequests()[0].filter, "Comic Files (*.zip *.cbz *.rar *.cbr)");
+        EXPECT_EQ(dialogs.FileRequests()[0].directory, "");
+        EXPECT_EQ(dialogs.FileRequests()[0].parent, &window);
+        ASSERT_EQ(Tabs(window)->count(), 2);
+        EXPECT_EQ(TabPath(window, 1), comic);
+    }
+    DialogScript dialogs;
+    dialogs.AnswerOpenFile(QString());
+    dialogs.AnswerOpenFile(QString());
+    Orvandel window;
+    Action(window, "action_Open")->trigger();
+    Action(window, "action_Open")->trigger();
+    ASSERT_EQ(dialogs.FileRequests().size(), 2u);
+    // A cancelled dialog leaves the remembered folder alone.
+    for (const auto& request : dialogs.FileRequests())
+        EXPECT_EQ(request.directory.toStdString(), _folder.Path());
+    EXPECT_EQ(Tabs(window)->count(), 1);
+}
+
+TEST_F(OrvandelTest, ToolbarFormAndTabBarSurviveARestart) {
+    {
+        Orvandel window;
+        window.show();
+        EXPECT_TRUE(Action(window, "action_Collapse")->isVisible());
+        EXPECT_FALSE(Action(window, "action_Show")->isVisible());
+        Action(window, "action_Collapse")->trigger();
+        Action(window, "action_Labels")->trigger();
+        EXPECT_FALSE(Tabs(window)->tabBar()->isVisible());
+        EXPECT_TRUE(Tabs(window)->currentWidget()->isVisible());
+        window.close();
+    }
+    Orvandel window;
+    window.show();
+    auto* toolbar = window.findChild<QToolBar*>("mainToolBar");
+    EXPECT_EQ(toolbar->iconSize(), QSize(16, 16));
+    EXPECT_EQ(toolbar->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    EXPECT_FALSE(Action(window, "action_Collapse")->isVisible());
+    EXPECT_TRUE(Action(window, "action_Show")->isVisible());
+    EXPECT_FALSE(Action(window, "action_Labels")->isChecked());
+    EXPECT_FALSE(Tabs(window)->tabBar()->isVisible());
+
+    Action(window, "action_Show")->trigger();
+    Action(window, "action_Labels")->trigger();
+    EXPECT_EQ(toolbar->iconSize(), QSize(46, 20));
+    EXPECT_EQ(toolbar->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    EXPECT_TRUE(Tabs(window)->tabBar()->isVisible());
+}
+
+TEST_F(OrvandelTest, LibraryPanelSwitchFollowsTheDockAcrossARestart) {
+    {
+        Orvandel window;
+        window.show();
+        auto* dock = window.findChild<ComicDockWidget*>("Libraries");
+        ASSERT_NE(dock, nullptr);
+        EXPECT_TRUE(dock->isVisible());
+        EXPECT_TRUE(Action(window, "action_Libraries")->isChecked());
+        dock->close();
+        EXPECT_FALSE(Action(window, "action_Libraries")->isChecked());
+        window.close();
+    }
+    Orvandel window;
+    window.show();
+    auto* dock = window.findChild<ComicDockWidget*>("Libraries");
+    EXPECT_FALSE(dock->isVisible());
+    EXPECT_FALSE(Action(window, "action_Libraries")->isChecked());
+    Action(window, "action_Libraries")->trigger();
+    EXPECT_TRUE(dock->isVisible());
+}
+
+} // namespace
