@@ -1,13 +1,13 @@
 #pragma once
 
 #include "TreeComicItem.h"
+#include "ui_LibraryView.h"
 
 #include <QFrame>
 #include <QSet>
 #include <QTimer>
 
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,7 +15,6 @@ class QDir;
 class QHideEvent;
 class QMenu;
 class QTreeWidgetItem;
-class Ui_LibraryViewClass;
 
 // The library panel: a tree of every registered library folder and the comics
 // found in it, with a delayed name filter, a cover preview and list export.
@@ -71,8 +70,7 @@ private:
     void SetFoldersHidden(bool hidden);
     void SetFoldersHiddenRecurse(QTreeWidgetItem* item, bool hidden);
 
-    // Held through a pointer so users of this header need not see the generated form.
-    std::unique_ptr<Ui_LibraryViewClass> _ui;
+    Ui_LibraryViewClass _ui;
     QString _noPreviewText;
     std::map<std::string, std::vector<TreeComicItem>> _libraryComicItems;
     QMenu* _libraryMenu = nullptr;
