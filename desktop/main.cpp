@@ -37,9 +37,9 @@ int main(int argc, char* argv[]) {
     window->show();
 
     // Every argument is a comic to open; folders and missing files are passed over quietly.
-    const QStringList arguments = QApplication::arguments();
-    for (int i = 1; i < arguments.size(); ++i) {
-        const QFileInfo candidate(arguments.at(i));
+    // argc and argv no longer hold the toolkit's own options at this point.
+    for (int i = 1; i < argc; ++i) {
+        const QFileInfo candidate(QString::fromUtf8(argv[i]));
         if (!candidate.isFile())
             continue;
         ComicLaunchEvent launch(candidate.absoluteFilePath().toUtf8().constData());

@@ -1,16 +1,14 @@
 #include "TextUpdateBrowser.h"
 
 #include "DesktopComicUtilities.h"
+#include "EventLoopWait.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSettings>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -20,16 +18,6 @@
 #include <vector>
 
 namespace {
-
-bool WaitUntil(const std::function<bool()>& done, int milliseconds = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < milliseconds) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return done();
-}
 
 // The check's host and port are settings; tests point them at loopback.
 void PointVersionCheckAt(quint16 port) {
@@ -140,7 +128,7 @@ bool HasImage(const QTextDocument* document) {
 QString CheckAgainst(LoopbackHttpServer& server, TextUpdateBrowser& browser) {
     server.UseForVersionCheck();
     browser.Initialize();
-    EXPECT_TRUE(WaitUntil([&] { return browser.toPlainText() != CheckingText; }));
+    EXPECT_TRUE(TestSupport::ProcessEventsUntil([&] { return browser.toPlainText() != CheckingText; }));
     return browser.toPlainText();
 }
 
@@ -159,11 +147,11 @@ TEST(TextUpdateBrowserTest, StartsIdleThenRequestsWithTheCheckCountOnEveryTick) 
 
     browser.Initialize();
     EXPECT_EQ(browser.toPlainText(), CheckingText);
-    ASSERT_TRUE(WaitUntil([&] { return server.Requests().size() == 1; }));
+    ASSERT_TRUE(TestSupport::ProcessEventsUntil([&] { return server.Requests().size() == 1; }));
 
     // Let the real timer drive the next check.
     timer->start(50);
-    ASSERT_TRUE(WaitUntil([&] { return server.Requests().size() >= 2; }));
+    ASSERT_TRUE(TestSupport::ProcessEventsUntil([&] { return server.Requests().size() >= 2; }));
     timer->stop();
 
     const QList<QByteArray> first = server.Requests()[0].split('\n');
@@ -193,8 +181,7 @@ TEST_P(TextUpdateBrowserReplyTest, ShowsWhatTheReplySays) {
     switch (GetParam().outcome) {
     case Outcome::Current: {
         const QString expected = CurrentVersionText();
-        if (expected.isEmpty())
-            GTEST_SKIP() << "the version page resource has not landed yet";
+        ASSERT_FALSE(expected.isEmpty()) << "the version page resource is missing";
         EXPECT_EQ(shown, expected);
         break;
     }
@@ -242,7 +229,7 @@ TEST(TextUpdateBrowserTest, RefusedConnectionShowsTheFailureText) {
     PointVersionCheckAt(closedPort);
     TextUpdateBrowser browser;
     browser.Initialize();
-    ASSERT_TRUE(WaitUntil([&] { return browser.toPlainText() != CheckingText; }));
+    ASSERT_TRUE(TestSupport::ProcessEventsUntil([&] { return browser.toPlainText() != CheckingText; }));
     EXPECT_EQ(browser.toPlainText(), FailureText);
 }
 
@@ -279,7 +266,7 @@ TEST_P(TextUpdateBrowserEndlessTest, StopsReadingAfterAFewKilobytes) {
     TextUpdateBrowser browser;
     EXPECT_EQ(CheckAgainst(server, browser), GetParam().shown);
     // The browser hangs up instead of reading on (or stalling the server forever).
-    EXPECT_TRUE(WaitUntil([&] { return server.ClientClosed(); }));
+    EXPECT_TRUE(TestSupport::ProcessEventsUntil([&] { return server.ClientClosed(); }));
     EXPECT_LT(server.BytesSent(), LoopbackHttpServer::EndlessCap);
 }
 
