@@ -1,32 +1,62 @@
 #pragma once
 
 #include "ComicState.h"
+#include "ui_ComicViewer.h"
 
+#include <QString>
 #include <QWidget>
 
 #include <string>
 
-// Stand-in until the comic view widget lands: the interface the main window calls.
+// The content of one comic tab: the page view between its tool column and the page
+// browser, kept in step with each other, with the last page read remembered per comic.
 class ComicViewWidget : public QWidget {
     Q_OBJECT
+
 public:
-    ComicViewWidget(const char* path, QWidget* parent);
+    ComicViewWidget(const char* path, QWidget* parent = nullptr);
+    ~ComicViewWidget() override;
 
     std::string Path() const { return _path; }
-    int NumberOfPages() const { return 0; }
-    int CurrentPage(bool& secondVisible) const {
-        secondVisible = false;
-        return 0;
-    }
-    bool PageForward() { return false; }
-    bool PageBack() { return false; }
-    void setState(Velloran::ImageState) {}
-    void setView(Velloran::ImageView) {}
-    void FullScreen() {}
+    int NumberOfPages() const;
+    int CurrentPage(bool& secondVisible) const;
+
+    bool PageForward();
+    bool PageBack();
+
+    void setState(Velloran::ImageState state);
+    Velloran::ImageState State() const;
+    void setView(Velloran::ImageView view);
+    Velloran::ImageView View() const;
+    void setScaleFactor(double factor);
+    double ScaleFactor() const;
+
+    void FullScreen();
+
+    int ReadPageSetting() const;
+    void UpdatePage();
 
 signals:
     void PageChanged(int page, bool secondVisible);
 
+private slots:
+    void ScaleChanged(double scale);
+    void SlideValueChanged(int value);
+    void BrowseToggled(bool checked);
+    void BrowserPageSelected(int page);
+    void ViewUserPageChange();
+    void ComicViewClosed();
+    void OnePageClicked();
+    void TwoPageClicked();
+    void ComicViewChanged(Velloran::ImageView view);
+    void MagnifyToggled(bool checked);
+    void ComicViewMagnifyToggled(bool magnify);
+
 private:
+    QString PageMemoryKey() const;
+    void AnnouncePageChange();
+
     std::string _path;
+    Ui_ComicViewer _ui;
+    int _viewIndex = -1;
 };

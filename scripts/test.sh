@@ -17,4 +17,14 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTESSARINE_SANITIZE=ON \
 cmake --build build-sanitize -j"$jobs"
 (cd build-sanitize && ctest --output-on-failure -j"$jobs")
 
+# The background page readers under AddressSanitizer and LeakSanitizer: labels and
+# browsers destroyed, and the program quit, while their readers still decode.
+# Only the three test programs that exercise them are built here.
+reader_tests="ComicImageReaderTest PreviewLabelTest BrowserContentTest"
+cmake -S . -B build-sanitize-desktop -DCMAKE_BUILD_TYPE=Debug -DTESSARINE_SANITIZE=ON \
+  -DTESSARINE_BUILD_BENCH=OFF
+cmake --build build-sanitize-desktop -j"$jobs" --target $reader_tests
+(cd build-sanitize-desktop && ctest --output-on-failure -j"$jobs" \
+  -R '^(ComicImageReaderTest|PreviewLabelTest|DescribedPreviewLabelTest|BrowserContentTest)\.')
+
 (cd build && ctest --output-on-failure -j"$jobs")

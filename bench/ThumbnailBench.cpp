@@ -1,0 +1,240 @@
+// Thumbnails of a 120-page comic of real 1600x2400 JPEG pages at size 150:
+//  - Floor: the same JPEG bytes, already in memory, decoded by QImageReader with
+//    setScaledSize alone (no archive, no thread, no widget).
+//  - Readers: one ComicImageReader after another, as the page browser runs them;
+//    reports thumbnails per second and the ratio to the floor.
+//  - Browser: a real BrowserContent filling its column; reports how long the
+//    interface thread is blocked by each delivered thumbnail (mean and worst),
+//    all its event handling per thumbnail (painting included), and building
+//    the column.
+// The comic is generated once into $TMPDIR/tessarine-bench (default /tmp).
+// Run: build/bench/ThumbnailBench   (a few seconds; each benchmark runs once)
+#include "BrowserContent.h"
+#include "ComicImageReader.h"
+#include "ComicState.h"
+#include "DescribedPreviewLabel.h"
+#include "PreviewLabel.h"
+#include "TestArchive.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QRandomGenerator>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+const int PageCount = 120;
+const int ThumbnailSize = 150;
+const int DistinctPages = 6;
+
+std::string BenchFolder() {
+    const char* base = std::getenv("TMPDIR");
+    return std::string(base && *base ? base : "/tmp") + "/tessarine-bench";
+}
+
+// A scan-like page: gradients, shapes and grain, so the JPEG is of usual size.
+QByteArray MakePage(int seed) {
+    QImage image(1600, 2400, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 1600, 2400);
+    gradient.setColorAt(0, QColor::fromHsv((seed * 50) % 360, 120, 240));
+    gradient.setColorAt(1, QColor::fromHsv((seed * 50 + 180) % 360, 200, 60));
+    painter.fillRect(image.rect(), gradient);
+    QRandomGenerator random(static_cast<quint32>(seed + 1));
+    for (int i = 0; i < 400; ++i) {
+        painter.setBrush(QColor::fromRgb(random.generate()));
+        painter.drawEllipse(random.bounded(1600), random.bounded(2400), random.bounded(20, 300), random.bounded(20, 300));
+    }
+    painter.end();
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 3)
+            image.setPixel(x, y, image.pixel(x, y) ^ (random.generate() & 0x0f0f0f));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 85);
+    return bytes;
+}
+
+struct Comic {
+    std::string path;
+    std::vector<std::string> names;
+    std::vector<QByteArray> pages; // per page, the bytes as stored
+};
+
+const Comic& Generated() {
+    static const Comic comic = [] {
+        Comic made;
+        std::filesystem::create_directories(BenchFolder());
+        made.path = BenchFolder() + "/thumbnails-120.cbz";
+        std::vector<QByteArray> distinct;
+        for (int i = 0; i < DistinctPages; ++i)
+            distinct.push_back(MakePage(i));
+        std::vector<TestSupport::ArchiveEntry> entries;
+        for (int page = 1; page <= PageCount; ++page) {
+            char name[32];
+            std::snprintf(name, sizeof(name), "Comic/page%03d.jpg", page);
+            made.names.push_back(name);
+            made.pages.push_back(distinct[page % DistinctPages]);
+            entries.push_back({name, std::string(made.pages.back().constData(), made.pages.back().size())});
+        }
+        if (!std::filesystem::exists(made.path))
+            TestSupport::WriteZip(made.path, entries);
+        return made;
+    }();
+    return comic;
+}
+
+double floorThumbnailsPerSecond = 0;
+
+void BM_ScaledDecodeFloor(benchmark::State& state) {
+    const Comic& comic = Generated();
+    QElapsedTimer timer;
+    qint64 nanoseconds = 0;
+    for (auto _ : state) {
+        timer.start();
+        for (QByteArray bytes : comic.pages) {
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::ReadOnly);
+            QImageReader reader(&buffer);
+            const QSize size = reader.size();
+            const double factor = std::min(double(ThumbnailSize) / size.width(), double(ThumbnailSize) / size.height());
+            reader.setScaledSize(QSize(int(size.width() * factor), int(size.height() * factor)));
+            QImage image = reader.read();
+            benchmark::DoNotOptimize(image);
+        }
+        nanoseconds += timer.nsecsElapsed();
+    }
+    const double seconds = nanoseconds / 1e9;
+    floorThumbnailsPerSecond = PageCount * state.iterations() / seconds;
+    state.counters["thumbnails_per_s"] = floorThumbnailsPerSecond;
+}
+BENCHMARK(BM_ScaledDecodeFloor)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+void BM_ReaderThumbnails(benchmark::State& state) {
+    const Comic& comic = Generated();
+    QElapsedTimer timer;
+    qint64 nanoseconds = 0;
+    for (auto _ : state) {
+        timer.start();
+        for (const std::string& name : comic.names) {
+            ComicImageReaderPointer reader(
+                new ComicImageReader(comic.path.c_str(), name.c_str(), ThumbnailSize, ThumbnailSize));
+            bool done = false;
+            QObject::connect(reader.get(), &ComicImageReader::ReadComplete, qApp,
+                             [&](ComicImageReader* sender, bool, QImage*) {
+                                 benchmark::DoNotOptimize(sender->TakeImage());
+                                 done = true;
+                             });
+            reader->start();
+            while (!done)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            reader->wait();
+        }
+        nanoseconds += timer.nsecsElapsed();
+    }
+    const double rate = PageCount * state.iterations() / (nanoseconds / 1e9);
+    state.counters["thumbnails_per_s"] = rate;
+    if (floorThumbnailsPerSecond > 0)
+        state.counters["ratio_to_floor"] = rate / floorThumbnailsPerSecond;
+}
+BENCHMARK(BM_ReaderThumbnails)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Times what the interface thread does: every top-level event delivery, and
+// apart from that the delivered reader results of the page browser.
+class TimingApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (_depth > 0) {
+            ++_depth;
+            const bool handled = QApplication::notify(receiver, event);
+            --_depth;
+            return handled;
+        }
+        const bool result = event->type() == QEvent::MetaCall && qobject_cast<BrowserContent*>(receiver);
+        ++_depth;
+        _timer.start();
+        const bool handled = QApplication::notify(receiver, event);
+        const double milliseconds = _timer.nsecsElapsed() / 1e6;
+        --_depth;
+        busyMilliseconds += milliseconds;
+        if (result)
+            resultMilliseconds.push_back(milliseconds);
+        return handled;
+    }
+
+    double busyMilliseconds = 0;
+    std::vector<double> resultMilliseconds;
+
+private:
+    int _depth = 0;
+    QElapsedTimer _timer;
+};
+
+int LoadedThumbnails(const BrowserContent& browser) {
+    int loaded = 0;
+    for (DescribedPreviewLabel* label : browser.widget()->findChildren<DescribedPreviewLabel*>())
+        loaded += label->ImageLabel()->pixmap().isNull() ? 0 : 1;
+    return loaded;
+}
+
+void BM_BrowserInterfaceBlocking(benchmark::State& state) {
+    const Comic& comic = Generated();
+    auto* application = static_cast<TimingApplication*>(qApp);
+    double buildMilliseconds = 0;
+    QElapsedTimer wall;
+    qint64 wallNanoseconds = 0;
+    for (auto _ : state) {
+        BrowserContent browser(nullptr);
+        browser.SetComic(comic.path.c_str());
+        browser.resize(ThumbnailSize + 40, 800);
+        wall.start();
+        QElapsedTimer timer;
+        timer.start();
+        browser.show(); // builds the column and starts the first reader
+        buildMilliseconds = timer.nsecsElapsed() / 1e6;
+        application->busyMilliseconds = 0;
+        application->resultMilliseconds.clear();
+        while (LoadedThumbnails(browser) < PageCount)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        wallNanoseconds += wall.nsecsElapsed();
+    }
+    const std::vector<double>& results = application->resultMilliseconds;
+    double sum = 0;
+    for (double value : results)
+        sum += value;
+    state.counters["slot_ms_mean"] = results.empty() ? 0 : sum / results.size();
+    state.counters["slot_ms_max"] = results.empty() ? 0 : *std::max_element(results.begin(), results.end());
+    state.counters["busy_ms_per_thumbnail"] = application->busyMilliseconds / PageCount;
+    state.counters["build_column_ms"] = buildMilliseconds;
+    state.counters["thumbnails_per_s"] = PageCount * state.iterations() / (wallNanoseconds / 1e9);
+}
+BENCHMARK(BM_BrowserInterfaceBlocking)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    TimingApplication application(argc, argv);
+    Velloran::ComicState::State().SetThumbnailSize(ThumbnailSize);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

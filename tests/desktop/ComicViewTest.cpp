@@ -1,0 +1,519 @@
+#include "ComicView.h"
+
+#include "ComicState.h"
+#include "TempDir.h"
+#include "TestArchive.h"
+#include "TestImages.h"
+#include "ViewerTesting.h"
+
+#include <QGraphicsPixmapItem>
+#include <QGraphicsTextItem>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <memory>
+
+using namespace TestSupport;
+
+namespace {
+
+const QColor PageColors[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::magenta, Qt::cyan};
+
+Velloran::ComicState& Options() { return Velloran::ComicState::State(); }
+
+// Page i: a tall page of its own colour and size, unless listed as wide.
+std::vector<ColorPage> Pages(int count, const std::vector<int>& widePages = {}) {
+    std::vector<ColorPage> pages;
+    for (int i = 0; i < count; ++i) {
+        const bool wide = std::find(widePages.begin(), widePages.end(), i) != widePages.end();
+        const int width = wide ? 300 + 10 * i : 100 + 10 * i;
+        pages.push_back({"page" + std::to_string(i) + ".png", width, 150 + 10 * i, PageColors[i]});
+    }
+    return pages;
+}
+
+std::vector<QGraphicsPixmapItem*> PageItems(ComicView& view) {
+    std::vector<QGraphicsPixmapItem*> items;
+    for (QGraphicsItem* item : view.scene()->items(Qt::AscendingOrder))
+        if (auto* pixmapItem = qgraphicsitem_cast<QGraphicsPixmapItem*>(item))
+            items.push_back(pixmapItem);
+    return items;
+}
+
+std::vector<QGraphicsTextItem*> TextItems(ComicView& view) {
+    std::vector<QGraphicsTextItem*> items;
+    for (QGraphicsItem* item : view.scene()->items(Qt::AscendingOrder))
+        if (auto* textItem = qgraphicsitem_cast<QGraphicsTextItem*>(item))
+            items.push_back(textItem);
+    return items;
+}
+
+// The scene as "0+1" (pages 0 and 1 side by side), "4+_" (page 4 and a blank filler) or
+// "1" (page 1 alone); a filler of the wrong size or a misplaced right page is spelled out.
+std::string Describe(ComicView& view) {
+    const QColor background(QString::fromStdString(Options().BackgroundColor()));
+    std::string text;
+    const auto items = PageItems(view);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const QImage image = items[i]->pixmap().toImage();
+        const QColor color = image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
+        std::string name = "?";
+        for (int page = 0; page < 6; ++page)
+            if (color == PageColors[page])
+                name = std::to_string(page);
+        if (color == background)
+            name = "_";
+        if (i > 0) {
+            text += "+";
+            if (items[i]->pos() != QPointF(items[0]->boundingRect().width(), 0))
+                name += "@misplaced";
+            if (name == "_" && items[i]->pixmap().size() != items[0]->pixmap().size())
+                name += "@badsize";
+        }
+        text += name;
+    }
+    for (QGraphicsTextItem* item : TextItems(view))
+        text += "text:" + item->toPlainText().toStdString();
+    return text;
+}
+
+class ComicViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Options().Reinitialize();
+        Options().SetTwoPageAutodetectWidePage(false);
+    }
+
+    std::string WriteComic(const std::vector<ColorPage>& pages, const std::string& name = "comic.cbz") {
+        const std::string path = _dir.File(name);
+        WriteColorComic(path, pages);
+        return path;
+    }
+
+    std::unique_ptr<ComicView> Open(const std::string& path, int page = 0,
+                                    Velloran::ImageView view = Velloran::ImageViewOnePage,
+                                    Velloran::ImageState state = Velloran::ImageStateFitToWidthAndHeight) {
+        Options().SetDefaultImageView(view);
+        Options().SetDefaultImageState(state);
+        auto comicView = std::make_unique<ComicView>(nullptr);
+        comicView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        comicView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        comicView->resize(405, 305);
+        comicView->show();
+        comicView->Initialize(path.c_str(), page);
+        return comicView;
+    }
+
+    TempDir _dir;
+};
+
+struct WalkCase {
+    const char* name;
+    std::vector<ColorPage> pages;
+    int moveNumber;
+    bool detectWide;
+    int start;
+    bool forward;
+    std::vector<std::string> shown; // first the opening spread, then one per move
+};
+
+TEST_F(ComicViewTest, TwoPageWalksFollowStepFillersAndWidePages) {
+    const WalkCase cases[] = {
+        {"five pages step 2", Pages(5), 2, false, 0, true, {"0+1", "2+3", "4+_", "4+_"}},
+        {"four pages step 2", Pages(4), 2, false, 0, true, {"0+1", "2+3", "3+_", "3+_"}},
+        {"move number 0 is 2", Pages(5), 0, false, 0, true, {"0+1", "2+3", "4+_", "4+_"}},
+        {"move number 3 is 2", Pages(5), 3, false, 0, true, {"0+1", "2+3", "4+_", "4+_"}},
+        {"step 1", Pages(5), 1, false, 0, true, {"0+1", "1+2", "2+3", "3+4", "4+_", "4+_"}},
+        {"back from page 1", Pages(5), 2, false, 1, false, {"1+2", "0+1", "0+1"}},
+        {"back by two", Pages(5), 2, false, 4, false, {"4+_", "2+3", "0+1"}},
+        {"wide next page", Pages(4, {1}), 2, true, 0, true, {"0+_", "1", "2+3", "3+_", "3+_"}},
+        {"wide current page", Pages(3, {0}), 2, true, 0, true, {"0", "1+2", "2+_"}},
+        {"back over a wide page", Pages(4, {1}), 2, true, 3, false, {"3+_", "2+3", "1", "0+_", "0+_"}},
+        {"wide pages ignored", Pages(4, {1}), 2, false, 0, true, {"0+1", "2+3", "3+_"}},
+    };
+    for (const WalkCase& walk : cases) {
+        SCOPED_TRACE(walk.name);
+        Options().SetTwoPageMoveNumber(2);
+        Options().SetTwoPageMoveNumber(walk.moveNumber);
+        Options().SetTwoPageAutodetectWidePage(walk.detectWide);
+        auto view = Open(WriteComic(walk.pages), walk.start, Velloran::ImageViewTwoPages);
+        std::vector<std::string> shown{Describe(*view)};
+        for (std::size_t move = 1; move < walk.shown.size(); ++move) {
+            if (walk.forward)
+                view->PageForward();
+            else
+                view->PageBack();
+            shown.push_back(Describe(*view));
+            const bool realSecondPage = shown.back().find('+') != std::string::npos &&
+                                        shown.back().find('_') == std::string::npos;
+            EXPECT_EQ(view->SecondPageVisible(), realSecondPage) << shown.back();
+        }
+        EXPECT_EQ(shown, walk.shown);
+    }
+}
+
+TEST_F(ComicViewTest, OnePageViewMovesByOneWithinTheComic) {
+    auto view = Open(WriteComic(Pages(3)));
+    EXPECT_EQ(Describe(*view), "0");
+    view->PageBack();
+    EXPECT_EQ(Describe(*view), "0");
+    view->PageForward();
+    view->PageForward();
+    view->PageForward();
+    EXPECT_EQ(Describe(*view), "2");
+    EXPECT_EQ(view->CurrentPage(), 2);
+    view->PageBack();
+    EXPECT_EQ(Describe(*view), "1");
+    EXPECT_FALSE(view->SecondPageVisible());
+}
+
+TEST_F(ComicViewTest, SwitchingViewsAndSetPageRedrawTheCurrentPage) {
+    auto view = Open(WriteComic(Pages(4)));
+    view->SetPage(2);
+    EXPECT_EQ(Describe(*view), "2");
+    view->SetView(Velloran::ImageViewTwoPages);
+    EXPECT_EQ(Describe(*view), "2+3");
+    view->SetPage(4); // not a page: nothing happens
+    view->SetPage(-1);
+    EXPECT_EQ(Describe(*view), "2+3");
+    view->SetView(static_cast<Velloran::ImageView>(2)); // any other value is one page
+    EXPECT_EQ(Describe(*view), "2");
+}
+
+TEST_F(ComicViewTest, InitializeWithAnOutOfRangePageShowsTheFirstPage) {
+    const std::string path = WriteComic(Pages(3));
+    for (int page : {3, 99, -1, 2}) {
+        SCOPED_TRACE(page);
+        auto view = Open(path, page);
+        const int expected = page == 2 ? 2 : 0;
+        EXPECT_EQ(view->CurrentPage(), expected);
+        EXPECT_EQ(Describe(*view), std::to_string(expected));
+        EXPECT_EQ(view->NumberOfPages(), 3);
+    }
+}
+
+struct FitCase {
+    Velloran::ImageState state;
+    double viewScale;
+    double scaleFactor;
+    std::vector<double> announced;
+};
+
+TEST_F(ComicViewTest, FitModesScaleRelativeToTheWholePage) {
+    // A 100 x 200 page in a 405 x 305 view: width ratio 4, height ratio 1.5, fit all 1.5.
+    const std::string path = WriteComic({{"tall.png", 100, 200, Qt::red}});
+    const FitCase cases[] = {
+        {Velloran::ImageStateFitToWidthAndHeight, 1.5, 1.0, {1.0}},
+        {Velloran::ImageStateFitToWidth, 4.0, 4.0 / 1.5, {4.0 / 1.5}},
+        {Velloran::ImageStateFitToHeight, 1.5, 1.0, {1.0}},
+        {Velloran::ImageStateScaled, 1.5 * 1.75, 1.75, {}},
+    };
+    for (const FitCase& fit : cases) {
+        SCOPED_TRACE(fit.state);
+        auto view = Open(path, 0, Velloran::ImageViewOnePage, Velloran::ImageStateScaled);
+        ASSERT_EQ(view->size(), QSize(405, 305));
+        std::vector<double> announced;
+        QObject::connect(view.get(), &ComicView::scaleChanged, [&](double scale) { announced.push_back(scale); });
+        view->SetState(fit.state);
+        EXPECT_DOUBLE_EQ(view->transform().m11(), fit.viewScale);
+        EXPECT_DOUBLE_EQ(view->transform().m22(), fit.viewScale);
+        EXPECT_DOUBLE_EQ(view->ScaleFactor(), fit.scaleFactor);
+        ASSERT_EQ(announced.size(), fit.announced.size());
+        for (std::size_t i = 0; i < announced.size(); ++i)
+            EXPECT_DOUBLE_EQ(announced[i], fit.announced[i]);
+    }
+}
+
+TEST_F(ComicViewTest, FitAllShowsTheWholeSpreadCentred) {
+    auto view = Open(WriteComic({{"a.png", 100, 200, Qt::red}, {"b.png", 100, 200, Qt::green}}), 0,
+                     Velloran::ImageViewTwoPages);
+    // The 200 x 200 spread is scaled by 1.5 to 300 x 300 in the middle of the viewport.
+    const QImage shown = GrabViewport(*view);
+    const QPoint centre(shown.width() / 2, shown.height() / 2);
+    EXPECT_EQ(shown.pixelColor(centre + QPoint(-75, 0)), QColor(Qt::red));
+    EXPECT_EQ(shown.pixelColor(centre + QPoint(75, 0)), QColor(Qt::green));
+    EXPECT_EQ(shown.pixelColor(centre + QPoint(-140, -140)), QColor(Qt::red));
+    EXPECT_EQ(shown.pixelColor(centre + QPoint(140, 140)), QColor(Qt::green));
+    EXPECT_EQ(shown.pixelColor(5, centre.y()), QColor(Qt::black));
+    EXPECT_EQ(shown.pixelColor(shown.width() - 5, centre.y()), QColor(Qt::black));
+}
+
+TEST_F(ComicViewTest, ScaleFactorIgnoresValuesBelowOneAndWithinTheDeadBand) {
+    const std::string path = WriteComic({{"tall.png", 100, 200, Qt::red}});
+    struct Case {
+        double before;
+        double requested;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {1.0, 0.99, false},
+        {1.0, 1.05, false},
+        {1.0, 1.25, true},
+        {2.0, 1.91, false},
+        {2.0, 2.09, false},
+        {2.0, 1.85, true},
+        {1.0, std::numeric_limits<double>::quiet_NaN(), false},
+        {1.0, std::numeric_limits<double>::infinity(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.requested);
+        auto view = Open(path);
+        if (c.before != 1.0)
+            view->SetScaleFactor(c.before);
+        const Velloran::ImageState stateBefore = view->State();
+        std::vector<double> announced;
+        QObject::connect(view.get(), &ComicView::scaleChanged, [&](double scale) { announced.push_back(scale); });
+        view->SetScaleFactor(c.requested);
+        if (c.accepted) {
+            EXPECT_EQ(view->State(), Velloran::ImageStateScaled);
+            EXPECT_DOUBLE_EQ(view->ScaleFactor(), c.requested);
+            EXPECT_EQ(announced, std::vector<double>{c.requested});
+            EXPECT_DOUBLE_EQ(view->transform().m11(), 1.5 * c.requested);
+        } else {
+            EXPECT_EQ(view->State(), stateBefore);
+            EXPECT_DOUBLE_EQ(view->ScaleFactor(), c.before);
+            EXPECT_TRUE(announced.empty());
+        }
+        EXPECT_TRUE(std::isfinite(view->transform().m11()));
+    }
+}
+
+TEST_F(ComicViewTest, FitAllReportsOneWhateverTheFreeFactorWas) {
+    auto view = Open(WriteComic(Pages(1)), 0, Velloran::ImageViewOnePage, Velloran::ImageStateScaled);
+    view->SetScaleFactor(3.0);
+    EXPECT_DOUBLE_EQ(view->ScaleFactor(), 3.0);
+    view->SetState(Velloran::ImageStateFitToWidthAndHeight);
+    EXPECT_DOUBLE_EQ(view->ScaleFactor(), 1.0);
+}
+
+TEST_F(ComicViewTest, ClickTurnsForwardFromHalfTheWidthAndBackLeftOfIt) {
+    auto view = Open(WriteComic(Pages(5)), 2);
+    int userChanges = 0;
+    QObject::connect(view.get(), &ComicView::UserPageChange, [&] { ++userChanges; });
+    const int half = view->width() / 2;
+
+    Click(*view, QPoint(half, 40));
+    EXPECT_EQ(view->CurrentPage(), 3);
+    Click(*view, QPoint(half - 1, 40));
+    EXPECT_EQ(view->CurrentPage(), 2);
+    EXPECT_EQ(userChanges, 2);
+
+    // A drag of one pixel is no click.
+    SendMouse(*view, QEvent::MouseButtonPress, QPoint(half + 20, 40), Qt::LeftButton, Qt::LeftButton);
+    SendMouse(*view, QEvent::MouseButtonRelease, QPoint(half + 21, 40), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(view->CurrentPage(), 2);
+    EXPECT_EQ(userChanges, 2);
+
+    // Clicking past the end still reports the user's page change.
+    view->SetPage(4);
+    Click(*view, QPoint(half + 20, 40));
+    EXPECT_EQ(view->CurrentPage(), 4);
+    EXPECT_EQ(userChanges, 3);
+    EXPECT_EQ(Describe(*view), "4");
+}
+
+TEST_F(ComicViewTest, FullScreenKeysPageFitSwitchAndClose) {
+    auto view = std::make_unique<ComicView>(nullptr);
+    view->setWindowModality(Qt::ApplicationModal);
+    view->resize(405, 305);
+    view->show();
+    view->Initialize(WriteComic(Pages(5)).c_str(), 2);
+    int userChanges = 0;
+    int closes = 0;
+    std::vector<Velloran::ImageView> viewChanges;
+    QObject::connect(view.get(), &ComicView::UserPageChange, [&] { ++userChanges; });
+    QObject::connect(view.get(), &ComicView::ViewClosed, [&] { ++closes; });
+    QObject::connect(view.get(), &ComicView::ViewChanged, [&](Velloran::ImageView v) { viewChanges.push_back(v); });
+
+    PressKey(*view, Qt::Key_BracketRight, "]");
+    EXPECT_EQ(view->CurrentPage(), 3);
+    PressKey(*view, Qt::Key_BracketLeft, "[");
+    PressKey(*view, Qt::Key_Back);
+    EXPECT_EQ(view->CurrentPage(), 1);
+    PressKey(*view, Qt::Key_Forward);
+    EXPECT_EQ(view->CurrentPage(), 2);
+    EXPECT_EQ(userChanges, 4);
+
+    const std::pair<int, Velloran::ImageState> fits[] = {{Qt::Key_4, Velloran::ImageStateFitToWidth},
+                                                          {Qt::Key_5, Velloran::ImageStateFitToHeight},
+                                                          {Qt::Key_6, Velloran::ImageStateFitToWidthAndHeight}};
+    for (const auto& [key, state] : fits) {
+        PressKey(*view, key, QString(QChar(key)));
+        EXPECT_EQ(view->State(), state);
+    }
+
+    PressKey(*view, Qt::Key_2, "2");
+    EXPECT_EQ(Describe(*view), "2+3");
+    PressKey(*view, Qt::Key_1, "1");
+    EXPECT_EQ(Describe(*view), "2");
+    EXPECT_EQ(viewChanges, (std::vector<Velloran::ImageView>{Velloran::ImageViewTwoPages, Velloran::ImageViewOnePage}));
+
+    PressKey(*view, Qt::Key_F11);
+    PressKey(*view, Qt::Key_Escape, QString(), Qt::ShiftModifier);
+    EXPECT_EQ(closes, 2);
+    EXPECT_TRUE(view->isVisible()); // closing only asks the tab to take the view back
+
+    // A modifier makes "]" no page key.
+    PressKey(*view, Qt::Key_BracketRight, "]", Qt::ControlModifier);
+    EXPECT_EQ(view->CurrentPage(), 2);
+}
+
+TEST_F(ComicViewTest, EmbeddedViewLeavesKeysToItsWindow) {
+    auto view = Open(WriteComic(Pages(3)));
+    int closes = 0;
+    QObject::connect(view.get(), &ComicView::ViewClosed, [&] { ++closes; });
+    PressKey(*view, Qt::Key_BracketRight, "]");
+    PressKey(*view, Qt::Key_2, "2");
+    PressKey(*view, Qt::Key_Escape);
+    EXPECT_EQ(view->CurrentPage(), 0);
+    EXPECT_EQ(view->View(), Velloran::ImageViewOnePage);
+    EXPECT_EQ(closes, 0);
+}
+
+TEST_F(ComicViewTest, ComicsThatCannotBeShownDrawTheirErrorText) {
+    const std::string notAComic = _dir.File("broken.cbz");
+    WriteFileBytes(notAComic, "this is no zip archive");
+    const std::string noPages = _dir.File("empty.cbz");
+    WriteZip(noPages, {{"notes.txt", "hello"}, {"scans/", ""}});
+    const std::string wrongKind = _dir.File("pages.txt");
+    WriteColorComic(wrongKind, Pages(1));
+
+    const struct {
+        std::string path;
+        std::string text;
+        int currentPage;
+    } cases[] = {
+        {_dir.File("missing.cbz"), "The file could not be read.", -1},
+        {notAComic, "The file could not be read.", -1},
+        {wrongKind, "The file could not be read.", -1},
+        {"", "The file could not be read.", -1},
+        {noPages, "No pages exist in the file.", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto view = Open(c.path);
+        EXPECT_EQ(Describe(*view), "text:" + c.text);
+        const auto texts = TextItems(*view);
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0]->font().family(), "Comic Sans");
+        EXPECT_FALSE(texts[0]->font().italic());
+        EXPECT_EQ(texts[0]->defaultTextColor(), QColor(Qt::white));
+        EXPECT_EQ(view->NumberOfPages(), 0);
+        EXPECT_EQ(view->CurrentPage(), c.currentPage);
+
+        // Nothing the user does changes or breaks the view.
+        view->PageForward();
+        view->PageBack();
+        Click(*view, QPoint(300, 40));
+        Click(*view, QPoint(300, 40), Qt::RightButton);
+        MoveMouse(*view, QPoint(30, 30));
+        view->SetState(Velloran::ImageStateFitToWidth);
+        view->SetView(Velloran::ImageViewTwoPages);
+        EXPECT_EQ(Describe(*view), "text:" + c.text);
+    }
+}
+
+TEST_F(ComicViewTest, ErrorTextIsDrawnInWhiteOnTheBackground) {
+    auto view = Open(_dir.File("missing.cbz"));
+    const QImage shown = GrabViewport(*view);
+    int light = 0;
+    int other = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor color = shown.pixelColor(x, y);
+            if (color.lightness() > 200)
+                ++light;
+            else if (color != QColor(Qt::black))
+                ++other;
+        }
+    EXPECT_GT(light, 20);
+    EXPECT_EQ(shown.pixelColor(shown.width() - 2, shown.height() - 2), QColor(Qt::black));
+}
+
+// Breaks the local header of one stored entry, so reading that entry fails while the
+// archive still lists it.
+void DamageEntry(const std::string& path, const std::string& entryName) {
+    std::string bytes = ReadFileBytes(path);
+    const auto name = bytes.find(entryName);
+    ASSERT_NE(name, std::string::npos);
+    ASSERT_GE(name, 30u);
+    ASSERT_EQ(bytes.substr(name - 30, 4), std::string("PK\x03\x04", 4));
+    bytes[name - 30] = 'X';
+    WriteFileBytes(path, bytes);
+}
+
+TEST_F(ComicViewTest, UnreadablePagesShowAnErrorOrCountAsMissing) {
+    const std::string path = WriteComic(Pages(3));
+    DamageEntry(path, "page1.png");
+
+    // An unreadable right-hand page leaves a filler; the spread is still drawn.
+    auto spread = Open(path, 0, Velloran::ImageViewTwoPages);
+    EXPECT_EQ(Describe(*spread), "0+_");
+    EXPECT_FALSE(spread->SecondPageVisible());
+
+    // An unreadable current page shows an error instead of a page.
+    auto single = Open(path, 1);
+    EXPECT_EQ(Describe(*single), "text:The page could not be read.");
+    single->PageForward();
+    EXPECT_EQ(Describe(*single), "2");
+}
+
+TEST_F(ComicViewTest, ArchiveRemovedAfterOpeningShowsAnError) {
+    const std::string path = WriteComic(Pages(3));
+    auto view = Open(path);
+    EXPECT_EQ(Describe(*view), "0");
+    std::filesystem::remove(path);
+
+    view->PageForward();
+    EXPECT_EQ(view->CurrentPage(), 0);
+    view->SetPage(1);
+    EXPECT_EQ(Describe(*view), "text:The page could not be read.");
+    view->SetState(Velloran::ImageStateFitToWidth);
+    Click(*view, QPoint(300, 40));
+    EXPECT_EQ(view->CurrentPage(), 1);
+}
+
+TEST_F(ComicViewTest, PagesThatDoNotDecodeKeepTheTransformFinite) {
+    const std::string path = _dir.File("undecodable.cbz");
+    WriteZip(path, {{"a.png", ToStdString(MakeImageBytes(100, 200, Qt::red))}, {"b.png", "not an image"}});
+    for (const auto view : {Velloran::ImageViewOnePage, Velloran::ImageViewTwoPages})
+        for (const auto state : {Velloran::ImageStateScaled, Velloran::ImageStateFitToWidth,
+                                 Velloran::ImageStateFitToHeight, Velloran::ImageStateFitToWidthAndHeight}) {
+            SCOPED_TRACE(testing::Message() << "view " << view << " state " << state);
+            auto comicView = Open(path, 1, view, state);
+            EXPECT_EQ(comicView->CurrentPage(), 1);
+            EXPECT_TRUE(TextItems(*comicView).empty());
+            const QTransform transform = comicView->transform();
+            for (double value : {transform.m11(), transform.m22(), transform.dx(), transform.dy()})
+                EXPECT_TRUE(std::isfinite(value));
+            EXPECT_TRUE(std::isfinite(comicView->ScaleFactor()));
+            comicView->SetMagnified(true);
+            MoveMouse(*comicView, QPoint(200, 150));
+            comicView->PageBack();
+            EXPECT_EQ(Describe(*comicView).substr(0, 1), "0");
+        }
+}
+
+TEST_F(ComicViewTest, BackgroundColourChangeRepaintsEveryOpenView) {
+    const std::string path = WriteComic(Pages(3));
+    auto first = Open(path, 2, Velloran::ImageViewTwoPages);
+    auto second = Open(path, 2, Velloran::ImageViewTwoPages);
+    EXPECT_EQ(Describe(*first), "2+_");
+
+    Options().SetBackgroundColor("#FFFFFF");
+    for (ComicView* view : {first.get(), second.get()}) {
+        EXPECT_EQ(Describe(*view), "2+_");
+        const auto items = PageItems(*view);
+        ASSERT_EQ(items.size(), 2u);
+        EXPECT_EQ(items[1]->pixmap().toImage().pixelColor(5, 5), QColor(Qt::white));
+        const QImage shown = GrabViewport(*view);
+        EXPECT_EQ(shown.pixelColor(3, 3), QColor(Qt::white));
+        EXPECT_EQ(shown.pixelColor(shown.width() / 4, shown.height() / 2), QColor(PageColors[2]));
+    }
+    Options().SetBackgroundColor("#000000");
+}
+
+} // namespace

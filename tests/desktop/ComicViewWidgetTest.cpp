@@ -1,0 +1,354 @@
+#include "ComicViewWidget.h"
+
+#include "BrowserContent.h"
+#include "ComicState.h"
+#include "ComicView.h"
+#include "TempDir.h"
+#include "TestArchive.h"
+#include "TestImages.h"
+#include "ViewerTesting.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QSettings>
+#include <QSlider>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+using namespace TestSupport;
+
+namespace {
+
+Velloran::ComicState& Options() { return Velloran::ComicState::State(); }
+
+QSettings Store() { return QSettings(QSettings::UserScope, "Velloran", "Tessarine"); }
+
+QVariant StoredPage(const QString& key) { return QSettings(QSettings::UserScope, "Velloran", "Tessarine").value(key); }
+
+void StorePage(const QString& key, const QVariant& value) {
+    QSettings(QSettings::UserScope, "Velloran", "Tessarine").setValue(key, value);
+}
+
+class ComicViewWidgetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Options().Reinitialize();
+        Options().SetTwoPageAutodetectWidePage(false);
+        WriteColorComic(_path, {{"p0.png", 100, 150, Qt::red},
+                                {"p1.png", 110, 160, Qt::green},
+                                {"p2.png", 120, 170, Qt::blue},
+                                {"p3.png", 130, 180, Qt::yellow}});
+    }
+
+    // The widget inside a plain parent, as a tab page or any other layout would hold it.
+    ComicViewWidget* Open(const std::string& path, bool show = true) {
+        auto* widget = new ComicViewWidget(path.c_str(), &_parent);
+        _parent.layout()->addWidget(widget);
+        if (show) {
+            _parent.resize(600, 450);
+            _parent.show();
+        }
+        return widget;
+    }
+
+    static ComicView* View(ComicViewWidget* widget) { return widget->findChild<ComicView*>("graphicsView"); }
+    template <typename T> static T* Child(ComicViewWidget* widget, const char* name) {
+        return widget->findChild<T*>(name);
+    }
+
+    TempDir _dir;
+    std::string _path = _dir.File("my comic.cbz");
+    QString _key = "PageMemory/" + QString::fromStdString(_dir.Path()).replace('/', '_') + "_my_comic.cbz";
+    QWidget _parent;
+    QVBoxLayout* _parentLayout = new QVBoxLayout(&_parent); // owned by _parent
+};
+
+TEST_F(ComicViewWidgetTest, FormHoldsTheToolColumnViewAndBrowserInOrder) {
+    ComicViewWidget* widget = Open(_path);
+    auto* layout = Child<QHBoxLayout>(widget, "horizontalLayout");
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(layout->itemAt(0)->layout(), Child<QVBoxLayout>(widget, "verticalLayout"));
+    EXPECT_EQ(layout->itemAt(1)->widget(), View(widget));
+    EXPECT_EQ(layout->itemAt(2)->widget(), Child<BrowserContent>(widget, "widgetBrowser"));
+    EXPECT_FALSE(Child<BrowserContent>(widget, "widgetBrowser")->isVisible());
+    auto* slider = Child<QSlider>(widget, "sliderZoom");
+    EXPECT_EQ(slider->minimum(), 100);
+    EXPECT_EQ(slider->maximum(), 400);
+    EXPECT_EQ(View(widget)->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(View(widget)->dragMode(), QGraphicsView::ScrollHandDrag);
+    EXPECT_TRUE(View(widget)->hasMouseTracking());
+    EXPECT_EQ(widget->focusProxy(), View(widget));
+    EXPECT_EQ(widget->NumberOfPages(), 4);
+    EXPECT_EQ(widget->Path(), _path);
+}
+
+TEST_F(ComicViewWidgetTest, PageMemoryKeyMapsBlanksAndSlashesToUnderscores) {
+    const struct {
+        const char* path;
+        const char* key;
+    } cases[] = {
+        {"/comics/my comic.cbz", "PageMemory/_comics_my_comic.cbz"},
+        {"C:\\comics\\a b.cbz", "PageMemory/C:_comics_a_b.cbz"},
+        {"_comics_my_comic.cbz", "PageMemory/_comics_my_comic.cbz"},
+        {"plain.cbz", "PageMemory/plain.cbz"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        StorePage(c.key, 3);
+        ComicViewWidget widget(c.path, nullptr);
+        EXPECT_EQ(widget.ReadPageSetting(), 3);
+        StorePage(c.key, 1);
+        EXPECT_EQ(widget.ReadPageSetting(), 1);
+    }
+    ComicViewWidget unknown("/never/seen.cbz", nullptr);
+    EXPECT_EQ(unknown.ReadPageSetting(), 0);
+    StorePage("PageMemory/_never_seen.cbz", "not a number");
+    EXPECT_EQ(unknown.ReadPageSetting(), 0);
+
+    // The store lives in this test's own configuration folder.
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    ASSERT_NE(configHome, nullptr);
+    EXPECT_TRUE(Store().fileName().startsWith(QString::fromLocal8Bit(configHome))) << Store().fileName().toStdString();
+}
+
+TEST_F(ComicViewWidgetTest, OpensAtTheRememberedPageOrTheFirstWhenItIsGone) {
+    for (const auto& [stored, opened] : {std::pair{2, 2}, std::pair{9, 0}, std::pair{-3, 0}}) {
+        SCOPED_TRACE(stored);
+        StorePage(_key, stored);
+        ComicViewWidget widget(_path.c_str(), nullptr);
+        bool secondVisible = true;
+        EXPECT_EQ(widget.CurrentPage(secondVisible), opened);
+        EXPECT_FALSE(secondVisible);
+    }
+}
+
+TEST_F(ComicViewWidgetTest, PagingStoresAndAnnouncesEveryChange) {
+    ComicViewWidget* widget = Open(_path);
+    std::vector<std::pair<int, bool>> changes;
+    QObject::connect(widget, &ComicViewWidget::PageChanged, [&](int page, bool second) { changes.push_back({page, second}); });
+
+    EXPECT_TRUE(widget->PageForward());
+    EXPECT_EQ(StoredPage(_key).toInt(), 1);
+    widget->setView(Velloran::ImageViewTwoPages);
+    EXPECT_TRUE(widget->PageForward());
+    EXPECT_EQ(StoredPage(_key).toInt(), 3);
+    EXPECT_FALSE(widget->PageForward());
+    EXPECT_TRUE(widget->PageBack());
+    EXPECT_EQ(StoredPage(_key).toInt(), 1);
+    EXPECT_EQ(changes, (std::vector<std::pair<int, bool>>{{1, false}, {3, false}, {1, true}}));
+
+    // A click on the page and a thumbnail choice are remembered too.
+    Click(*View(widget), QPoint(View(widget)->width() - 10, 20));
+    EXPECT_EQ(StoredPage(_key).toInt(), 3);
+    emit Child<BrowserContent>(widget, "widgetBrowser")->PageSelected(2);
+    EXPECT_EQ(View(widget)->CurrentPage(), 2);
+    EXPECT_EQ(StoredPage(_key).toInt(), 2);
+    EXPECT_EQ(changes.back(), std::make_pair(2, true));
+    ASSERT_EQ(changes.size(), 5u);
+    EXPECT_EQ(changes[3], std::make_pair(3, false));
+}
+
+TEST_F(ComicViewWidgetTest, SamePathInTwoTabsSharesOneEntryLastChangeWins) {
+    ComicViewWidget* first = Open(_path);
+    ComicViewWidget* second = Open(_path);
+    first->PageForward();
+    first->PageForward();
+    second->PageForward();
+    EXPECT_EQ(StoredPage(_key).toInt(), 1);
+}
+
+TEST_F(ComicViewWidgetTest, ComicThatCannotBeOpenedPagesNowhereAndStoresNothing) {
+    const std::string missing = _dir.File("gone.cbz");
+    ComicViewWidget* widget = Open(missing);
+    int changes = 0;
+    QObject::connect(widget, &ComicViewWidget::PageChanged, [&] { ++changes; });
+    EXPECT_EQ(widget->NumberOfPages(), 0);
+    EXPECT_FALSE(widget->PageForward());
+    EXPECT_FALSE(widget->PageBack());
+    Click(*View(widget), QPoint(5, 5));
+    EXPECT_EQ(widget->NumberOfPages(), 0);
+    EXPECT_EQ(changes, 1); // the click is still reported
+    EXPECT_FALSE(Store().contains("PageMemory/" + QString::fromStdString(missing).replace('/', '_')));
+
+    // The remembered page of a comic that is out of reach for now survives a click.
+    StorePage(_key, 2);
+    const std::string moved = _path + ".away";
+    std::rename(_path.c_str(), moved.c_str());
+    ComicViewWidget* unreachable = Open(_path);
+    Click(*View(unreachable), QPoint(5, 5));
+    EXPECT_EQ(StoredPage(_key).toInt(), 2);
+}
+
+TEST_F(ComicViewWidgetTest, SliderAndViewFollowEachOther) {
+    ComicViewWidget* widget = Open(_path);
+    auto* slider = Child<QSlider>(widget, "sliderZoom");
+    EXPECT_EQ(slider->value(), 175); // the free scale a new view starts with
+
+    slider->setValue(250);
+    EXPECT_EQ(widget->State(), Velloran::ImageStateScaled);
+    EXPECT_DOUBLE_EQ(widget->ScaleFactor(), 2.5);
+
+    widget->setState(Velloran::ImageStateFitToWidth);
+    EXPECT_EQ(widget->State(), Velloran::ImageStateFitToWidth);
+    EXPECT_EQ(slider->value(), static_cast<int>(widget->ScaleFactor() * 100));
+    EXPECT_GT(widget->ScaleFactor(), 1.0);
+
+    widget->setState(Velloran::ImageStateFitToWidthAndHeight);
+    EXPECT_EQ(slider->value(), 100);
+    EXPECT_EQ(widget->State(), Velloran::ImageStateFitToWidthAndHeight);
+
+    widget->setScaleFactor(3.0);
+    EXPECT_EQ(slider->value(), 300);
+    EXPECT_EQ(widget->State(), Velloran::ImageStateScaled);
+}
+
+TEST_F(ComicViewWidgetTest, SliderStopsAtFourTimesForVeryTallPages) {
+    const std::string tall = _dir.File("tall.cbz");
+    WriteColorComic(tall, {{"tall.png", 100, 2000, Qt::red}});
+
+    // The slider had to move to 400: the view follows it into free scale 4.0.
+    ComicViewWidget* moved = Open(tall);
+    moved->setState(Velloran::ImageStateFitToWidth);
+    EXPECT_EQ(Child<QSlider>(moved, "sliderZoom")->value(), 400);
+    EXPECT_EQ(moved->State(), Velloran::ImageStateScaled);
+    EXPECT_DOUBLE_EQ(moved->ScaleFactor(), 4.0);
+
+    // Already at 400: nothing moves and fit width stays.
+    ComicViewWidget* standing = Open(tall);
+    standing->setScaleFactor(4.0);
+    standing->setState(Velloran::ImageStateFitToWidth);
+    EXPECT_EQ(Child<QSlider>(standing, "sliderZoom")->value(), 400);
+    EXPECT_EQ(standing->State(), Velloran::ImageStateFitToWidth);
+    EXPECT_GT(standing->ScaleFactor(), 4.0);
+}
+
+TEST_F(ComicViewWidgetTest, HiddenWidgetIgnoresTheSlider) {
+    ComicViewWidget* widget = Open(_path, false);
+    Child<QSlider>(widget, "sliderZoom")->setValue(300);
+    EXPECT_DOUBLE_EQ(widget->ScaleFactor(), 1.75);
+}
+
+TEST_F(ComicViewWidgetTest, PageButtonsActAsAPair) {
+    Options().SetDefaultImageView(Velloran::ImageViewTwoPages);
+    ComicViewWidget* widget = Open(_path);
+    auto* one = Child<QToolButton>(widget, "toolButton1");
+    auto* two = Child<QToolButton>(widget, "toolButton2");
+    EXPECT_FALSE(one->isChecked());
+    EXPECT_TRUE(two->isChecked());
+
+    one->click();
+    EXPECT_EQ(widget->View(), Velloran::ImageViewOnePage);
+    EXPECT_TRUE(one->isChecked());
+    EXPECT_FALSE(two->isChecked());
+    one->click(); // already on: stays on
+    EXPECT_TRUE(one->isChecked());
+    EXPECT_FALSE(two->isChecked());
+    EXPECT_EQ(widget->View(), Velloran::ImageViewOnePage);
+
+    two->click();
+    EXPECT_EQ(widget->View(), Velloran::ImageViewTwoPages);
+    EXPECT_FALSE(one->isChecked());
+    EXPECT_TRUE(two->isChecked());
+    bool secondVisible = false;
+    widget->CurrentPage(secondVisible);
+    EXPECT_TRUE(secondVisible);
+}
+
+TEST_F(ComicViewWidgetTest, MagnifyButtonAndRightClickStayInStep) {
+    ComicViewWidget* widget = Open(_path);
+    ComicView* view = View(widget);
+    auto* magnify = Child<QToolButton>(widget, "toolButtonMagnify");
+    Click(*view, QPoint(view->width() / 2, view->height() / 2), Qt::RightButton);
+    EXPECT_TRUE(magnify->isChecked());
+    EXPECT_TRUE(view->Magnified());
+    magnify->click();
+    EXPECT_FALSE(view->Magnified());
+    magnify->click();
+    EXPECT_TRUE(view->Magnified());
+    Click(*view, QPoint(view->width() / 2, view->height() / 2), Qt::RightButton);
+    EXPECT_FALSE(magnify->isChecked());
+}
+
+TEST_F(ComicViewWidgetTest, BrowserButtonShowsAndHidesTheBrowser) {
+    ComicViewWidget* widget = Open(_path);
+    auto* browser = Child<BrowserContent>(widget, "widgetBrowser");
+    auto* button = Child<QToolButton>(widget, "toolButtonBrowser");
+    button->click();
+    EXPECT_TRUE(browser->isVisible());
+    button->click();
+    EXPECT_FALSE(browser->isVisible());
+}
+
+TEST_F(ComicViewWidgetTest, FullScreenAndBackIntoTheSameSlot) {
+    auto* above = new QLabel("above", &_parent);
+    _parent.layout()->addWidget(above);
+    ComicViewWidget* widget = Open(_path);
+    ComicView* view = View(widget);
+    auto* layout = Child<QHBoxLayout>(widget, "horizontalLayout");
+    _parent.layout()->activate();
+    const QRect embedded = view->geometry();
+    std::vector<int> changes;
+    QObject::connect(widget, &ComicViewWidget::PageChanged, [&](int page, bool) { changes.push_back(page); });
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        widget->FullScreen();
+        EXPECT_TRUE(view->isWindow());
+        EXPECT_EQ(view->parentWidget(), nullptr);
+        EXPECT_TRUE(view->isFullScreen());
+        EXPECT_TRUE(view->isVisible());
+        EXPECT_EQ(view->windowModality(), Qt::ApplicationModal);
+        EXPECT_EQ(layout->indexOf(view), -1);
+
+        // Keys work in full screen and reach the tab.
+        PressKey(*view, Qt::Key_BracketRight, "]");
+        EXPECT_EQ(view->CurrentPage(), round + 1);
+
+        if (round == 0)
+            PressKey(*view, Qt::Key_F11);
+        else
+            view->close();
+        EXPECT_EQ(view->parentWidget(), widget);
+        EXPECT_FALSE(view->isWindow());
+        EXPECT_FALSE(view->isFullScreen());
+        EXPECT_TRUE(view->isVisible());
+        EXPECT_EQ(view->windowModality(), Qt::NonModal);
+        EXPECT_EQ(layout->indexOf(view), 1);
+        _parent.layout()->activate();
+        layout->activate();
+        EXPECT_EQ(view->geometry(), embedded);
+    }
+    EXPECT_EQ(changes, (std::vector<int>{1, 2}));
+    EXPECT_EQ(StoredPage(_key).toInt(), 2);
+    EXPECT_EQ(_parent.layout()->indexOf(widget), 1);
+}
+
+TEST_F(ComicViewWidgetTest, ClosingTheTabInFullScreenTakesTheViewWindowAlong) {
+    ComicViewWidget* widget = Open(_path);
+    QPointer<ComicView> view = View(widget);
+    widget->FullScreen();
+    ASSERT_TRUE(view->isWindow());
+    delete widget;
+    EXPECT_TRUE(view.isNull());
+}
+
+TEST_F(ComicViewWidgetTest, FullScreenPageKeysSwitchTheButtons) {
+    ComicViewWidget* widget = Open(_path);
+    ComicView* view = View(widget);
+    widget->FullScreen();
+    PressKey(*view, Qt::Key_2, "2");
+    EXPECT_TRUE(Child<QToolButton>(widget, "toolButton2")->isChecked());
+    EXPECT_FALSE(Child<QToolButton>(widget, "toolButton1")->isChecked());
+    EXPECT_EQ(widget->View(), Velloran::ImageViewTwoPages);
+    PressKey(*view, Qt::Key_Escape);
+    EXPECT_EQ(view->parentWidget(), widget);
+}
+
+} // namespace
