@@ -8,7 +8,6 @@
 #include "DesktopComicUtilities.h"
 #include "Orvandel.h"
 #include "UserDialogs.h"
-#include "ui_LibraryView.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -20,6 +19,8 @@
 #include <QMenu>
 #include <QSettings>
 #include <QTreeWidgetItem>
+
+#include <algorithm>
 
 const int LibraryViewContent::_itemTypeLibrary = 0;
 const int LibraryViewContent::_itemTypeFolder = 1;
@@ -69,32 +70,32 @@ UserDialogs::MessageRequest PanelBox(QWidget* parent, QMessageBox::Icon icon, co
 
 } // namespace
 
-LibraryViewContent::LibraryViewContent(QWidget* parent) : QFrame(parent), _ui(new Ui_LibraryViewClass) {
-    _ui->setupUi(this);
+LibraryViewContent::LibraryViewContent(QWidget* parent) : QFrame(parent) {
+    _ui.setupUi(this);
     setFrameStyle(QFrame::StyledPanel);
     _noPreviewText = tr("No Preview");
-    _ui->labelPreview->setText(_noPreviewText);
+    _ui.labelPreview->setText(_noPreviewText);
 
     LoadLibraries();
     CreateMenus();
 
-    connect(_ui->action_OpenFile, &QAction::triggered, this, &LibraryViewContent::Open);
-    connect(_ui->action_AddLibrary, &QAction::triggered, this, &LibraryViewContent::AddLibrary);
-    connect(_ui->action_RemoveLibrary, &QAction::triggered, this, &LibraryViewContent::RemoveLibrary);
-    connect(_ui->action_RefreshLibraries, &QAction::triggered, this, &LibraryViewContent::Refresh);
-    connect(_ui->action_ExportLibraryList, &QAction::triggered, this, &LibraryViewContent::Export);
-    connect(_ui->action_CopyComicName, &QAction::triggered, this, &LibraryViewContent::CopyNameToClipboard);
-    connect(_ui->treeWidgetLibraries, &QTreeWidget::itemSelectionChanged, this,
+    connect(_ui.action_OpenFile, &QAction::triggered, this, &LibraryViewContent::Open);
+    connect(_ui.action_AddLibrary, &QAction::triggered, this, &LibraryViewContent::AddLibrary);
+    connect(_ui.action_RemoveLibrary, &QAction::triggered, this, &LibraryViewContent::RemoveLibrary);
+    connect(_ui.action_RefreshLibraries, &QAction::triggered, this, &LibraryViewContent::Refresh);
+    connect(_ui.action_ExportLibraryList, &QAction::triggered, this, &LibraryViewContent::Export);
+    connect(_ui.action_CopyComicName, &QAction::triggered, this, &LibraryViewContent::CopyNameToClipboard);
+    connect(_ui.treeWidgetLibraries, &QTreeWidget::itemSelectionChanged, this,
             &LibraryViewContent::ComicSelectionChanged);
-    connect(_ui->treeWidgetLibraries, &QTreeWidget::itemActivated, this, &LibraryViewContent::ComicActivated);
-    connect(_ui->treeWidgetLibraries, &QWidget::customContextMenuRequested, this,
+    connect(_ui.treeWidgetLibraries, &QTreeWidget::itemActivated, this, &LibraryViewContent::ComicActivated);
+    connect(_ui.treeWidgetLibraries, &QWidget::customContextMenuRequested, this,
             &LibraryViewContent::TreeContextMenuRequested);
-    connect(_ui->lineEditSearch, &QLineEdit::textChanged, this, &LibraryViewContent::SearchTextChanged);
-    connect(_ui->toolButtonClearSearch, &QToolButton::clicked, this, &LibraryViewContent::ClearSearchTriggered);
+    connect(_ui.lineEditSearch, &QLineEdit::textChanged, this, &LibraryViewContent::SearchTextChanged);
+    connect(_ui.toolButtonClearSearch, &QToolButton::clicked, this, &LibraryViewContent::ClearSearchTriggered);
     connect(&_searchTimer, &QTimer::timeout, this, &LibraryViewContent::SearchReady);
-    _ui->treeWidgetLibraries->setContextMenuPolicy(Qt::CustomContextMenu);
+    _ui.treeWidgetLibraries->setContextMenuPolicy(Qt::CustomContextMenu);
 
-    _ui->splitter->restoreState(DesktopComicUtilities::CreateSettings()->value("Library/SplitFactor").toByteArray());
+    _ui.splitter->restoreState(DesktopComicUtilities::CreateSettings()->value("Library/SplitFactor").toByteArray());
 }
 
 LibraryViewContent::~LibraryViewContent() = default;
@@ -106,38 +107,38 @@ long LibraryViewContent::NumberOfComicsInLibrary() const {
     return count;
 }
 
-void LibraryViewContent::FocusSearch() { _ui->lineEditSearch->setFocus(Qt::OtherFocusReason); }
+void LibraryViewContent::FocusSearch() { _ui.lineEditSearch->setFocus(Qt::OtherFocusReason); }
 
 void LibraryViewContent::CreateMenus() {
     _fileMenu = new QMenu(this);
-    _fileMenu->addAction(_ui->action_OpenFile);
-    _fileMenu->addAction(_ui->action_CopyComicName);
+    _fileMenu->addAction(_ui.action_OpenFile);
+    _fileMenu->addAction(_ui.action_CopyComicName);
     _fileMenu->addSeparator();
-    _fileMenu->addAction(_ui->action_RemoveLibrary);
+    _fileMenu->addAction(_ui.action_RemoveLibrary);
     _fileMenu->addSeparator();
-    _fileMenu->addAction(_ui->action_AddLibrary);
-    _fileMenu->addAction(_ui->action_RefreshLibraries);
+    _fileMenu->addAction(_ui.action_AddLibrary);
+    _fileMenu->addAction(_ui.action_RefreshLibraries);
 
     _libraryMenu = new QMenu(this);
     _emptyMenu = new QMenu(this);
     for (QMenu* menu : {_libraryMenu, _emptyMenu}) {
-        menu->addAction(_ui->action_RemoveLibrary);
+        menu->addAction(_ui.action_RemoveLibrary);
         menu->addSeparator();
-        menu->addAction(_ui->action_AddLibrary);
-        menu->addAction(_ui->action_RefreshLibraries);
+        menu->addAction(_ui.action_AddLibrary);
+        menu->addAction(_ui.action_RefreshLibraries);
     }
 }
 
 void LibraryViewContent::LoadLibraries() {
     // Clearing the tree deletes every item, so no record may keep pointing at one,
     // not even for a library that is no longer registered.
-    _ui->treeWidgetLibraries->clear();
+    _ui.treeWidgetLibraries->clear();
     _libraryComicItems.clear();
     const auto libraries = Velloran::ComicState::State().LibraryDirectories();
     for (const auto& [name, path] : libraries)
         ShowLibrary(QString::fromUtf8(name.data(), qsizetype(name.size())),
                     QString::fromUtf8(path.data(), qsizetype(path.size())));
-    _ui->treeWidgetLibraries->header()->resizeSections(QHeaderView::ResizeToContents);
+    _ui.treeWidgetLibraries->header()->resizeSections(QHeaderView::ResizeToContents);
     emit NumberOfComicsChanged(NumberOfComicsInLibrary());
 }
 
@@ -145,33 +146,33 @@ void LibraryViewContent::ShowLibrary(QString name, QString path) {
     auto* item = new QTreeWidgetItem(QStringList(name));
     item->setIcon(0, CachedIcon(LibraryIcon));
     item->setData(_itemColumnDataType, Qt::UserRole, _itemTypeLibrary);
-    _ui->treeWidgetLibraries->addTopLevelItem(item);
 
     const std::string key = name.toUtf8().toStdString();
     _libraryComicItems[key].clear();
+    // Scanned before it joins the tree: items built outside the tree cost the
+    // view nothing, which matters with tens of thousands of comics.
     const QDir folder(path);
     if (folder.exists())
         ParseLibraryDirectory(item, item, folder, key);
+    _ui.treeWidgetLibraries->addTopLevelItem(item);
     item->setExpanded(true);
 }
 
 void LibraryViewContent::ParseLibraryDirectory(QTreeWidgetItem* libraryItem, QTreeWidgetItem* parentItem,
                                                const QDir& directory, const std::string& libraryName) {
-    QSet<QString> ancestors;
-    ParseLibraryDirectory(libraryItem, parentItem, directory, libraryName, ancestors);
+    const QString canonical = directory.canonicalPath();
+    if (canonical.isEmpty())
+        return;
+    QSet<QString> ancestors{canonical};
+    ParseLibraryDirectory(libraryItem, parentItem, directory, canonical, libraryName, ancestors);
 }
 
 void LibraryViewContent::ParseLibraryDirectory(QTreeWidgetItem* libraryItem, QTreeWidgetItem* parentItem,
-                                               const QDir& directory, const std::string& libraryName,
-                                               QSet<QString>& ancestors) {
-    const QString canonical = directory.canonicalPath();
-    // A folder reached again through a link further down would repeat without end.
-    if (canonical.isEmpty() || ancestors.contains(canonical))
-        return;
-    ancestors.insert(canonical);
-
+                                               const QDir& directory, const QString& canonical,
+                                               const std::string& libraryName, QSet<QString>& ancestors) {
     const QFileInfoList entries = directory.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot,
                                                           QDir::Name | QDir::DirsFirst);
+    const QString canonicalPrefix = canonical.endsWith('/') ? canonical : canonical + '/';
     for (const QFileInfo& entry : entries) {
         if (entry.isFile()) {
             const int comicType = Velloran::ComicFile::ClassifyFileExtension(entry.suffix().toUtf8().constData());
@@ -184,18 +185,23 @@ void LibraryViewContent::ParseLibraryDirectory(QTreeWidgetItem* libraryItem, QTr
             item->setData(_itemColumnDataComicType, Qt::UserRole, comicType);
             _libraryComicItems[libraryName].push_back(TreeComicItem{item, libraryItem, parentItem});
         } else if (entry.isDir()) {
-            if (ancestors.contains(entry.canonicalFilePath()))
+            // Only a link can lead back to a folder being scanned; resolving just
+            // links keeps the scan from paying a full path resolution per folder.
+            const QString childCanonical =
+                entry.isSymLink() ? entry.canonicalFilePath() : canonicalPrefix + entry.fileName();
+            if (childCanonical.isEmpty() || ancestors.contains(childCanonical))
                 continue;
             auto* item = new QTreeWidgetItem(parentItem, QStringList(PrettyName(entry)));
             item->setIcon(0, CachedIcon(FolderIcon));
             item->setData(_itemColumnDataType, Qt::UserRole, _itemTypeFolder);
             item->setData(_itemColumnDataPath, Qt::UserRole, entry.filePath());
-            ParseLibraryDirectory(libraryItem, item, QDir(entry.filePath()), libraryName, ancestors);
+            ancestors.insert(childCanonical);
+            ParseLibraryDirectory(libraryItem, item, QDir(entry.filePath()), childCanonical, libraryName, ancestors);
+            ancestors.remove(childCanonical);
             if (item->childCount() == 0)
                 delete item;
         }
     }
-    ancestors.remove(canonical);
 }
 
 void LibraryViewContent::Refresh() {
@@ -253,7 +259,7 @@ void LibraryViewContent::RemoveLibrary() {
         UserDialogs::ShowMessage(
             PanelBox(this, QMessageBox::Warning, tr("Invalid Selection"), tr("Select a single library or file.")));
     };
-    const QList<QTreeWidgetItem*> selected = _ui->treeWidgetLibraries->selectedItems();
+    const QList<QTreeWidgetItem*> selected = _ui.treeWidgetLibraries->selectedItems();
     if (selected.size() != 1) {
         invalidSelection();
         return;
@@ -282,7 +288,7 @@ void LibraryViewContent::RemoveLibrary() {
 }
 
 void LibraryViewContent::Open() {
-    if (QTreeWidgetItem* item = _ui->treeWidgetLibraries->currentItem())
+    if (QTreeWidgetItem* item = _ui.treeWidgetLibraries->currentItem())
         ComicActivated(item, 0);
 }
 
@@ -299,7 +305,7 @@ void LibraryViewContent::ComicActivated(QTreeWidgetItem* item, int /*column*/) {
 
 void LibraryViewContent::TreeContextMenuRequested(const QPoint& pos) {
     QMenu* menu = nullptr;
-    if (QTreeWidgetItem* item = _ui->treeWidgetLibraries->itemAt(pos)) {
+    if (QTreeWidgetItem* item = _ui.treeWidgetLibraries->itemAt(pos)) {
         const int type = ItemType(item);
         if (type == _itemTypeLibrary || type == _itemTypeFolder)
             menu = _libraryMenu;
@@ -310,56 +316,109 @@ void LibraryViewContent::TreeContextMenuRequested(const QPoint& pos) {
     }
     // The request comes in viewport coordinates, which is also what itemAt takes.
     if (menu)
-        menu->popup(_ui->treeWidgetLibraries->viewport()->mapToGlobal(pos));
+        menu->popup(_ui.treeWidgetLibraries->viewport()->mapToGlobal(pos));
 }
 
 void LibraryViewContent::CopyNameToClipboard() {
-    if (QTreeWidgetItem* item = _ui->treeWidgetLibraries->currentItem())
+    if (QTreeWidgetItem* item = _ui.treeWidgetLibraries->currentItem())
         QApplication::clipboard()->setText(item->text(0), QClipboard::Clipboard);
 }
 
 void LibraryViewContent::SearchTextChanged(const QString& /*text*/) { _searchTimer.start(1000); }
 
 void LibraryViewContent::ClearSearchTriggered() {
-    _ui->lineEditSearch->setText(QString());
+    _ui.lineEditSearch->setText(QString());
     _searchTimer.start(10);
 }
 
 void LibraryViewContent::SearchReady() {
-    const QString text = _ui->lineEditSearch->text();
+    const QString text = _ui.lineEditSearch->text();
     _searchTimer.stop();
-    _ui->treeWidgetLibraries->setCurrentItem(nullptr);
+    _ui.treeWidgetLibraries->setCurrentItem(nullptr);
 
+    // Moving and hiding are done in separate passes, and rows are moved while
+    // nothing is hidden: the end state is the same as item by item, but the
+    // view's bookkeeping of hidden rows stays out of every move.
     if (!text.isEmpty()) {
-        for (auto& [library, comics] : _libraryComicItems) {
-            for (const TreeComicItem& comic : comics) {
-                if (comic.comicItem->parent() != comic.libraryItem) {
-                    comic.folderItem->removeChild(comic.comicItem);
-                    comic.libraryItem->addChild(comic.comicItem);
-                }
+        for (auto& [library, comics] : _libraryComicItems)
+            MoveComics(comics, true);
+        for (auto& [library, comics] : _libraryComicItems)
+            for (const TreeComicItem& comic : comics)
                 comic.comicItem->setHidden(!comic.comicItem->text(0).contains(text, Qt::CaseInsensitive));
-            }
-        }
         SetFoldersHidden(true);
-        _ui->toolButtonClearSearch->setEnabled(true);
+        _ui.toolButtonClearSearch->setEnabled(true);
     } else {
-        for (auto& [library, comics] : _libraryComicItems) {
-            for (const TreeComicItem& comic : comics) {
-                if (comic.comicItem->parent() != comic.folderItem) {
-                    comic.libraryItem->removeChild(comic.comicItem);
-                    comic.folderItem->addChild(comic.comicItem);
-                }
-                comic.comicItem->setHidden(false);
-            }
-        }
         SetFoldersHidden(false);
-        _ui->toolButtonClearSearch->setEnabled(false);
+        for (auto& [library, comics] : _libraryComicItems)
+            for (const TreeComicItem& comic : comics)
+                comic.comicItem->setHidden(false);
+        for (auto& [library, comics] : _libraryComicItems)
+            MoveComics(comics, false);
+        _ui.toolButtonClearSearch->setEnabled(false);
     }
 }
 
+namespace {
+
+void CollectViewState(QTreeWidgetItem* item, QList<QTreeWidgetItem*>& expanded, QList<QTreeWidgetItem*>& selected) {
+    if (item->isExpanded())
+        expanded.append(item);
+    if (item->isSelected())
+        selected.append(item);
+    for (int i = 0; i < item->childCount(); ++i)
+        CollectViewState(item->child(i), expanded, selected);
+}
+
+} // namespace
+
+void LibraryViewContent::MoveComics(const std::vector<TreeComicItem>& comics, bool toLibrary) {
+    const auto misplaced = [toLibrary](const TreeComicItem& comic) {
+        return comic.comicItem->parent() != (toLibrary ? comic.libraryItem : comic.folderItem);
+    };
+    if (std::none_of(comics.begin(), comics.end(), misplaced))
+        return;
+
+    // Every row the model removes costs it a walk over all its persistent indexes,
+    // whose table keeps the size it grew to in the largest search. So the library
+    // leaves the tree as one row, is rearranged outside it, and comes back; the
+    // view's expansion and selection inside it are carried over by hand.
+    QTreeWidget* tree = _ui.treeWidgetLibraries;
+    QTreeWidgetItem* libraryItem = comics.front().libraryItem;
+    QList<QTreeWidgetItem*> expanded;
+    QList<QTreeWidgetItem*> selected;
+    CollectViewState(libraryItem, expanded, selected);
+    const int position = tree->indexOfTopLevelItem(libraryItem);
+    tree->takeTopLevelItem(position);
+
+    // Appending in scan order, grouped per target, gives each target its comics in
+    // scan order after whatever it already holds (subfolders before comics).
+    std::vector<std::pair<QTreeWidgetItem*, QList<QTreeWidgetItem*>>> moves;
+    QHash<QTreeWidgetItem*, size_t> targetIndex;
+    for (const TreeComicItem& comic : comics) {
+        if (!misplaced(comic))
+            continue;
+        comic.comicItem->parent()->removeChild(comic.comicItem);
+        QTreeWidgetItem* target = toLibrary ? comic.libraryItem : comic.folderItem;
+        auto found = targetIndex.find(target);
+        if (found == targetIndex.end()) {
+            found = targetIndex.insert(target, moves.size());
+            moves.push_back({target, {}});
+        }
+        moves[*found].second.append(comic.comicItem);
+    }
+    for (auto& [target, items] : moves)
+        target->addChildren(items);
+
+    tree->insertTopLevelItem(position, libraryItem);
+    for (QTreeWidgetItem* item : expanded)
+        item->setExpanded(true);
+    for (QTreeWidgetItem* item : selected)
+        item->setSelected(true);
+}
+
 void LibraryViewContent::SetFoldersHidden(bool hidden) {
-    for (int i = 0; i < _ui->treeWidgetLibraries->topLevelItemCount(); ++i)
-        SetFoldersHiddenRecurse(_ui->treeWidgetLibraries->topLevelItem(i), hidden);
+    for (int i = 0; i < _ui.treeWidgetLibraries->topLevelItemCount(); ++i)
+        SetFoldersHiddenRecurse(_ui.treeWidgetLibraries->topLevelItem(i), hidden);
 }
 
 void LibraryViewContent::SetFoldersHiddenRecurse(QTreeWidgetItem* item, bool hidden) {
@@ -370,20 +429,20 @@ void LibraryViewContent::SetFoldersHiddenRecurse(QTreeWidgetItem* item, bool hid
 }
 
 void LibraryViewContent::ComicSelectionChanged() {
-    const QList<QTreeWidgetItem*> selected = _ui->treeWidgetLibraries->selectedItems();
+    const QList<QTreeWidgetItem*> selected = _ui.treeWidgetLibraries->selectedItems();
     if (selected.size() != 1) {
         qDebug() << "Selection changed to non-file";
-        _ui->labelPreview->setText(_noPreviewText);
+        _ui.labelPreview->setText(_noPreviewText);
         return;
     }
     const QTreeWidgetItem* item = selected.front();
     if (ItemType(item) != _itemTypeFile) {
-        _ui->labelPreview->setText(_noPreviewText);
+        _ui.labelPreview->setText(_noPreviewText);
         return;
     }
     const QString path = item->data(_itemColumnDataPath, Qt::UserRole).toString();
     qDebug() << "Selection changed to: " << path;
-    _ui->labelPreview->SetImage(path.toUtf8().constData(), nullptr);
+    _ui.labelPreview->SetImage(path.toUtf8().constData(), nullptr);
 }
 
 void LibraryViewContent::Export() {
@@ -414,6 +473,6 @@ void LibraryViewContent::Export() {
 }
 
 void LibraryViewContent::hideEvent(QHideEvent* event) {
-    DesktopComicUtilities::CreateSettings()->setValue("Library/SplitFactor", _ui->splitter->saveState());
+    DesktopComicUtilities::CreateSettings()->setValue("Library/SplitFactor", _ui.splitter->saveState());
     QFrame::hideEvent(event);
 }

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "TreeComicItem.h"
+#include "ui_LibraryView.h"
 
 #include <QFrame>
 #include <QSet>
 #include <QTimer>
 
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,7 +15,6 @@ class QDir;
 class QHideEvent;
 class QMenu;
 class QTreeWidgetItem;
-class Ui_LibraryViewClass;
 
 // The library panel: a tree of every registered library folder and the comics
 // found in it, with a delayed name filter, a cover preview and list export.
@@ -61,15 +60,17 @@ private:
     void ShowLibrary(QString name, QString path);
     void ParseLibraryDirectory(QTreeWidgetItem* libraryItem, QTreeWidgetItem* parentItem, const QDir& directory,
                                const std::string& libraryName);
-    // ancestors: canonical paths of the folders being scanned above this one, so a
-    // link back up the tree is not followed again.
+    // canonical: the folder's resolved path; ancestors: the resolved paths of the
+    // folders being scanned down to this one, so a link back up is not followed.
     void ParseLibraryDirectory(QTreeWidgetItem* libraryItem, QTreeWidgetItem* parentItem, const QDir& directory,
-                               const std::string& libraryName, QSet<QString>& ancestors);
+                               const QString& canonical, const std::string& libraryName, QSet<QString>& ancestors);
+    // Puts every comic of one library under its library item (toLibrary) or back
+    // under the folder the scan found it in.
+    void MoveComics(const std::vector<TreeComicItem>& comics, bool toLibrary);
     void SetFoldersHidden(bool hidden);
     void SetFoldersHiddenRecurse(QTreeWidgetItem* item, bool hidden);
 
-    // Held through a pointer so users of this header need not see the generated form.
-    std::unique_ptr<Ui_LibraryViewClass> _ui;
+    Ui_LibraryViewClass _ui;
     QString _noPreviewText;
     std::map<std::string, std::vector<TreeComicItem>> _libraryComicItems;
     QMenu* _libraryMenu = nullptr;

@@ -1,6 +1,5 @@
 #include "LibraryViewContent.h"
 
-#include "ComicLaunchEvent.h"
 #include "ComicState.h"
 #include "DesktopComicUtilities.h"
 #include "DialogScript.h"
@@ -17,6 +16,7 @@
 #include <QMenu>
 #include <QSettings>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -104,6 +104,7 @@ protected:
         for (const auto& entry : state.LibraryDirectories())
             state.RemoveLibraryDirectory(entry.first.c_str());
         DesktopComicUtilities::CreateSettings()->clear();
+        QFile::remove(DesktopComicUtilities::FileConfigurationPath() + "Tessarine.ini");
         _root = fs::path(_temp.Path());
         _comics = _root / "Comics";
         BuildComicFolder(_comics);
@@ -382,6 +383,24 @@ TEST_F(LibraryViewContentTest, SearchFlattensMatchesCaseInsensitivelyAndRestores
     EXPECT_EQ(nullptr, Tree()->currentItem());
 }
 
+TEST_F(LibraryViewContentTest, FoldersTheUserOpenedStayOpenThroughASearch) {
+    Register("Comics", _comics);
+    Register("Beta", _comics / "Vol.1");
+    for (const char* folder : {"Heroes", "Inner", "Vol"})
+        FindItem(Tree(), folder)->setExpanded(true);
+
+    Search("spawn");
+    EXPECT_TRUE(Tree()->topLevelItem(0)->isExpanded());
+    EXPECT_TRUE(Tree()->topLevelItem(1)->isExpanded());
+    Search("");
+
+    for (const char* folder : {"Heroes", "Inner", "Vol"})
+        EXPECT_TRUE(FindItem(Tree(), folder)->isExpanded()) << folder;
+    EXPECT_FALSE(FindItem(Tree(), "Shortcut")->isExpanded());
+    EXPECT_TRUE(Tree()->topLevelItem(0)->isExpanded());
+    EXPECT_TRUE(Tree()->topLevelItem(1)->isExpanded());
+}
+
 TEST_F(LibraryViewContentTest, TypingFiltersOneSecondAfterTheLastEditAndClearingAlmostAtOnce) {
     Register("Comics", _comics);
     const std::string scanned = DumpTree(Tree());
@@ -483,33 +502,31 @@ TEST_F(LibraryViewContentTest, ExportToAPlaceThatCannotBeWrittenReportsFailure) 
     fs::permissions(locked, fs::perms::owner_all);
 }
 
-// Records the comics the panel asks the main window to open, and opens nothing.
-class LaunchRecorder : public QObject {
-public:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() != ComicLaunchEvent::Event)
-            return false;
-        paths.push_back(static_cast<ComicLaunchEvent*>(event)->Path());
-        return true;
-    }
-    std::vector<std::string> paths;
-};
-
-TEST_F(LibraryViewContentTest, ActivatingAComicAsksTheMainWindowToOpenItAndOtherItemsNothing) {
-    Register("Comics", _comics);
+TEST_F(LibraryViewContentTest, ActivatingAComicOpensItInATabAndOtherItemsOpenNothing) {
+    fs::create_directories(_root / "Real" / "Inside");
+    TestSupport::WriteColorComic((_root / "Real" / "Inside" / "Red 001.cbz").string(), {{"01.png", 40, 60, Qt::red}});
+    TestSupport::WriteColorComic((_root / "Real" / "Blue.cbz").string(), {{"01.png", 40, 60, Qt::blue}});
+    Register("Real", _root / "Real");
     Orvandel window;
-    LaunchRecorder recorder;
-    Orvandel::Instance()->installEventFilter(&recorder);
+    auto* panel = window.findChild<LibraryViewContent*>();
+    ASSERT_NE(nullptr, panel);
+    auto* tree = panel->findChild<QTreeWidget*>("treeWidgetLibraries");
+    auto* tabs = window.findChild<QTabWidget*>("tabWidget");
+    const int before = tabs->count();
 
-    for (const char* text : {"Comics", "Heroes"})
-        emit Tree()->itemActivated(FindItem(Tree(), text), 0);
-    EXPECT_TRUE(recorder.paths.empty());
+    for (const char* text : {"Real", "Inside"})
+        emit tree->itemActivated(FindItem(tree, text), 0);
+    EXPECT_EQ(before, tabs->count());
 
-    emit Tree()->itemActivated(FindItem(Tree(), "Saga #1"), 0);
-    Tree()->setCurrentItem(FindItem(Tree(), "Acrobat"));
-    Action("action_OpenFile")->trigger();
-    EXPECT_EQ(std::vector<std::string>({(_comics / "Vol.1" / "Saga 001.zip").string(), (_comics / "Acrobat.cbr").string()}),
-              recorder.paths);
+    emit tree->itemActivated(FindItem(tree, "Red #1"), 0);
+    ASSERT_EQ(before + 1, tabs->count());
+    EXPECT_EQ("Red #1", tabs->tabText(tabs->currentIndex()));
+
+    // Open works on the current item the same way.
+    tree->setCurrentItem(FindItem(tree, "Blue"));
+    panel->findChild<QAction*>("action_OpenFile")->trigger();
+    ASSERT_EQ(before + 2, tabs->count());
+    EXPECT_EQ("Blue", tabs->tabText(tabs->currentIndex()));
 }
 
 TEST_F(LibraryViewContentTest, ContextMenuDependsOnTheItemUnderThePointer) {
@@ -558,7 +575,9 @@ TEST_F(LibraryViewContentTest, PreviewShowsTheSelectedComicsTitleImageAndOtherwi
     EXPECT_EQ("No Preview", preview->text());
 
     SelectOnly(FindItem(Tree(), "Red"));
-    ASSERT_TRUE(WaitUntil([&] { return !preview->pixmap().isNull() || preview->text() != "No Preview"; }));
+    ASSERT_TRUE(WaitUntil([&] { return !preview->pixmap().isNull(); }));
+    const QImage shown = preview->pixmap().toImage();
+    EXPECT_EQ(QColor(Qt::red), shown.pixelColor(shown.width() / 2, shown.height() / 2));
 
     SelectOnly(FindItem(Tree(), "Heroes"));
     EXPECT_EQ("No Preview", preview->text());

@@ -1,0 +1,231 @@
+// Opening a comic and turning a page in the page view, each beside its floor: reading the
+// same entry's bytes and decoding them with QImageReader alone, timed in the same run.
+//
+//   ComicViewBench                      8 pages per comic (the figures are per page)
+//   TESSARINE_BENCH_PAGES=120 ComicViewBench   the full-length comics
+//
+// "ratio" is the view's time over the floor's. "peak_MB_per_view" is the growth of the
+// process's peak resident memory while one view opens the huge comic and turns two pages.
+
+#include "ComicFile.h"
+#include "ComicView.h"
+#include "DesktopComicUtilities.h"
+#include "TempDir.h"
+#include "TestArchive.h"
+#include "VByteArray.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+#include <QLinearGradient>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct ComicSpec {
+    int width;
+    int height;
+    int pages;
+};
+
+int PageCount(int fallback) {
+    const char* pages = std::getenv("TESSARINE_BENCH_PAGES");
+    return pages && std::atoi(pages) > 0 ? std::atoi(pages) : fallback;
+}
+
+// A page with gradients and text, so the JPEG decoder has real work per block.
+std::string MakeJpegPage(int width, int height, int index) {
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, width, height);
+    gradient.setColorAt(0, QColor::fromHsv((index * 37) % 360, 200, 230));
+    gradient.setColorAt(1, QColor::fromHsv((index * 37 + 180) % 360, 160, 60));
+    painter.fillRect(image.rect(), gradient);
+    painter.setPen(QPen(Qt::black, std::max(2, width / 400)));
+    for (int y = 0; y < height; y += height / 40)
+        painter.drawLine(0, y, width, y + height / 10);
+    QFont font = painter.font();
+    font.setPixelSize(height / 20);
+    painter.setFont(font);
+    painter.drawText(image.rect(), Qt::AlignCenter, QString("Page %1").arg(index + 1));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 85);
+    return std::string(bytes.constData(), bytes.size());
+}
+
+// Comics are made once per process in a temporary folder.
+const std::string& ComicPath(const ComicSpec& spec) {
+    static TestSupport::TempDir folder;
+    static std::map<std::string, std::string> made;
+    const std::string name = std::to_string(spec.width) + "x" + std::to_string(spec.height) + "-" +
+                             std::to_string(spec.pages) + ".cbz";
+    auto found = made.find(name);
+    if (found != made.end())
+        return found->second;
+    std::vector<TestSupport::ArchiveEntry> entries;
+    const std::string first = MakeJpegPage(spec.width, spec.height, 0);
+    for (int page = 0; page < spec.pages; ++page) {
+        char entry[32];
+        std::snprintf(entry, sizeof entry, "page%03d.jpg", page);
+        // Distinct bytes for the first two pages; later pages repeat them to keep set-up short.
+        entries.push_back({entry, page < 2 ? MakeJpegPage(spec.width, spec.height, page) : entries[page % 2].bytes});
+    }
+    TestSupport::WriteZip(folder.File(name), entries, false);
+    return made[name] = folder.File(name);
+}
+
+// Reading one page's bytes and decoding them, nothing else.
+double FloorSeconds(const std::string& path, int page, int repeats) {
+    DesktopComicUtilities::ApplyImageAllocationLimit();
+    std::unique_ptr<Velloran::ComicFile> comic(Velloran::ComicFile::CreateComicFile(path.c_str()));
+    comic->Initialize();
+    const std::string entry = comic->ImageList().at(page);
+    double total = 0;
+    // The first round is not timed: it warms the file cache and the decoder.
+    for (int i = -1; i < repeats; ++i) {
+        const auto start = Clock::now();
+        Velloran::VByteArray bytes;
+        comic->GetFile(entry.c_str(), bytes);
+        QByteArray data(bytes.ConstData(), static_cast<qsizetype>(bytes.Size()));
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        const QImage image = reader.read();
+        benchmark::DoNotOptimize(image.constBits());
+        if (i >= 0)
+            total += std::chrono::duration<double>(Clock::now() - start).count();
+        if (image.isNull())
+            std::abort();
+    }
+    return total / repeats;
+}
+
+std::unique_ptr<ComicView> ShownView() {
+    auto view = std::make_unique<ComicView>(nullptr);
+    view->resize(1280, 900);
+    view->show();
+    return view;
+}
+
+// Renders the viewport now, as the window system would ask it to.
+void DrawNow(ComicView& view) { benchmark::DoNotOptimize(view.viewport()->grab().cacheKey()); }
+
+long ResidentKilobytes(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::atol(line.c_str() + std::strlen(field));
+    return 0;
+}
+
+void Report(benchmark::State& state, double viewSeconds, double floorSeconds) {
+    state.counters["view_ms"] = viewSeconds * 1000;
+    state.counters["floor_ms"] = floorSeconds * 1000;
+    state.counters["ratio"] = viewSeconds / floorSeconds;
+}
+
+void BM_OpenToFirstPage(benchmark::State& state, ComicSpec spec) {
+    spec.pages = PageCount(spec.pages);
+    const std::string& path = ComicPath(spec);
+    const double floor = FloorSeconds(path, 0, spec.width > 3000 ? 1 : 4);
+    double total = 0;
+    for (auto _ : state) {
+        auto view = ShownView();
+        const auto start = Clock::now();
+        view->Initialize(path.c_str(), 0);
+        DrawNow(*view);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    Report(state, total / state.iterations(), floor);
+}
+
+void BM_PageForward(benchmark::State& state, ComicSpec spec) {
+    spec.pages = PageCount(spec.pages);
+    const std::string& path = ComicPath(spec);
+    const double floor = FloorSeconds(path, 1, spec.width > 3000 ? 1 : 4);
+    auto view = ShownView();
+    view->Initialize(path.c_str(), 0);
+    DrawNow(*view);
+    // The first turn also reads the page after the opening one, which opening leaves
+    // unread; the loop times the turns that follow, each with its page read ahead.
+    const auto firstStart = Clock::now();
+    view->PageForward();
+    DrawNow(*view);
+    state.counters["first_turn_ms"] = std::chrono::duration<double>(Clock::now() - firstStart).count() * 1000;
+    double total = 0;
+    for (auto _ : state) {
+        if (view->CurrentPage() + 2 >= view->NumberOfPages()) {
+            view->SetPage(0);
+            view->PageForward();
+            DrawNow(*view);
+        }
+        const auto start = Clock::now();
+        view->PageForward();
+        DrawNow(*view);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    Report(state, total / state.iterations(), floor);
+}
+
+void BM_PeakMemoryPerView(benchmark::State& state, ComicSpec spec) {
+    spec.pages = PageCount(spec.pages);
+    const std::string& path = ComicPath(spec);
+    double peakMegabytes = 0;
+    for (auto _ : state) {
+        std::ofstream("/proc/self/clear_refs") << "5"; // restart the peak from here
+        const long before = ResidentKilobytes("VmRSS:");
+        {
+            auto view = ShownView();
+            view->Initialize(path.c_str(), 0);
+            DrawNow(*view);
+            view->PageForward();
+            DrawNow(*view);
+            view->PageForward();
+            DrawNow(*view);
+        }
+        peakMegabytes = (ResidentKilobytes("VmHWM:") - before) / 1024.0;
+    }
+    state.counters["peak_MB_per_view"] = peakMegabytes;
+}
+
+const ComicSpec Regular{2000, 3000, 8};
+const ComicSpec Huge{6000, 9000, 4};
+
+BENCHMARK_CAPTURE(BM_OpenToFirstPage, 2000x3000, Regular)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK_CAPTURE(BM_PageForward, 2000x3000, Regular)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK_CAPTURE(BM_OpenToFirstPage, 6000x9000, Huge)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(BM_PageForward, 6000x9000, Huge)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(BM_PeakMemoryPerView, 6000x9000, Huge)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
