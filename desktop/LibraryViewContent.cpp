@@ -441,7 +441,7 @@ void LibraryViewContent::ComicSelectionChanged() {
         return;
     }
     const QString path = item->data(_itemColumnDataPath, Qt::UserRole).toString();
-    qDebug() << "Selection changed to: " << path;
+    qDebug().noquote() << "Selection changed to: " + path;
     _ui.labelPreview->SetImage(path.toUtf8().constData(), nullptr);
 }
 

@@ -428,10 +428,12 @@ TEST_F(LibraryViewContentTest, RefreshDuringASearchShowsTheNewScanThenFiltersItA
     Search("batman");
     Touch(_comics / "Heroes" / "Batman Annual.cbz");
 
+    std::vector<long> counts;
+    QObject::connect(&Panel(), &LibraryViewContent::NumberOfComicsChanged, [&](long count) { counts.push_back(count); });
     Action("action_RefreshLibraries")->trigger();
     EXPECT_FALSE(FindItem(Tree(), "Heroes")->isHidden());
     EXPECT_FALSE(FindItem(Tree(), "A")->isHidden());
-    EXPECT_EQ(9, Panel().NumberOfComicsInLibrary());
+    EXPECT_EQ(std::vector<long>{9}, counts);
 
     ASSERT_TRUE(WaitUntil([&] { return FindItem(Tree(), "A")->isHidden(); }));
     const QTreeWidgetItem* library = Tree()->topLevelItem(0);
