@@ -1,0 +1,199 @@
+// Every key command of the main window reaches what it stands for.
+#include "ComicState.h"
+#include "DialogScript.h"
+#include "Options.h"
+#include "OrvandelTesting.h"
+#include "RecentComicMenu.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTimer>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace OrvandelTesting;
+
+namespace {
+
+void Press(Orvandel& window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QCoreApplication::sendEvent(&window, &press);
+}
+
+// Counts how often each action of the window fires.
+class ActionSpy {
+public:
+    explicit ActionSpy(Orvandel& window) {
+        for (QAction* action : window.findChildren<QAction*>()) {
+            if (action->objectName().startsWith("action"))
+                QObject::connect(action, &QAction::triggered,
+                                 [this, name = action->objectName().toStdString()] { ++_counts[name]; });
+        }
+    }
+    std::map<std::string, int> Counts() const { return _counts; }
+
+private:
+    std::map<std::string, int> _counts;
+};
+
+class OrvandelKeysTest : public ::testing::Test {
+protected:
+    TestSupport::TempDir _folder;
+};
+
+TEST_F(OrvandelKeysTest, EachKeyTriggersItsActionOnce) {
+    const struct {
+        const char* label;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        const char* action; // nullptr: no action at all
+    } cases[] = {
+        {"]", Qt::Key_BracketRight, Qt::NoModifier, "action_PageFoward"},
+        {"Forward", Qt::Key_Forward, Qt::NoModifier, "action_PageFoward"},
+        {"[", Qt::Key_BracketLeft, Qt::NoModifier, "action_PageBack"},
+        {"Back", Qt::Key_Back, Qt::NoModifier, "action_PageBack"},
+        {"4", Qt::Key_4, Qt::NoModifier, "action_FitWidth"},
+        {"5", Qt::Key_5, Qt::NoModifier, "action_FitHeight"},
+        {"6", Qt::Key_6, Qt::NoModifier, "action_FitAll"},
+        {"F11", Qt::Key_F11, Qt::NoModifier, "action_FullScreen"},
+        {"Home", Qt::Key_Home, Qt::NoModifier, "action_Home"},
+        {"F1", Qt::Key_F1, Qt::NoModifier, "action_Home"},
+        {"Ctrl+H", Qt::Key_H, Qt::ControlModifier, "action_Home"},
+        {"Ctrl+L", Qt::Key_L, Qt::ControlModifier, "action_Libraries"},
+        {"Ctrl+T", Qt::Key_T, Qt::ControlModifier, "action_Labels"},
+        {"Ctrl+O", Qt::Key_O, Qt::ControlModifier, "action_Open"},
+        {"Ctrl+Q", Qt::Key_Q, Qt::ControlModifier, "action_Close"},
+        {"O", Qt::Key_O, Qt::NoModifier, nullptr},
+        {"Ctrl+Shift+O", Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier, nullptr},
+    };
+    const std::string comic = MakeComic(_folder, "comic.cbz", 3);
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.label);
+        // The middle page, so that both page actions are enabled.
+        RememberPage(comic, 1);
+        DialogScript dialogs;
+        dialogs.AnswerOpenFile(QString()); // Ctrl+O: the user cancels
+        Orvandel window;
+        window.show();
+        Launch(window, comic);
+        ActionSpy spy(window);
+        Press(window, entry.key, entry.modifiers);
+        std::map<std::string, int> expected;
+        if (entry.action)
+            expected[entry.action] = 1;
+        EXPECT_EQ(spy.Counts(), expected);
+        // Full screen moved the page view into a window of its own; F11 there brings it back.
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top != &window && top->windowModality() == Qt::ApplicationModal && top->isVisible()) {
+                QKeyEvent leave(QEvent::KeyPress, Qt::Key_F11, Qt::NoModifier);
+                QCoreApplication::sendEvent(top, &leave);
+            }
+        }
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+}
+
+TEST_F(OrvandelKeysTest, PagesKeysChangeThePageAndViewOfTheSelectedComic) {
+    const std::string comic = MakeComic(_folder, "comic.cbz", 6);
+    Orvandel window;
+    Launch(window, comic);
+    ComicViewWidget* view = window.SelectedComicWidget();
+    ASSERT_NE(view, nullptr);
+    bool second = false;
+
+    Press(window, Qt::Key_BracketRight);
+    EXPECT_EQ(view->CurrentPage(second), 1);
+    Press(window, Qt::Key_2);
+    EXPECT_EQ(view->View(), Velloran::ImageViewTwoPages);
+    Press(window, Qt::Key_1);
+    EXPECT_EQ(view->View(), Velloran::ImageViewOnePage);
+    Press(window, Qt::Key_BracketLeft);
+    EXPECT_EQ(view->CurrentPage(second), 0);
+    Press(window, Qt::Key_4);
+    EXPECT_EQ(view->State(), Velloran::ImageStateFitToWidth);
+
+    // On the home tab the page keys have no comic to act on.
+    Tabs(window)->setCurrentIndex(0);
+    Press(window, Qt::Key_2);
+    Press(window, Qt::Key_BracketRight);
+    EXPECT_EQ(view->View(), Velloran::ImageViewOnePage);
+    EXPECT_EQ(view->CurrentPage(second), 0);
+}
+
+TEST_F(OrvandelKeysTest, CtrlTabWrapsFromTheLastTabToTheFirst) {
+    Orvandel window;
+    Launch(window, MakeComic(_folder, "a.cbz", 1));
+    Launch(window, MakeComic(_folder, "b.cbz", 1));
+    ASSERT_EQ(Tabs(window)->currentIndex(), 2);
+    Press(window, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(Tabs(window)->currentIndex(), 0);
+    Press(window, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(Tabs(window)->currentIndex(), 1);
+
+    while (Tabs(window)->count() > 0)
+        emit Tabs(window)->tabCloseRequested(0);
+    Press(window, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(Tabs(window)->currentIndex(), -1);
+}
+
+TEST_F(OrvandelKeysTest, CtrlCClosesTheCurrentTabIncludingHome) {
+    Orvandel window;
+    Launch(window, MakeComic(_folder, "a.cbz", 1));
+    Press(window, Qt::Key_C, Qt::ControlModifier);
+    ASSERT_EQ(Tabs(window)->count(), 1);
+    EXPECT_EQ(Tabs(window)->tabText(0), "Home");
+
+    Press(window, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(Tabs(window)->count(), 0);
+    Press(window, Qt::Key_C, Qt::ControlModifier); // nothing left to close
+    Press(window, Qt::Key_Home);
+    ASSERT_EQ(Tabs(window)->count(), 1);
+    EXPECT_EQ(Tabs(window)->tabText(0), "Home");
+}
+
+TEST_F(OrvandelKeysTest, CtrlFPutsTheFocusIntoTheLibrarySearch) {
+    Orvandel window;
+    window.show();
+    Press(window, Qt::Key_F, Qt::ControlModifier);
+    auto* search = window.findChild<QLineEdit*>("lineEditSearch");
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(window.focusWidget(), search);
+}
+
+TEST_F(OrvandelKeysTest, CtrlRPopsUpTheRecentListUnderItsButton) {
+    Orvandel window;
+    window.show();
+    auto* menu = window.findChild<RecentComicMenu*>();
+    Press(window, Qt::Key_R, Qt::ControlModifier);
+    ASSERT_TRUE(menu->isVisible());
+    auto* toolbar = window.findChild<QToolBar*>("mainToolBar");
+    QWidget* button = toolbar->widgetForAction(Action(window, "action_Recent"));
+    EXPECT_EQ(menu->pos(), toolbar->mapToGlobal(button->geometry().bottomLeft()));
+    menu->close();
+}
+
+TEST_F(OrvandelKeysTest, CtrlPRunsTheOptionsDialogModally) {
+    Orvandel window;
+    window.show();
+    bool optionsShown = false;
+    QWidget* parent = nullptr;
+    QTimer::singleShot(0, [&] {
+        auto* options = qobject_cast<Options*>(QApplication::activeModalWidget());
+        if (!options)
+            return;
+        optionsShown = true;
+        parent = options->parentWidget();
+        options->reject();
+    });
+    Press(window, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(optionsShown);
+    EXPECT_EQ(parent, &window);
+    // The dialog does not outlive its run.
+    EXPECT_TRUE(window.findChildren<Options*>().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,52 @@
+#pragma once
+
+// Shared helpers of the main-window tests.
+#include "ComicLaunchEvent.h"
+#include "ComicSelectionTabWidget.h"
+#include "ComicViewWidget.h"
+#include "DesktopComicUtilities.h"
+#include "Orvandel.h"
+#include "TempDir.h"
+#include "TestImages.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QSettings>
+
+#include <string>
+#include <vector>
+
+namespace OrvandelTesting {
+
+// A comic of `pages` portrait pages in `folder`.
+inline std::string MakeComic(const TestSupport::TempDir& folder, const std::string& name, int pages) {
+    const std::string path = folder.File(name);
+    std::vector<TestSupport::ColorPage> content;
+    for (int i = 0; i < pages; ++i)
+        content.push_back({"page" + std::to_string(100 + i) + ".png", 30, 45, QColor(10 * i, 90, 150)});
+    TestSupport::WriteColorComic(path, content);
+    return path;
+}
+
+// Makes a comic open at the given zero-based page, as if it had been read before.
+inline void RememberPage(const std::string& path, int page) {
+    QString key = QString::fromStdString(path);
+    key.replace(' ', '_').replace('/', '_').replace('\\', '_');
+    QSettings settings(QSettings::UserScope, DesktopComicUtilities::CompanyName,
+                       DesktopComicUtilities::ApplicationName);
+    settings.setValue("PageMemory/" + key, page);
+}
+
+inline void Launch(Orvandel& window, const std::string& path) {
+    ComicLaunchEvent launch(path.c_str());
+    QCoreApplication::sendEvent(&window, &launch);
+}
+
+inline ComicSelectionTabWidget* Tabs(Orvandel& window) {
+    return window.findChild<ComicSelectionTabWidget*>("tabWidget");
+}
+inline QAction* Action(Orvandel& window, const char* name) { return window.findChild<QAction*>(name); }
+inline QString LabelText(Orvandel& window, const char* name) { return window.findChild<QLabel*>(name)->text(); }
+
+} // namespace OrvandelTesting
