@@ -30,9 +30,10 @@ std::set<ComicImageReader*>& HandedOverReaders() {
 // Runs while the application object is destroyed: no event loop will deliver a
 // finished notification any more, so wait for the last few reads here.
 void DisposeHandedOverReadersAtExit() {
-    std::set<ComicImageReader*> readers;
-    readers.swap(HandedOverReaders());
-    for (ComicImageReader* reader : readers) {
+    std::set<ComicImageReader*>& readers = HandedOverReaders();
+    while (!readers.empty()) {
+        ComicImageReader* reader = *readers.begin();
+        readers.erase(readers.begin());
         reader->wait();
         delete reader;
     }
