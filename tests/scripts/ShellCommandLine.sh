@@ -2,6 +2,11 @@
 # Starts the built program with a mix of arguments and checks, through the recent list
 # it stores, which of them it opened and under which path.
 set -euo pipefail
+# A build without the desktop program (the sanitizer build) has nothing to check here.
+if grep -q '^TESSARINE_BUILD_DESKTOP:BOOL=OFF$' "$1/CMakeCache.txt" 2>/dev/null; then
+  echo "desktop program not built: skipped"
+  exit 0
+fi
 build=$(cd "$1" && pwd)
 program=$build/desktop/tessarine
 [ -x "$program" ] || { echo "no program at $program"; exit 1; }

@@ -2,6 +2,11 @@
 # Starts the built program under a real X server with two comics and checks, from a
 # screenshot, that the page of the comic opened last is on screen.
 set -euo pipefail
+# A build without the desktop program (the sanitizer build) has nothing to check here.
+if grep -q '^TESSARINE_BUILD_DESKTOP:BOOL=OFF$' "$1/CMakeCache.txt" 2>/dev/null; then
+  echo "desktop program not built: skipped"
+  exit 0
+fi
 build=$(cd "$1" && pwd)
 program=$build/desktop/tessarine
 [ -x "$program" ] || { echo "no program at $program"; exit 1; }
