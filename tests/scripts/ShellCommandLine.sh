@@ -22,6 +22,9 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/ho
        XDG_CACHE_HOME=$work/home/.cache XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=offscreen
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR" "$work/comics/folder.cbz"
 chmod 700 "$XDG_RUNTIME_DIR"
+# Keep the start-up version check on a closed loopback port.
+mkdir -p "$XDG_CONFIG_HOME/Velloran"
+printf '[VersionCheck]\nHost=127.0.0.1\nPort=9\n' >"$XDG_CONFIG_HOME/Velloran/Tessarine.conf"
 
 convert -size 30x45 xc:'#808080' "$work/page.png"
 (cd "$work" && zip -q -0 comics/first.cbz page.png && zip -q -0 comics/second.cbz page.png)

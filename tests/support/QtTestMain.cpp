@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QImageReader>
+#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,13 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
 
     QApplication application(argc, argv);
+    {
+        // Windows under test start the version check: keep it on a closed loopback
+        // port instead of the placeholder host, so no test leaves this machine.
+        QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "Velloran", "Tessarine");
+        settings.setValue("VersionCheck/Host", "127.0.0.1");
+        settings.setValue("VersionCheck/Port", 9);
+    }
     UserDialogs::SetHandlers(FailingDialogHandlers());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
