@@ -2,11 +2,8 @@
 # Installs the built program into a scratch prefix and checks that the desktop
 # entry and the software-centre data pass their validators.
 set -euo pipefail
-# A build without the desktop program (the sanitizer build) has nothing to check here.
-if grep -q '^TESSARINE_BUILD_DESKTOP:BOOL=OFF$' "$1/CMakeCache.txt" 2>/dev/null; then
-  echo "desktop program not built: skipped"
-  exit 0
-fi
+source "$(dirname "$0")/ProgramSandbox.bash"
+skip_without_program "$1"
 build=$1
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT

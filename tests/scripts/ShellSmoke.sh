@@ -2,24 +2,9 @@
 # Starts the built program under a real X server with two comics and checks, from a
 # screenshot, that the page of the comic opened last is on screen.
 set -euo pipefail
-# A build without the desktop program (the sanitizer build) has nothing to check here.
-if grep -q '^TESSARINE_BUILD_DESKTOP:BOOL=OFF$' "$1/CMakeCache.txt" 2>/dev/null; then
-  echo "desktop program not built: skipped"
-  exit 0
-fi
-build=$(cd "$1" && pwd)
-program=$build/desktop/tessarine
-[ -x "$program" ] || { echo "no program at $program"; exit 1; }
-
-work=$(mktemp -d)
+source "$(dirname "$0")/ProgramSandbox.bash"
+make_program_sandbox "$1"
 trap 'rm -rf "$work"' EXIT
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share \
-       XDG_CACHE_HOME=$work/home/.cache XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-# Keep the start-up version check on a closed loopback port.
-mkdir -p "$XDG_CONFIG_HOME/Velloran"
-printf '[VersionCheck]\nHost=127.0.0.1\nPort=9\n' >"$XDG_CONFIG_HOME/Velloran/Tessarine.conf"
 
 # Two comics of solid pages in colours nothing else on screen uses.
 first_colour='#2040C0'
