@@ -5,6 +5,8 @@
 #include "TestArchive.h"
 #include "UnrarDll.h"
 
+#include "ComicTesting.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,13 +22,15 @@
 #include <unistd.h>
 
 using namespace Velloran;
+using TestSupport::Bytes;
+using TestSupport::FileFailure;
+using TestSupport::Open;
 using TestSupport::ArchiveEntry;
 using TestSupport::FixturePath;
 using TestSupport::TempDir;
 
 namespace {
 
-std::string Bytes(const VByteArray& array) { return std::string(array.ConstData(), array.Size()); }
 
 std::uint32_t Crc32(const std::string& bytes) {
     std::uint32_t crc = 0xffffffffu;
@@ -38,11 +42,6 @@ std::uint32_t Crc32(const std::string& bytes) {
     return ~crc;
 }
 
-std::unique_ptr<ComicFile> Open(const std::string& path) {
-    std::unique_ptr<ComicFile> comic(ComicFile::CreateComicFile(path.c_str()));
-    comic->Initialize();
-    return comic;
-}
 
 std::string Read(const ComicFile& comic, const std::string& name) {
     VByteArray out;
@@ -50,14 +49,6 @@ std::string Read(const ComicFile& comic, const std::string& name) {
     return Bytes(out);
 }
 
-template <typename Call> std::string FileFailure(Call call) {
-    try {
-        call();
-    } catch (const FileException& e) {
-        return e.what();
-    }
-    return "no exception";
-}
 
 std::string PageBytes(int page) {
     std::string bytes("\x89PNG\0page", 9);

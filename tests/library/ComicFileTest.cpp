@@ -6,6 +6,8 @@
 #include "TestArchive.h"
 #include "VZip.h"
 
+#include "ComicTesting.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,18 +15,15 @@
 #include <thread>
 
 using namespace Velloran;
+using TestSupport::Bytes;
+using TestSupport::FileFailure;
+using TestSupport::Open;
 using TestSupport::ArchiveEntry;
 using TestSupport::TempDir;
 
 namespace {
 
-std::string Bytes(const VByteArray& array) { return std::string(array.ConstData(), array.Size()); }
 
-std::unique_ptr<ComicFile> Open(const std::string& path) {
-    std::unique_ptr<ComicFile> comic(ComicFile::CreateComicFile(path.c_str()));
-    comic->Initialize();
-    return comic;
-}
 
 // Page bytes with zeros and high bytes in them, different per page.
 std::string PageBytes(int page) {
@@ -43,14 +42,6 @@ template <typename Call> std::pair<std::string, int> MinizipFailure(Call call) {
     return {"no exception", -1};
 }
 
-template <typename Call> std::string FileFailure(Call call) {
-    try {
-        call();
-    } catch (const FileException& e) {
-        return e.what();
-    }
-    return "no exception";
-}
 
 } // namespace
 

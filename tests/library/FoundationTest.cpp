@@ -4,15 +4,14 @@
 #include "VByteArray.h"
 #include "VUtilities.h"
 
+#include "ComicTesting.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
 using namespace Velloran;
-
-namespace {
-std::string Bytes(const VByteArray& array) { return std::string(array.ConstData(), array.Size()); }
-} // namespace
+using TestSupport::Bytes;
 
 TEST(VByteArray, ResizeGrowsWithFillAndShrinksKeepingLeadingBytes) {
     VByteArray bytes(3, 'x');

@@ -19,7 +19,7 @@ public:
     void AnswerOpenFile(const QString& path) { _openFileAnswers.push_back(path); }
     void AnswerSaveFile(const QString& path) { _saveFileAnswers.push_back(path); }
     void AnswerDirectory(const QString& path) { _directoryAnswers.push_back(path); }
-    // An empty optional text means "cancelled".
+    // accepted = false answers the prompt as cancelled.
     void AnswerText(bool accepted, const QString& text = QString()) { _textAnswers.push_back({accepted, text}); }
     void AnswerColor(bool accepted, const QColor& color = QColor()) { _colorAnswers.push_back({accepted, color}); }
 
