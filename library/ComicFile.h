@@ -44,14 +44,21 @@ public:
     // Uncompressed bytes of the entry named exactly `name`.
     virtual void ReadFile(const char* name, VByteArray& out) const = 0;
 
+    // Password for encrypted entries or headers, held in memory for this object only.
+    // Readers throw EncryptedComicException when it is missing or wrong.
+    void SetPassword(const std::string& password) { _password = password; }
+    bool HasPassword() const { return !_password.empty(); }
+
 protected:
     explicit ComicFile(const std::string& path);
+    const std::string& Password() const { return _password; }
 
 private:
     std::string _path;
     std::vector<std::string> _imageList;
     std::vector<std::string> _nonImageList;
     std::string _comicInformationEntry;
+    std::string _password;
 };
 
 } // namespace Velloran
