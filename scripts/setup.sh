@@ -10,7 +10,7 @@ packages=(
   libboost-dev libboost-regex-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-apps imagemagick fonts-dejavu-core
-  zip unzip desktop-file-utils appstream
+  zip unzip desktop-file-utils appstream dpkg-dev file
 )
 
 missing=()
