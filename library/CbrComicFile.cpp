@@ -3,6 +3,7 @@
 #include "EncryptedComicException.h"
 #include "FileException.h"
 #include "FileFormatException.h"
+#include "Rar5EncryptionCheck.h"
 
 #include <cstdint>
 #include <cstring>
@@ -71,6 +72,7 @@ CbrComicFile::~CbrComicFile() = default;
 
 void CbrComicFile::ListLocked() const {
     _listed = false;
+    _encryptionUsable = -1;
     _entries.clear();
     _headerOf.clear();
     // A new listing may come from a replaced file.
@@ -161,9 +163,11 @@ void CbrComicFile::ReadLocked(std::size_t index, VByteArray& out) const {
                 throw FileException("The archive is corrupted.");
             if (_nextHeader == target)
                 break;
-            // Skipping in a solid archive unpacks, which reserves the dictionary.
+            // Skipping in a solid archive unpacks, which reserves the dictionary and decrypts.
             if (solid && DictionaryTooLarge(*header))
                 throw FileFormatException("The archive needs more memory than a page may use.");
+            if (solid && (header->flags & UnrarEntryEncrypted) && HasPassword())
+                RefuseUnusableEncryption();
             ++_nextHeader;
             if (_reader->Process(UnrarSkip, nowhere, nullptr) != UnrarSuccess) {
                 if (header->flags & UnrarEntryEncrypted)
@@ -181,6 +185,13 @@ void CbrComicFile::ReadLocked(std::size_t index, VByteArray& out) const {
     }
 }
 
+void CbrComicFile::RefuseUnusableEncryption() const {
+    if (_encryptionUsable < 0)
+        _encryptionUsable = Rar5EncryptionCheck::EncryptionUsable(FilePath()) ? 1 : 0;
+    if (_encryptionUsable == 0)
+        throw FileFormatException("The archive is corrupted.");
+}
+
 void CbrComicFile::UnpackCurrent(const UnrarHeaderRecord& header, VByteArray& out) const {
     char* nowhere = nullptr;
     if (header.flags & UnrarEntryDirectory) {
@@ -192,6 +203,8 @@ void CbrComicFile::UnpackCurrent(const UnrarHeaderRecord& header, VByteArray& ou
     const bool encrypted = (header.flags & UnrarEntryEncrypted) != 0;
     if (encrypted && !HasPassword())
         throw EncryptedComicException();
+    if (encrypted)
+        RefuseUnusableEncryption();
     const std::uint64_t size = UnpackedSize(header);
     if (size > static_cast<std::uint64_t>(MaximumEntryBytes))
         throw FileFormatException("The page is larger than a page may be.");

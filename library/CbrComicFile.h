@@ -43,6 +43,9 @@ private:
     void ListLocked() const;
     void ReadLocked(std::size_t index, VByteArray& out) const;
     void UnpackCurrent(const UnrarHeaderRecord& header, VByteArray& out) const;
+    // Throws FileFormatException for encryption records the library would decrypt
+    // with a key it never set up.
+    void RefuseUnusableEncryption() const;
 
     mutable std::mutex _lock;
     mutable std::vector<Entry> _entries;
@@ -52,6 +55,8 @@ private:
     mutable std::unique_ptr<RarArchive> _reader;
     // Headers the reader has passed.
     mutable std::size_t _nextHeader = 0;
+    // Result of Rar5EncryptionCheck for this listing: -1 not yet asked, 0 or 1.
+    mutable int _encryptionUsable = -1;
 };
 
 } // namespace Velloran

@@ -126,6 +126,7 @@ struct Rar5FileHeader {
     std::size_t end = 0;             // of the header
     std::size_t compressionInfo = 0; // offset of that field
     std::size_t name = 0;            // offset of the name
+    std::size_t extra = 0;           // offset of the extra area (its end is `end`)
 };
 
 std::vector<Rar5FileHeader> Rar5FileHeaders(const std::string& rar) {
@@ -139,8 +140,8 @@ std::vector<Rar5FileHeader> Rar5FileHeaders(const std::string& rar) {
         header.end = field + size;
         const std::uint64_t type = ReadVint(rar, field);
         const std::uint64_t flags = ReadVint(rar, field);
-        if (flags & 1)
-            ReadVint(rar, field);
+        const std::uint64_t extraSize = flags & 1 ? ReadVint(rar, field) : 0;
+        header.extra = header.end - extraSize;
         const std::uint64_t data = flags & 2 ? ReadVint(rar, field) : 0;
         if (type == 2) {
             const std::uint64_t fileFlags = ReadVint(rar, field);
@@ -172,6 +173,23 @@ void SetRar5DictionaryShift(std::string& rar, const Rar5FileHeader& header, unsi
     for (std::size_t i = header.compressionInfo; i < at; ++i, rest >>= 7)
         rar[i] = static_cast<char>((rest & 0x7f) | (i + 1 < at ? 0x80 : 0));
     ResealRar5Header(rar, header);
+}
+
+// Offset of the key derivation count in the entry's encryption record (extra
+// record type 1: version, flags, then the count).
+std::size_t Rar5KeyDerivationCount(const std::string& rar, const Rar5FileHeader& header) {
+    std::size_t at = header.extra;
+    while (at < header.end) {
+        const std::uint64_t size = ReadVint(rar, at);
+        const std::size_t next = at + size;
+        if (ReadVint(rar, at) == 1) {
+            ReadVint(rar, at); // version
+            ReadVint(rar, at); // flags
+            return at;
+        }
+        at = next;
+    }
+    return std::string::npos;
 }
 
 // --- The cases ------------------------------------------------------------------
@@ -340,5 +358,35 @@ TEST(HostileArchive, FoldersAreNeverPagesAndDuplicateNamesReadTheirOwnEntries) {
         VByteArray byName;
         comic->GetFile("p.jpg", byName);
         EXPECT_EQ(Bytes(byName), "first");
+    }
+}
+
+// The RAR library only warns about an encryption record it cannot use and then
+// decrypts with a key it never set up; with the password given such an entry must be
+// refused before the library sees it.
+TEST(HostileArchive, UnusableEncryptionRecordsAreRefusedBeforeDecrypting) {
+    for (const std::vector<std::string>& options : {std::vector<std::string>{"-psecret"}, {"-psecret", "-s"}}) {
+        TempDir dir;
+        const std::string path = PatchedRar5(dir, options, [](std::string& r) {
+            for (const Rar5FileHeader& header : Rar5FileHeaders(r)) {
+                const std::size_t count = Rar5KeyDerivationCount(r, header);
+                ASSERT_NE(count, std::string::npos);
+                r[count] = 40;
+                ResealRar5Header(r, header);
+            }
+        });
+        std::unique_ptr<ComicFile> comic(ComicFile::CreateComicFile(path.c_str()));
+        comic->SetPassword("secret");
+        comic->Initialize();
+        ASSERT_EQ(comic->NumberOfPages(), 2);
+        for (int page : {1, 0}) {
+            // Damaged, not a password question: the password is right.
+            EXPECT_EQ(TestSupport::FileFailure([&] {
+                          VByteArray out;
+                          comic->GetPage(page, out);
+                      }),
+                      "The archive is corrupted.")
+                << page;
+        }
     }
 }
