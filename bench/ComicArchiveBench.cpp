@@ -1,14 +1,18 @@
 // Open, list and read a 120-page comic of 2000x3000 JPEG-sized pages as ZIP and as
-// RAR (normal and solid). The archives are generated once into
-// $TMPDIR/tessarine-bench (default /tmp) and reused by later runs.
+// RAR (normal and solid), and the last page of a ZIP with 100,000 entries. The
+// archives are generated once into $TMPDIR/tessarine-bench (default /tmp) and
+// reused by later runs.
 #include "ComicFile.h"
 #include "FileFormatMinizipException.h"
+#include "RarArchive.h"
 #include "TestArchive.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -91,6 +95,29 @@ const std::string& PathOf(int kind) {
 
 const char* const KindNames[] = {"zip", "rar", "rar_solid"};
 
+const int ManyEntries = 100000;
+
+// A ZIP of 100,000 small stored pages, where finding an entry by walking the
+// directory would dominate.
+const std::string& ManyEntryZip() {
+    static const std::string path = [] {
+        const std::string made = BenchFolder() + "/many-100000.cbz";
+        if (!std::filesystem::exists(made)) {
+            std::filesystem::create_directories(BenchFolder());
+            std::vector<TestSupport::ArchiveEntry> entries;
+            for (int i = 0; i < ManyEntries; ++i) {
+                char name[32];
+                std::snprintf(name, sizeof(name), "p%06d.jpg", i);
+                entries.push_back({name, std::string("\xff\xd8page ") + name});
+            }
+            TestSupport::WriteZip(made + ".part", entries, false);
+            std::filesystem::rename(made + ".part", made);
+        }
+        return made;
+    }();
+    return path;
+}
+
 void OpenAndList(benchmark::State& state) {
     const std::string& path = PathOf(static_cast<int>(state.range(0)));
     for (auto _ : state) {
@@ -101,7 +128,7 @@ void OpenAndList(benchmark::State& state) {
     state.SetLabel(KindNames[state.range(0)]);
 }
 
-// Each read opens the archive anew, as the page view does.
+// The comic is listed once; each read goes to its entry directly.
 void ReadPage(benchmark::State& state) {
     const std::string& path = PathOf(static_cast<int>(state.range(0)));
     const std::string& name = Generated().names[static_cast<std::size_t>(state.range(1))];
@@ -133,25 +160,81 @@ void ReadAllPages(benchmark::State& state) {
     state.SetLabel(KindNames[state.range(0)]);
 }
 
+void ListManyEntries(benchmark::State& state) {
+    const std::string& path = ManyEntryZip();
+    for (auto _ : state) {
+        std::unique_ptr<ComicFile> comic(ComicFile::CreateComicFile(path.c_str()));
+        comic->Initialize();
+        benchmark::DoNotOptimize(comic->NumberOfPages());
+    }
+    state.SetLabel("zip 100000 entries");
+}
+
+// First and last page of the listed 100,000-entry ZIP: the same cost when reads
+// go to the remembered offset.
+void ReadManyEntryPage(benchmark::State& state) {
+    std::unique_ptr<ComicFile> comic(ComicFile::CreateComicFile(ManyEntryZip().c_str()));
+    comic->Initialize();
+    const int page = state.range(0) == 0 ? 0 : comic->NumberOfPages() - 1;
+    for (auto _ : state) {
+        VByteArray out;
+        comic->GetPage(page, out);
+        benchmark::DoNotOptimize(out.Size());
+    }
+    state.SetLabel(state.range(0) == 0 ? "zip 100000 entries, first page" : "zip 100000 entries, last page");
+}
+
+// The floor for reading a solid RAR: one pass unpacking every entry in order.
+void UnpackWholeSolidRar(benchmark::State& state) {
+    const std::string& path = PathOf(2);
+    long bytes = 0;
+    for (auto _ : state) {
+        RarArchive archive(path, UnrarOpenExtract, "");
+        std::unique_ptr<UnrarHeaderRecord> header(new UnrarHeaderRecord);
+        std::memset(header.get(), 0, sizeof(UnrarHeaderRecord));
+        while (archive.ReadHeader(*header) == UnrarSuccess) {
+            std::vector<char> data(header->unpackedSize);
+            char* next = data.data();
+            if (archive.Process(UnrarTest, next, data.data() + data.size()) != UnrarSuccess)
+                state.SkipWithError("unpack failed");
+            bytes += static_cast<long>(data.size());
+        }
+    }
+    state.SetBytesProcessed(bytes);
+    state.SetLabel("rar_solid one pass");
+}
+
+// Every page of the solid RAR in page order through one listed comic; compare
+// with UnpackWholeSolidRar.
+void ReadSolidPagesInOrder(benchmark::State& state) {
+    std::unique_ptr<ComicFile> comic(ComicFile::CreateComicFile(PathOf(2).c_str()));
+    comic->Initialize();
+    long bytes = 0;
+    for (auto _ : state)
+        for (int page = 0; page < comic->NumberOfPages(); ++page) {
+            VByteArray out;
+            comic->GetPage(page, out);
+            bytes += out.Size();
+        }
+    state.SetBytesProcessed(bytes);
+    state.SetLabel("rar_solid all pages in order");
+}
+
 } // namespace
 
+BENCHMARK(ListManyEntries)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly();
+BENCHMARK(ReadManyEntryPage)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond)->Repetitions(5)->DisplayAggregatesOnly();
+BENCHMARK(UnpackWholeSolidRar)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->DisplayAggregatesOnly();
+BENCHMARK(ReadSolidPagesInOrder)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->DisplayAggregatesOnly();
 BENCHMARK(OpenAndList)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly();
 BENCHMARK(ReadPage)
     ->ArgsProduct({{0, 1, 2}, {0, PageCount - 1}})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->DisplayAggregatesOnly();
-BENCHMARK(ReadAllPages)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->DisplayAggregatesOnly();
+BENCHMARK(ReadAllPages)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->DisplayAggregatesOnly();
 
 int main(int argc, char** argv) {
-    // In the solid RAR every page unpacks all pages before it, so reading them all
-    // one by one takes minutes; it runs only when asked for.
-    const char* solid = std::getenv("TESSARINE_BENCH_SOLID_ALL_PAGES");
-    if (solid && *solid && std::string(solid) != "0")
-        benchmark::RegisterBenchmark("ReadAllPages", ReadAllPages)
-            ->Arg(2)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(1);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

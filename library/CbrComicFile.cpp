@@ -1,9 +1,10 @@
 #include "CbrComicFile.h"
 
+#include "EncryptedComicException.h"
 #include "FileException.h"
-#include "UnrarDll.h"
+#include "FileFormatException.h"
+#include "Rar5EncryptionCheck.h"
 
-#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -11,8 +12,6 @@
 namespace Velloran {
 
 namespace {
-
-const std::size_t ArchiveNameSize = 4096;
 
 // The narrow name the library fills depends on the process locale (under "C" a
 // Japanese name is lost), so names are taken from the wide field and encoded here.
@@ -48,43 +47,16 @@ std::string EntryName(const UnrarHeaderRecord& header) {
     return std::string(header.fileName, ::strnlen(header.fileName, sizeof(header.fileName)));
 }
 
-// One open archive; closed on every way out of a call.
-class RarArchive {
-public:
-    RarArchive(const std::string& path, unsigned int mode) {
-        if (path.size() >= ArchiveNameSize)
-            throw FileException("The archive could not be read.");
-        std::memcpy(_name, path.c_str(), path.size() + 1);
-        UnrarOpenRecord record;
-        std::memset(&record, 0, sizeof(record));
-        record.archiveName = _name;
-        record.openMode = mode;
-        _handle = RAROpenArchiveEx(&record);
-        if (record.openResult != UnrarSuccess || !_handle) {
-            if (_handle)
-                RARCloseArchive(_handle);
-            throw FileException("The archive could not be read.");
-        }
-    }
-    ~RarArchive() { RARCloseArchive(_handle); }
-    RarArchive(const RarArchive&) = delete;
-    RarArchive& operator=(const RarArchive&) = delete;
+std::uint64_t UnpackedSize(const UnrarHeaderRecord& header) {
+    return (static_cast<std::uint64_t>(header.unpackedSizeHigh) << 32) | header.unpackedSize;
+}
 
-    // Every call registers the callback, so that a password or volume request is
-    // refused at once even while only listing.
-    void SetCursor(RarWriteCursor* cursor) {
-        RARSetCallback(_handle, CallbackProc, reinterpret_cast<long>(cursor));
-    }
-    bool ReadHeader(UnrarHeaderRecord& header) { return RARReadHeaderEx(_handle, &header) == UnrarSuccess; }
-    void Process(int operation) {
-        if (RARProcessFile(_handle, operation, nullptr, nullptr) != UnrarSuccess)
-            throw FileException("The archive is corrupted.");
-    }
-
-private:
-    char _name[ArchiveNameSize] = {};
-    void* _handle = nullptr;
-};
+// The library reserves the whole dictionary before unpacking; none larger than the
+// largest page can ever be needed.
+bool DictionaryTooLarge(const UnrarHeaderRecord& header) {
+    return static_cast<std::uint64_t>(header.dictionarySize) * 1024 >
+           static_cast<std::uint64_t>(ComicFile::MaximumEntryBytes);
+}
 
 std::unique_ptr<UnrarHeaderRecord> ZeroedHeader() {
     std::unique_ptr<UnrarHeaderRecord> header(new UnrarHeaderRecord);
@@ -94,66 +66,163 @@ std::unique_ptr<UnrarHeaderRecord> ZeroedHeader() {
 
 } // namespace
 
-int CallbackProc(unsigned int message, long userData, long first, long second) {
-    switch (message) {
-    case UnrarMessageChangeVolume:
-    case UnrarMessageNeedPassword:
-        return -1;
-    case UnrarMessageProcessData: {
-        RarWriteCursor* cursor = reinterpret_cast<RarWriteCursor*>(userData);
-        if (second <= 0)
-            return 1;
-        // More data than the header announced: a damaged or crafted archive.
-        if (!cursor || !cursor->next || second > cursor->end - cursor->next)
-            return -1;
-        std::memcpy(cursor->next, reinterpret_cast<const char*>(first), static_cast<std::size_t>(second));
-        cursor->next += second;
-        return 1;
-    }
-    default:
-        return 1;
-    }
-}
-
 CbrComicFile::CbrComicFile(const std::string& path) : ComicFile(path) {}
 
-std::vector<std::string> CbrComicFile::GetFileList() const {
-    RarArchive archive(FilePath(), UnrarOpenList);
-    RarWriteCursor cursor = {nullptr, nullptr};
-    archive.SetCursor(&cursor);
+CbrComicFile::~CbrComicFile() = default;
+
+void CbrComicFile::ListLocked() const {
+    _listed = false;
+    _encryptionUsable = -1;
+    _entries.clear();
+    _headerOf.clear();
+    // A new listing may come from a replaced file.
+    _reader.reset();
+    _nextHeader = 0;
+
+    RarArchive archive(FilePath(), UnrarOpenList, Password());
     std::unique_ptr<UnrarHeaderRecord> header = ZeroedHeader();
-    std::vector<std::string> names;
-    // A header that cannot be read ends the walk, whether at the end or at damage.
-    while (archive.ReadHeader(*header)) {
-        names.push_back(EntryName(*header));
-        archive.Process(UnrarSkip);
+    char* nowhere = nullptr;
+    for (std::size_t number = 0;; ++number) {
+        const int result = archive.ReadHeader(*header);
+        if (result != UnrarSuccess) {
+            // A header that cannot be read ends the walk, whether at the end or at
+            // damage; but encrypted headers that cannot be read are a password question.
+            const bool locked = result == UnrarMissingPassword || result == UnrarBadPassword ||
+                                (number == 0 && result != UnrarEndOfArchive &&
+                                 (archive.Flags() & UnrarArchiveEncryptedHeaders));
+            if (locked)
+                throw EncryptedComicException();
+            break;
+        }
+        // The rest of a split entry lies in another volume: it cannot be read, and
+        // skipping it would ask for that volume.
+        if (header->flags & UnrarEntrySplitAfter)
+            break;
+        if (!(header->flags & UnrarEntrySplitBefore)) {
+            _entries.push_back({EntryName(*header), (header->flags & UnrarEntryDirectory) != 0});
+            _headerOf.push_back(number);
+        }
+        if (archive.Process(UnrarSkip, nowhere, nullptr) != UnrarSuccess)
+            throw FileException("The archive is corrupted.");
     }
+    _listed = true;
+}
+
+std::vector<std::string> CbrComicFile::GetFileList() const {
+    std::lock_guard<std::mutex> guard(_lock);
+    ListLocked();
+    std::vector<std::string> names;
+    for (const Entry& entry : _entries)
+        names.push_back(entry.name);
     return names;
 }
 
+std::vector<ComicFile::Entry> CbrComicFile::ListEntries() const {
+    std::lock_guard<std::mutex> guard(_lock);
+    ListLocked();
+    return _entries;
+}
+
 void CbrComicFile::ReadFile(const char* name, VByteArray& out) const {
+    std::lock_guard<std::mutex> guard(_lock);
+    if (!_listed)
+        ListLocked();
     const std::string wanted(name ? name : "");
-    RarArchive archive(FilePath(), UnrarOpenExtract);
-    RarWriteCursor cursor = {nullptr, nullptr};
-    archive.SetCursor(&cursor);
-    std::unique_ptr<UnrarHeaderRecord> header = ZeroedHeader();
-    while (archive.ReadHeader(*header)) {
-        if (EntryName(*header) != wanted) {
-            archive.Process(UnrarSkip);
-            continue;
+    for (std::size_t index = 0; index < _entries.size(); ++index) {
+        if (_entries[index].name == wanted) {
+            ReadLocked(index, out);
+            return;
         }
-        const std::uint64_t size =
-            (static_cast<std::uint64_t>(header->unpackedSizeHigh) << 32) | header->unpackedSize;
-        // A page buffer counts its length in a signed 32-bit range here.
-        if (size > static_cast<std::uint64_t>(INT_MAX))
-            throw FileException("The archive could not be read.");
+    }
+}
+
+void CbrComicFile::ReadEntry(std::size_t index, const std::string& name, VByteArray& out) const {
+    std::lock_guard<std::mutex> guard(_lock);
+    if (index >= _entries.size() || _entries[index].name != name)
+        throw FileException("The archive is corrupted.");
+    ReadLocked(index, out);
+}
+
+void CbrComicFile::ReadLocked(std::size_t index, VByteArray& out) const {
+    const std::size_t target = _headerOf[index];
+    try {
+        if (!_reader || _nextHeader > target) {
+            _reader.reset();
+            _nextHeader = 0;
+            _reader.reset(new RarArchive(FilePath(), UnrarOpenExtract, Password()));
+        }
+        std::unique_ptr<UnrarHeaderRecord> header = ZeroedHeader();
+        const bool solid = (_reader->Flags() & UnrarArchiveSolid) != 0;
+        char* nowhere = nullptr;
+        while (_nextHeader <= target) {
+            const int result = _reader->ReadHeader(*header);
+            if (result == UnrarMissingPassword || result == UnrarBadPassword)
+                throw EncryptedComicException();
+            // The listing saw this entry, so the archive changed or is damaged.
+            if (result != UnrarSuccess)
+                throw FileException("The archive is corrupted.");
+            if (_nextHeader == target)
+                break;
+            // Skipping in a solid archive unpacks, which reserves the dictionary and decrypts.
+            if (solid && DictionaryTooLarge(*header))
+                throw FileFormatException("The archive needs more memory than a page may use.");
+            if (solid && (header->flags & UnrarEntryEncrypted) && HasPassword())
+                RefuseUnusableEncryption();
+            ++_nextHeader;
+            if (_reader->Process(UnrarSkip, nowhere, nullptr) != UnrarSuccess) {
+                if (header->flags & UnrarEntryEncrypted)
+                    throw EncryptedComicException();
+                throw FileException("The archive is corrupted.");
+            }
+        }
+        ++_nextHeader;
+        UnpackCurrent(*header, out);
+    } catch (...) {
+        // The handle may stand inside an entry: start afresh next time.
+        _reader.reset();
+        _nextHeader = 0;
+        throw;
+    }
+}
+
+void CbrComicFile::RefuseUnusableEncryption() const {
+    if (_encryptionUsable < 0)
+        _encryptionUsable = Rar5EncryptionCheck::EncryptionUsable(FilePath()) ? 1 : 0;
+    if (_encryptionUsable == 0)
+        throw FileFormatException("The archive is corrupted.");
+}
+
+void CbrComicFile::UnpackCurrent(const UnrarHeaderRecord& header, VByteArray& out) const {
+    char* nowhere = nullptr;
+    if (header.flags & UnrarEntryDirectory) {
+        if (_reader->Process(UnrarSkip, nowhere, nullptr) != UnrarSuccess)
+            throw FileException("The archive is corrupted.");
         out.Clear();
-        out.Resize(static_cast<long>(size), 0);
-        cursor.next = out.Data();
-        cursor.end = out.Data() + out.Size();
-        archive.Process(UnrarTest);
         return;
     }
+    const bool encrypted = (header.flags & UnrarEntryEncrypted) != 0;
+    if (encrypted && !HasPassword())
+        throw EncryptedComicException();
+    if (encrypted)
+        RefuseUnusableEncryption();
+    const std::uint64_t size = UnpackedSize(header);
+    if (size > static_cast<std::uint64_t>(MaximumEntryBytes))
+        throw FileFormatException("The page is larger than a page may be.");
+    if (DictionaryTooLarge(header))
+        throw FileFormatException("The archive needs more memory than a page may use.");
+
+    VByteArray data(static_cast<long>(size), 0);
+    char* next = data.Data();
+    const int result = _reader->Process(UnrarTest, next, data.Data() + data.Size());
+    if (result != UnrarSuccess) {
+        if (encrypted || result == UnrarMissingPassword || result == UnrarBadPassword)
+            throw EncryptedComicException();
+        throw FileException("The archive is corrupted.");
+    }
+    // Less data than the header declares: the rest would be zeros posing as a page.
+    if (next != data.Data() + data.Size())
+        throw FileFormatException("The archive is corrupted.");
+    out = std::move(data);
 }
 
 } // namespace Velloran

@@ -8,7 +8,9 @@
 #include "FileFormatException.h"
 
 #include <algorithm>
+#include <deque>
 #include <locale>
+#include <map>
 
 namespace Velloran {
 
@@ -66,19 +68,26 @@ void ComicFile::DisposeComicFile(ComicFile* file) { delete file; }
 
 void ComicFile::Initialize() {
     _imageList.clear();
+    _imageEntries.clear();
     _nonImageList.clear();
     _comicInformationEntry.clear();
 
-    const std::vector<std::string> entries = GetFileList();
+    const std::vector<Entry> listed = ListEntries();
     const std::vector<std::string> imageExtensions = ComicUtilities::SupportedImageExtensions();
     std::vector<std::string> images;
     std::vector<std::string> others;
     std::string information;
-    for (const std::string& entry : entries) {
+    // Listing positions per page name, in archive order, to find each page's own
+    // entry again after sorting.
+    std::map<std::string, std::deque<std::size_t>> positions;
+    for (std::size_t index = 0; index < listed.size(); ++index) {
+        const std::string& entry = listed[index].name;
         const std::string extension = ComicUtilities::GetFileExtension(entry.c_str());
-        if (std::find(imageExtensions.begin(), imageExtensions.end(), extension) != imageExtensions.end())
+        if (!listed[index].folder &&
+            std::find(imageExtensions.begin(), imageExtensions.end(), extension) != imageExtensions.end()) {
             images.push_back(entry);
-        else if (Lowered(entry).find("comicinfo.xml") != std::string::npos)
+            positions[entry].push_back(index);
+        } else if (!listed[index].folder && Lowered(entry).find("comicinfo.xml") != std::string::npos)
             information = entry;
         else
             others.push_back(entry);
@@ -86,6 +95,17 @@ void ComicFile::Initialize() {
     // std::string compares bytes as unsigned values, which is the page order.
     std::stable_sort(images.begin(), images.end());
     std::stable_sort(others.begin(), others.end());
+    // The sort is stable, so equal names keep their archive order.
+    std::vector<std::size_t> pageEntries;
+    for (const std::string& image : images) {
+        std::deque<std::size_t>& left = positions[image];
+        pageEntries.push_back(left.front());
+        left.pop_front();
+    }
+    _listedNames.clear();
+    for (const Entry& entry : listed)
+        _listedNames.push_back(entry.name);
+    _imageEntries.swap(pageEntries);
     _imageList.swap(images);
     _nonImageList.swap(others);
     _comicInformationEntry.swap(information);
@@ -96,8 +116,26 @@ int ComicFile::NumberOfPages() const { return static_cast<int>(_imageList.size()
 void ComicFile::GetTitleImage(VByteArray& out) const {
     if (_imageList.empty())
         throw FileException("The file is not loaded or contains no images.");
-    ReadFile(_imageList.front().c_str(), out);
+    GetPage(0, out);
 }
+
+void ComicFile::GetPage(int page, VByteArray& out) const {
+    if (page < 0 || static_cast<std::size_t>(page) >= _imageEntries.size())
+        throw ArgumentException("The page does not exist.");
+    const std::size_t index = _imageEntries[static_cast<std::size_t>(page)];
+    ReadEntry(index, _listedNames[index], out);
+}
+
+std::vector<ComicFile::Entry> ComicFile::ListEntries() const {
+    std::vector<Entry> entries;
+    for (std::string& name : GetFileList()) {
+        const bool folder = !name.empty() && name.back() == '/';
+        entries.push_back({std::move(name), folder});
+    }
+    return entries;
+}
+
+void ComicFile::ReadEntry(std::size_t, const std::string& name, VByteArray& out) const { ReadFile(name.c_str(), out); }
 
 bool ComicFile::GetComicInformation(VByteArray& out) {
     if (_comicInformationEntry.empty())

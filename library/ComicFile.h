@@ -2,16 +2,23 @@
 
 #include "VByteArray.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace Velloran {
 
 // A comic book archive seen as pages: image entries in byte order of their names.
-// Made only by CreateComicFile; the caller owns the object. The archive is opened
-// anew for every listing and every read, so nothing is held open between calls.
+// Made only by CreateComicFile; the caller owns the object. The readers list the
+// archive once per Initialize and keep what they need to find each entry again.
+// After Initialize, GetPage, GetFile and ReadFile may be called from several
+// threads on one object at once; Initialize itself must not overlap them.
 class ComicFile {
 public:
+    // Largest entry any reader returns. Archives may claim any size, so a page is
+    // refused past this while it is read, and memory per read stays bounded.
+    static constexpr long MaximumEntryBytes = 256L * 1024 * 1024;
+
     enum FileType { ComicFileTypeZip = 0, ComicFileTypeRar = 1, ComicFileTypeUnknown = 2 };
 
     virtual ~ComicFile();
@@ -34,7 +41,11 @@ public:
     void GetTitleImage(VByteArray& out) const;
     // Bytes of the comic information entry; false when there is none or it is empty.
     bool GetComicInformation(VByteArray& out);
+    // Bytes of the first entry with that name.
     void GetFile(const char* name, VByteArray& out) const;
+    // Bytes of page `page` (from 0), which is the entry it was listed from even when
+    // another entry carries the same name. Throws ArgumentException out of range.
+    void GetPage(int page, VByteArray& out) const;
     std::string FilePath() const;
     std::vector<std::string> ImageList() const;
     std::vector<std::string> NonImageList() const;
@@ -50,12 +61,30 @@ public:
     bool HasPassword() const { return !_password.empty(); }
 
 protected:
+    // One listed entry. Folders are listed by the archives that record them but are
+    // never pages.
+    struct Entry {
+        std::string name;
+        bool folder = false;
+    };
+
     explicit ComicFile(const std::string& path);
     const std::string& Password() const { return _password; }
+
+    // The entries in archive order. By default the names of GetFileList, with a
+    // folder known by its trailing '/'.
+    virtual std::vector<Entry> ListEntries() const;
+    // Bytes of entry `index` of the last ListEntries. By default read by name, which
+    // suits readers whose names are unique.
+    virtual void ReadEntry(std::size_t index, const std::string& name, VByteArray& out) const;
 
 private:
     std::string _path;
     std::vector<std::string> _imageList;
+    // For each page, its index in the listing.
+    std::vector<std::size_t> _imageEntries;
+    // Names of the last listing, by index.
+    std::vector<std::string> _listedNames;
     std::vector<std::string> _nonImageList;
     std::string _comicInformationEntry;
     std::string _password;

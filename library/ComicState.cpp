@@ -4,6 +4,7 @@
 #include "VIni.h"
 
 #include <cstring>
+#include <iostream>
 #include <locale>
 #include <set>
 
@@ -114,8 +115,16 @@ void ComicState::LoadState(VIni& ini) {
     for (long i : LibraryIndexesBelow(ini, count)) {
         const std::string name = ini.GetValueForKey(LibrarySection, Indexed("Name", i).c_str());
         const std::string path = ini.GetValueForKey(LibrarySection, Indexed("Path", i).c_str());
-        if (!name.empty() && !path.empty())
+        if (name.empty() || path.empty())
+            continue;
+        // A hand-edited file may repeat a library in other letter case; keeping the
+        // first lets the others survive the next save.
+        try {
             AddLibraryDirectory(name.c_str(), path.c_str());
+        } catch (const ComicLibraryAlreadyExistsException&) {
+            std::cerr << "Settings: library \"" << name << "\" (" << path
+                      << ") repeats an earlier library and was skipped." << std::endl;
+        }
     }
 
     long value = 0;

@@ -20,10 +20,18 @@ enum {
 
 enum { UnrarOpenList = 0, UnrarOpenExtract = 1 };
 enum { UnrarSkip = 0, UnrarTest = 1 };
-enum { UnrarSuccess = 0, UnrarEndOfArchive = 10 };
+enum { UnrarSuccess = 0, UnrarEndOfArchive = 10, UnrarMissingPassword = 22, UnrarBadPassword = 24 };
 
 // Flags of an entry header.
-enum { UnrarEntryDirectory = 0x20 };
+enum {
+    UnrarEntrySplitBefore = 0x01,
+    UnrarEntrySplitAfter = 0x02,
+    UnrarEntryEncrypted = 0x04,
+    UnrarEntryDirectory = 0x20
+};
+
+// Flags of the archive, from the open record.
+enum { UnrarArchiveSolid = 0x0008, UnrarArchiveEncryptedHeaders = 0x0080 };
 
 typedef int (*UnrarCallback)(unsigned int message, long userData, long first, long second);
 

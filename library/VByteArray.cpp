@@ -39,4 +39,6 @@ long VByteArray::Size() const { return static_cast<long>(_bytes.size()); }
 
 void VByteArray::Resize(long size, char fill) { _bytes.resize(CheckedSize(size), fill); }
 
+void VByteArray::Reserve(long capacity) { _bytes.reserve(CheckedSize(capacity)); }
+
 } // namespace Velloran

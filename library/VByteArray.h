@@ -21,6 +21,9 @@ public:
     char* Data();
     long Size() const;
     void Resize(long size, char fill);
+    // Room for `capacity` bytes without filling them, so a claimed size costs no
+    // memory until data arrives.
+    void Reserve(long capacity);
 
     char& operator[](long index) { return _bytes[static_cast<std::size_t>(index)]; }
     const char& operator[](long index) const { return _bytes[static_cast<std::size_t>(index)]; }

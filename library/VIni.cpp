@@ -4,7 +4,6 @@
 #include "IOException.h"
 #include "VUtilities.h"
 
-#include <boost/algorithm/string/replace.hpp>
 #include <boost/algorithm/string/trim.hpp>
 
 #include <cerrno>
@@ -21,8 +20,47 @@ namespace {
 
 const char* const ReadFailure = "The file could not be opened for read.";
 const char* const WriteFailure = "The file could not be opened for write.";
-const char* const EscapedLineFeed = "%%n%%";
-const char* const EscapedCarriageReturn = "%%r%%";
+// Line breaks and '%' itself are written as these tokens. Older files escaped only
+// the line breaks, so a lone '%' still reads as itself.
+const std::string EscapedLineFeed = "%%n%%";
+const std::string EscapedCarriageReturn = "%%r%%";
+const std::string EscapedPercent = "%%p%%";
+const char* const Utf8ByteOrderMark = "\xEF\xBB\xBF";
+
+std::string Escaped(const std::string& value) {
+    std::string escaped;
+    for (const char c : value) {
+        if (c == '\n')
+            escaped += EscapedLineFeed;
+        else if (c == '\r')
+            escaped += EscapedCarriageReturn;
+        else if (c == '%')
+            escaped += EscapedPercent;
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+// One pass from the left, so text a token produced is never read again.
+std::string Unescaped(const std::string& value) {
+    std::string plain;
+    for (std::size_t i = 0; i < value.size();) {
+        if (value[i] == '%' && value.size() - i >= 5 && value.compare(i, 2, "%%") == 0 &&
+            value.compare(i + 3, 2, "%%") == 0) {
+            const char code = value[i + 2];
+            if (code == 'n' || code == 'r' || code == 'p') {
+                plain += code == 'n' ? '\n' : code == 'r' ? '\r' : '%';
+                i += 5;
+                continue;
+            }
+        }
+        plain += value[i++];
+    }
+    return plain;
+}
+
+bool HasLineBreak(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
 
 bool ParseSectionLine(const std::string& line, std::string* name) {
     if (line.size() < 2 || line.front() != '[' || line.back() != ']')
@@ -139,9 +177,12 @@ VIni::VIni(const char* path) {
         throw IOException(ReadFailure);
     stream.close();
 
+    // Editors may start the file with a byte-order mark; it is no part of the first line.
+    const std::size_t start = text.compare(0, 3, Utf8ByteOrderMark) == 0 ? 3 : 0;
+
     // LF, CR, CR LF and LF CR each end one line, so files from any system load alike.
     std::string current;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    for (std::size_t i = start; i < text.size(); ++i) {
         const char c = text[i];
         if (c != '\n' && c != '\r') {
             current += c;
@@ -213,9 +254,7 @@ std::string VIni::GetValueForKey(const char* section, const char* key) const {
                        found = value;
                        return false;
                    });
-    boost::algorithm::replace_all(found, EscapedCarriageReturn, "\r");
-    boost::algorithm::replace_all(found, EscapedLineFeed, "\n");
-    return found;
+    return Unescaped(found);
 }
 
 bool VIni::GetValueForKeyCast(const char* section, const char* key, long& value) const {
@@ -227,14 +266,10 @@ bool VIni::GetValueForKeyCast(const char* section, const char* key, long& value)
 }
 
 void VIni::SetKeyValueForSection(const char* section, const char* key, const char* value) {
-    ValidateSectionName(section);
-    ValidateKeyValueName(key);
+    ValidateWritableNames(section, key);
     // Values may hold '=': the loader splits at the first one, and folder names
     // with '=' are legal.
-    std::string escaped(value ? value : "");
-    boost::algorithm::replace_all(escaped, "\n", EscapedLineFeed);
-    boost::algorithm::replace_all(escaped, "\r", EscapedCarriageReturn);
-    const std::string keyLine = CreateKeyValueLine(key, QuoteIfTrimmed(escaped));
+    const std::string keyLine = CreateKeyValueLine(key, QuoteIfTrimmed(Escaped(value ? value : "")));
 
     bool remembered = false;
     std::size_t rememberedHeader = 0;
@@ -295,6 +330,23 @@ void VIni::ValidateKeyValueName(const char* name) {
     const std::string text(name ? name : "");
     if (text.find('=') != std::string::npos)
         throw ArgumentException("The name cannot contain equal sign.");
+}
+
+void VIni::ValidateWritableNames(const char* section, const char* key) {
+    ValidateSectionName(section);
+    ValidateKeyValueName(key);
+    const std::string sectionName(section ? section : "");
+    if (HasLineBreak(sectionName))
+        throw ArgumentException("The section cannot contain line breaks.");
+    const std::string keyName(key ? key : "");
+    if (HasLineBreak(keyName))
+        throw ArgumentException("The name cannot contain line breaks.");
+    // The loader trims keys and takes lines starting with these for comments or headers.
+    const std::locale locale;
+    if (!keyName.empty() && (std::isspace(keyName.front(), locale) || std::isspace(keyName.back(), locale)))
+        throw ArgumentException("The name cannot start or end with blanks.");
+    if (!keyName.empty() && (keyName[0] == '#' || keyName[0] == ';' || keyName[0] == '['))
+        throw ArgumentException("The name cannot start with '#', ';' or '['.");
 }
 
 std::string VIni::CreateSectionLine(const std::string& section) { return "[" + section + "]"; }

@@ -24,6 +24,8 @@ public:
     // leading decimal number of the text, 0 when there is none.
     bool GetValueForKeyCast(const char* section, const char* key, long& value) const;
 
+    // Throws ArgumentException for a section or key a load could not find again
+    // (see ValidateWritableNames). Line breaks and '%' in values are escaped.
     void SetKeyValueForSection(const char* section, const char* key, const char* value);
     void SetKeyValueForSection(const char* section, const char* key, long value);
     // Keeps a literal 0 or a plain int from being ambiguous between the two above.
@@ -40,6 +42,9 @@ public:
     static void ValidateSectionName(const char* section);
     // Throws ArgumentException for a name with '='.
     static void ValidateKeyValueName(const char* name);
+    // Both of the above, and throws ArgumentException for line breaks in either, and
+    // for a key with blanks at either end or starting with '#', ';' or '['.
+    static void ValidateWritableNames(const char* section, const char* key);
 
     static std::string CreateSectionLine(const std::string& section);
     static std::string CreateKeyValueLine(const std::string& key, const std::string& value);

@@ -1,11 +1,13 @@
 #include "VZip.h"
 
+#include "ComicFile.h"
+#include "EncryptedComicException.h"
 #include "FileException.h"
 #include "FileFormatMinizipException.h"
 
 #include <minizip/unzip.h>
 
-#include <climits>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 
@@ -15,23 +17,41 @@ namespace {
 
 const uLong NameBufferSize = 512;
 
+const long ReadStep = 1L << 20;
+const char* const ReadFailure = "The file could not be read.";
+
 // Closes the archive on every way out of an operation.
 class ArchiveHandle {
 public:
     explicit ArchiveHandle(unzFile handle) : _handle(handle) {}
-    ~ArchiveHandle() {
-        if (_entryOpen)
-            unzCloseCurrentFile(_handle);
-        unzClose(_handle);
-    }
+    ~ArchiveHandle() { unzClose(_handle); }
     ArchiveHandle(const ArchiveHandle&) = delete;
     ArchiveHandle& operator=(const ArchiveHandle&) = delete;
     unzFile Get() const { return _handle; }
-    void EntryOpened() { _entryOpen = true; }
 
 private:
     unzFile _handle;
-    bool _entryOpen = false;
+};
+
+// Closes the open entry when a read leaves early.
+class OpenEntry {
+public:
+    explicit OpenEntry(unzFile handle) : _handle(handle) {}
+    ~OpenEntry() {
+        if (_handle)
+            unzCloseCurrentFile(_handle);
+    }
+    OpenEntry(const OpenEntry&) = delete;
+    OpenEntry& operator=(const OpenEntry&) = delete;
+    // Closes the entry; the result reports a checksum mismatch after a full read.
+    int Close() {
+        const int status = unzCloseCurrentFile(_handle);
+        _handle = nullptr;
+        return status;
+    }
+
+private:
+    unzFile _handle;
 };
 
 // Information on the current entry. `named` is false when the name does not fit
@@ -61,6 +81,50 @@ bool LocateEntry(unzFile handle, const char* name) {
             return true;
     }
     return false;
+}
+
+// Reads the current entry whole. `out` changes only on success.
+void ReadCurrentEntry(unzFile handle, VByteArray& out) {
+    unz_file_info64 info;
+    std::string current;
+    bool named = false;
+    int status = CurrentEntry(handle, info, current, named);
+    if (status != UNZ_OK)
+        throw FileFormatMinizipException(ReadFailure, status);
+    // Without a password minizip hands out the ciphertext as if it were the page.
+    if (info.flag & 1u)
+        throw EncryptedComicException();
+    if (info.uncompressed_size > static_cast<ZPOS64_T>(ComicFile::MaximumEntryBytes))
+        throw FileFormatMinizipException(ReadFailure, UNZ_BADZIPFILE);
+    const long declared = static_cast<long>(info.uncompressed_size);
+
+    status = unzOpenCurrentFilePassword(handle, nullptr);
+    if (status != UNZ_OK)
+        throw FileFormatMinizipException(ReadFailure, status);
+    OpenEntry entry(handle);
+
+    // Grown as data arrives, so a size the data does not back costs nothing; minizip
+    // stops at the recorded size, which keeps the page under the cap.
+    VByteArray data;
+    data.Reserve(declared);
+    long received = 0;
+    while (received < declared) {
+        const long step = std::min(ReadStep, declared - received);
+        data.Resize(received + step, 0);
+        const int read = unzReadCurrentFile(handle, data.Data() + received, static_cast<unsigned>(step));
+        if (read < 0)
+            throw FileFormatMinizipException(ReadFailure, read);
+        if (read == 0)
+            break;
+        received += read;
+    }
+    data.Resize(received, 0);
+    if (received != declared)
+        throw FileFormatMinizipException(ReadFailure, UNZ_BADZIPFILE);
+    status = entry.Close();
+    if (status != UNZ_OK)
+        throw FileFormatMinizipException(ReadFailure, status);
+    out = std::move(data);
 }
 
 // minizip never looks for the end record at offset 0, so it cannot open a ZIP with
@@ -104,35 +168,23 @@ void* VZip::OpenUnlessEmpty() const {
 void VZip::ReadFile(const char* name, VByteArray& out) const {
     void* handle = OpenUnlessEmpty();
     if (!handle)
-        throw FileFormatMinizipException("The file could not be read.", 0);
+        throw FileFormatMinizipException(ReadFailure, 0);
     ArchiveHandle archive(static_cast<unzFile>(handle));
     if (!LocateEntry(archive.Get(), name))
-        throw FileFormatMinizipException("The file could not be read.", 0);
+        throw FileFormatMinizipException(ReadFailure, 0);
+    ReadCurrentEntry(archive.Get(), out);
+}
 
-    unz_file_info64 info;
-    std::string current;
-    bool named = false;
-    int status = CurrentEntry(archive.Get(), info, current, named);
+void VZip::ReadEntryAt(void* handle, std::uint64_t offset, VByteArray& out) {
+    const int status = unzSetOffset64(static_cast<unzFile>(handle), offset);
     if (status != UNZ_OK)
-        throw FileFormatMinizipException("The file could not be read.", status);
-    // unzReadCurrentFile counts in 32-bit lengths and reports them as int; a larger
-    // size would wrap, so refuse it.
-    if (info.uncompressed_size > static_cast<ZPOS64_T>(INT_MAX))
-        throw FileFormatMinizipException("The file could not be read.", UNZ_BADZIPFILE);
+        throw FileFormatMinizipException(ReadFailure, status);
+    ReadCurrentEntry(static_cast<unzFile>(handle), out);
+}
 
-    out.Clear();
-    out.Resize(static_cast<long>(info.uncompressed_size), 0);
-
-    status = unzOpenCurrentFilePassword(archive.Get(), nullptr);
-    if (status != UNZ_OK)
-        throw FileFormatMinizipException("The file could not be read.", status);
-    archive.EntryOpened();
-
-    char empty = 0;
-    char* destination = out.Size() > 0 ? out.Data() : &empty;
-    const int read = unzReadCurrentFile(archive.Get(), destination, static_cast<unsigned>(out.Size()));
-    if (read < 0)
-        throw FileFormatMinizipException("The file could not be read.", read);
+void VZip::CloseFile(void* handle) {
+    if (handle)
+        unzClose(static_cast<unzFile>(handle));
 }
 
 std::uint64_t VZip::NumberOfEntries() const {
@@ -148,6 +200,13 @@ std::uint64_t VZip::NumberOfEntries() const {
 }
 
 void VZip::FileEntries(std::vector<std::string>& entries) const {
+    std::vector<Entry> listed;
+    FileEntries(listed);
+    for (Entry& entry : listed)
+        entries.push_back(std::move(entry.name));
+}
+
+void VZip::FileEntries(std::vector<Entry>& entries) const {
     void* handle = OpenUnlessEmpty();
     if (!handle)
         return;
@@ -155,13 +214,13 @@ void VZip::FileEntries(std::vector<std::string>& entries) const {
     unz_global_info64 global;
     int status = unzGetGlobalInfo64(archive.Get(), &global);
     if (status != UNZ_OK)
-        throw FileFormatMinizipException("The file could not be read.", status);
+        throw FileFormatMinizipException(ReadFailure, status);
     for (ZPOS64_T index = 0; index < global.number_entry; ++index) {
         unz_file_info64 info;
         std::string name;
         bool named = false;
         if (CurrentEntry(archive.Get(), info, name, named) == UNZ_OK && named)
-            entries.push_back(name);
+            entries.push_back({name, unzGetOffset64(archive.Get())});
         if (index + 1 == global.number_entry)
             break;
         status = unzGoToNextFile(archive.Get());

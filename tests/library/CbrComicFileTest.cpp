@@ -1,5 +1,6 @@
 #include "CbrComicFile.h"
 #include "ComicFile.h"
+#include "EncryptedComicException.h"
 #include "FileException.h"
 #include "TempDir.h"
 #include "TestArchive.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <clocale>
+#include <cstdio>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -257,28 +259,34 @@ TEST(CbrComicFile, UnicodeNamesComeOutAsUtf8WhateverTheLocale) {
     EXPECT_EQ(Read(*comic, accented), "emoji page");
 }
 
-TEST(CbrComicFile, VolumesAreNotFollowed) {
-    // The only entry continues into the next volume: skipping it needs that volume.
-    std::unique_ptr<ComicFile> spanning(ComicFile::CreateComicFile(FixturePath("rar-stream_multi.rar").c_str()));
-    EXPECT_EQ(FileFailure([&] { spanning->Initialize(); }), "The archive is corrupted.");
-    EXPECT_EQ(FileFailure([&] { Read(*spanning, "multi.txt"); }), "The archive is corrupted.");
+TEST(CbrComicFile, FirstVolumeListsAndReadsItsCompleteEntries) {
+    // The only entry continues into the next volume: nothing complete is left.
+    std::unique_ptr<ComicFile> spanning = Open(FixturePath("rar-stream_multi.rar"));
+    EXPECT_TRUE(spanning->GetFileList().empty());
+    VByteArray out("keep", 4);
+    spanning->GetFile("multi.txt", out);
+    EXPECT_EQ(Bytes(out), "keep");
 
+    // This first volume ends between entries: both of its entries are whole.
     std::unique_ptr<ComicFile> first = Open(FixturePath("rar-stream_multi-splitted.rar"));
-    ASSERT_FALSE(first->GetFileList().empty());
-    EXPECT_EQ(first->GetFileList().front(), "splitted1.txt");
+    EXPECT_EQ(first->GetFileList(), (std::vector<std::string>{"splitted1.txt", "splitted2.txt"}));
+    EXPECT_EQ(Crc32(Read(*first, "splitted2.txt")), 0x81DAD870u);
     EXPECT_EQ(Crc32(Read(*first, "splitted1.txt")), 0x915C189Du);
 }
 
-// Encrypted archives must neither be read nor make anything wait for a password.
-// The work runs in a child whose standard input is a pipe that never delivers, so
-// a prompt on it would hang and be caught by the time limit.
-TEST(CbrComicFile, EncryptedArchivesNeverWaitForAPassword) {
+// Encrypted archives read with the right password, and otherwise fail as encrypted;
+// nothing may wait for a password. The work runs in a child whose standard input is
+// a pipe that never delivers, so a prompt on it would hang and be caught by the
+// time limit.
+TEST(CbrComicFile, EncryptedArchivesReadWithTheirPasswordAndNeverWait) {
     TempDir dir;
     const std::vector<ArchiveEntry> entries = {{"p1.jpg", PageBytes(1)}, {"p2.jpg", PageBytes(2)}};
     const std::string headers = dir.File("headers.cbr");
     const std::string data = dir.File("data.cbr");
+    const std::string solid = dir.File("solid.cbr");
     TestSupport::WriteRar(headers, entries, {"-hpsecret"});
     TestSupport::WriteRar(data, entries, {"-psecret"});
+    TestSupport::WriteRar(solid, entries, {"-psecret", "-s"});
 
     int input[2];
     ASSERT_EQ(pipe(input), 0);
@@ -288,16 +296,49 @@ TEST(CbrComicFile, EncryptedArchivesNeverWaitForAPassword) {
         dup2(input[0], 0);
         close(input[1]);
         int failures = 0;
-        for (const std::string& path : {headers, FixturePath("unrar-promise_example-encrypted.rar")}) {
-            std::unique_ptr<ComicFile> comic = Open(path);
-            failures += comic->GetFileList().empty() ? 0 : 1;
-            VByteArray out("keep", 4);
-            comic->ReadFile("p1.jpg", out);
-            failures += Bytes(out) == "keep" ? 0 : 1;
+        const auto check = [&failures](bool good, const std::string& what) {
+            if (!good) {
+                std::fprintf(stderr, "failed: %s\n", what.c_str());
+                ++failures;
+            }
+        };
+        // What reading every page with this password does: "read", "encrypted" or another failure.
+        const auto outcome = [](const std::string& path, const std::string& password) -> std::string {
+            try {
+                std::unique_ptr<ComicFile> comic(ComicFile::CreateComicFile(path.c_str()));
+                comic->SetPassword(password);
+                comic->Initialize();
+                if (comic->NumberOfPages() != 2 && path.find("example") == std::string::npos)
+                    return "pages " + std::to_string(comic->NumberOfPages());
+                for (int page = 0; page < comic->NumberOfPages(); ++page) {
+                    VByteArray out;
+                    comic->GetPage(page, out);
+                    if (Bytes(out) != PageBytes(page + 1))
+                        return "wrong bytes";
+                }
+                for (const std::string& name : comic->GetFileList()) {
+                    VByteArray out;
+                    comic->GetFile(name.c_str(), out);
+                }
+                return "read";
+            } catch (const EncryptedComicException&) {
+                return "encrypted";
+            } catch (const std::exception& e) {
+                return e.what();
+            }
+        };
+        for (const std::string& path : {headers, data, solid}) {
+            check(outcome(path, "") == "encrypted", path + " without password: " + outcome(path, ""));
+            check(outcome(path, "wrong") == "encrypted", path + " wrong password: " + outcome(path, "wrong"));
+            check(outcome(path, "secret") == "read", path + " right password: " + outcome(path, "secret"));
         }
-        std::unique_ptr<ComicFile> comic = Open(data);
-        failures += comic->ImageList() == std::vector<std::string>{"p1.jpg", "p2.jpg"} ? 0 : 1;
-        failures += FileFailure([&] { Read(*comic, "p2.jpg"); }) == "The archive is corrupted." ? 0 : 1;
+        const std::string fixture = FixturePath("unrar-promise_example-encrypted.rar");
+        check(outcome(fixture, "") == "encrypted", "fixture without password: " + outcome(fixture, ""));
+        check(outcome(fixture, "wrong") == "encrypted", "fixture wrong password: " + outcome(fixture, "wrong"));
+        check(outcome(fixture, "password") == "read", "fixture right password: " + outcome(fixture, "password"));
+        std::unique_ptr<ComicFile> listed(ComicFile::CreateComicFile(fixture.c_str()));
+        listed->SetPassword("password");
+        check(listed->GetFileList().size() == 5, "fixture entries");
         _exit(failures);
     }
     close(input[0]);

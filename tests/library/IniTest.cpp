@@ -167,6 +167,10 @@ TEST(IniEdit, ValuesRoundTripThroughAFile) {
         "\"",               //
         "",                 //
         "plain text",       //
+        "/data/100%%n%%done", // looks like an escape
+        "%%r%%%%p%%",       //
+        "100%",             //
+        "%%%n%%%",          //
     };
     TestSupport::TempDir folder;
     VIni ini;
@@ -185,7 +189,31 @@ TEST(IniEdit, WritesPlainValuesBareAndEscapesLineBreaks) {
     ini.SetKeyValueForSection("S", "n", "a\nb\rc");
     ini.SetKeyValueForSection("S", "zero", 0);
     ini.SetKeyValueForSection("S", "p", " x");
-    EXPECT_EQ(ini.Lines(), (Lines{"[VLibraries]", "Path0=/home/u/a=b", "[S]", "n=a%%n%%b%%r%%c", "zero=0", "p=\" x\""}));
+    ini.SetKeyValueForSection("S", "pc", "5%");
+    EXPECT_EQ(ini.Lines(), (Lines{"[VLibraries]", "Path0=/home/u/a=b", "[S]", "n=a%%n%%b%%r%%c", "zero=0", "p=\" x\"",
+                                  "pc=5%%p%%"}));
+}
+
+TEST(IniLookup, FilesWrittenBeforePercentWasEscapedReadAsBefore) {
+    const struct {
+        const char* stored;
+        const char* read;
+    } cases[] = {
+        {"a%%n%%b", "a\nb"}, {"%%r%%", "\r"},        {"100%done", "100%done"}, {"%%%n%%", "%\n"},
+        {"50% off", "50% off"}, {"%%x%%", "%%x%%"}, {"%%n%", "%%n%"},         {"%", "%"},
+    };
+    TestSupport::TempDir folder;
+    for (const auto& c : cases) {
+        const VIni ini = LoadBytes(folder, std::string("[S]\nk=") + c.stored + "\n");
+        EXPECT_EQ(ini.GetValueForKey("S", "k"), c.read) << c.stored;
+    }
+}
+
+TEST(IniLoad, AByteOrderMarkIsNotPartOfTheFirstLine) {
+    TestSupport::TempDir folder;
+    const VIni ini = LoadBytes(folder, "\xEF\xBB\xBF[S]\nk=v\n");
+    EXPECT_EQ(ini.Lines(), (Lines{"[S]", "k=v"}));
+    EXPECT_EQ(ini.GetValueForKey("S", "k"), "v");
 }
 
 TEST(IniEdit, InvalidNamesThrowAndLeaveTheLinesAlone) {
@@ -202,6 +230,15 @@ TEST(IniEdit, InvalidNamesThrowAndLeaveTheLinesAlone) {
         {"keys", [](VIni& i) { i.GetKeysForSection("[S]"); }, "The section cannot contain brackets."},
         {"remove key", [](VIni& i) { i.RemoveKey("S", "a=b"); }, "The name cannot contain equal sign."},
         {"remove all", [](VIni& i) { i.RemoveAllKeys("S]"); }, "The section cannot contain brackets."},
+        // Names a load could not find again.
+        {"section line feed", [](VIni& i) { i.SetKeyValueForSection("a\nb", "k", "v"); }, "The section cannot contain line breaks."},
+        {"section return", [](VIni& i) { i.SetKeyValueForSection("a\r", "k", 1L); }, "The section cannot contain line breaks."},
+        {"key line feed", [](VIni& i) { i.SetKeyValueForSection("S", "k\nx", "v"); }, "The name cannot contain line breaks."},
+        {"key leading blank", [](VIni& i) { i.SetKeyValueForSection("S", " k", "v"); }, "The name cannot start or end with blanks."},
+        {"key trailing tab", [](VIni& i) { i.SetKeyValueForSection("S", "k\t", "v"); }, "The name cannot start or end with blanks."},
+        {"key comment #", [](VIni& i) { i.SetKeyValueForSection("S", "#k", "v"); }, "The name cannot start with '#', ';' or '['."},
+        {"key comment ;", [](VIni& i) { i.SetKeyValueForSection("S", ";k", 2L); }, "The name cannot start with '#', ';' or '['."},
+        {"key header", [](VIni& i) { i.SetKeyValueForSection("S", "[k", "v"); }, "The name cannot start with '#', ';' or '['."},
     };
     for (const auto& c : cases) {
         VIni ini;

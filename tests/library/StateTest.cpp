@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <sstream>
+
 using namespace Velloran;
 using Lines = std::vector<std::string>;
 using Libraries = std::map<std::string, std::string>;
@@ -215,13 +218,39 @@ TEST(ComicStateLoad, ReadsOptionsAndLibrariesTableOfFiles) {
     }
 }
 
-TEST(ComicStateLoad, DuplicateLibraryThrowsKeepingEarlierLibrariesAndNoOptions) {
+TEST(ComicStateLoad, LibraryRepeatedInOtherCaseIsSkippedWithALogLine) {
     ComicState state;
     VIni ini = IniFromLines({"[VComicState]", "VLibraries=3", "ThumbnailSize=300", "[VLibraries]", "Name0=A",
                              "Path0=/a", "Name1=a", "Path1=/b", "Name2=C", "Path2=/c"});
-    EXPECT_THROW(state.LoadState(ini), ComicLibraryAlreadyExistsException);
-    EXPECT_EQ(state.LibraryDirectories(), (Libraries{{"A", "/a"}}));
-    EXPECT_EQ(state.ThumbnailSize(), 150);
+    std::ostringstream log;
+    std::streambuf* previous = std::cerr.rdbuf(log.rdbuf());
+    state.LoadState(ini);
+    std::cerr.rdbuf(previous);
+    EXPECT_EQ(state.LibraryDirectories(), (Libraries{{"A", "/a"}, {"C", "/c"}}));
+    EXPECT_EQ(state.ThumbnailSize(), 300);
+    EXPECT_NE(log.str().find("\"a\" (/b)"), std::string::npos) << log.str();
+
+    // The next save keeps the libraries that were loaded.
+    VIni saved;
+    state.StoreState(saved);
+    ComicState reloaded;
+    reloaded.LoadState(saved);
+    EXPECT_EQ(reloaded.LibraryDirectories(), state.LibraryDirectories());
+}
+
+TEST(ComicStateLoad, FileStartingWithAByteOrderMarkKeepsItsLibraries) {
+    TestSupport::TempDir folder;
+    const std::string path = folder.File("state.ini");
+    TestSupport::WriteFileBytes(path, "\xEF\xBB\xBF[VComicState]\nVLibraries=1\n[VLibraries]\nName0=A\nPath0=/a\n");
+    VIni ini(path.c_str());
+    ComicState state;
+    state.LoadState(ini);
+    state.StoreState(ini);
+    ini.Save(path.c_str());
+    VIni again(path.c_str());
+    ComicState reloaded;
+    reloaded.LoadState(again);
+    EXPECT_EQ(reloaded.LibraryDirectories(), (Libraries{{"A", "/a"}}));
 }
 
 TEST(ComicStateLoad, ColourAndThumbnailSizeSignalWhileLoading) {
