@@ -150,13 +150,30 @@ TEST_F(Persistence, ALibraryFolderWithAnEqualSignDoesNotStopLaterSaves) {
 
 TEST_F(Persistence, ARejectedFileLoadsDefaultsAfterTheLoadBoxAndStaysOnDisk) {
     DialogScript dialogs;
-    const std::string contents = Joined({"[VComicState]", "VLibraries=2", "ThumbnailSize=300", "[VLibraries]",
-                                         "Name0=A", "Path0=/a", "Name1=B", "Path1=/A"});
-    TestSupport::WriteFileBytes(SettingsFile(), contents);
+    // A folder where the file belongs cannot be read as settings.
+    ASSERT_EQ(mkdir(SettingsFile().c_str(), 0755), 0);
+    ComicState::State().AddLibraryDirectory("Comics", "/c");
     DesktopComicUtilities::LoadState();
     ExpectFailureBox(dialogs, "Load", "Failed to load personal settings. Using defaults.");
     EXPECT_TRUE(ComicState::State().LibraryDirectories().empty());
-    EXPECT_EQ(TestSupport::ReadFileBytes(SettingsFile()), contents);
+    struct stat status;
+    ASSERT_EQ(stat(SettingsFile().c_str(), &status), 0);
+    EXPECT_TRUE(S_ISDIR(status.st_mode));
+}
+
+TEST_F(Persistence, ALibraryRepeatedInOtherCaseIsSkippedAndTheOthersSurviveASave) {
+    DialogScript dialogs;
+    TestSupport::WriteFileBytes(SettingsFile(), Joined({"[VComicState]", "VLibraries=3", "[VLibraries]", "Name0=A",
+                                                        "Path0=/a", "Name1=a", "Path1=/A", "Name2=C", "Path2=/c"}));
+    DesktopComicUtilities::LoadState();
+    EXPECT_TRUE(dialogs.Messages().empty());
+    DesktopComicUtilities::StoreState();
+    ComicState::State().Reinitialize();
+    DesktopComicUtilities::LoadState();
+    const auto libraries = ComicState::State().LibraryDirectories();
+    ASSERT_EQ(libraries.size(), 2u);
+    EXPECT_EQ(libraries.at("A"), "/a");
+    EXPECT_EQ(libraries.at("C"), "/c");
 }
 
 TEST_F(Persistence, AFailedSaveShowsTheSaveBoxAndKeepsFileAndState) {
