@@ -193,11 +193,11 @@ void UnpackWholeSolidRar(benchmark::State& state) {
         std::unique_ptr<UnrarHeaderRecord> header(new UnrarHeaderRecord);
         std::memset(header.get(), 0, sizeof(UnrarHeaderRecord));
         while (archive.ReadHeader(*header) == UnrarSuccess) {
-            std::vector<char> data(header->unpackedSize);
-            char* next = data.data();
-            if (archive.Process(UnrarTest, next, data.data() + data.size()) != UnrarSuccess)
+            VByteArray data;
+            data.Reserve(static_cast<long>(header->unpackedSize));
+            if (archive.Unpack(data, static_cast<long>(header->unpackedSize)) != UnrarSuccess)
                 state.SkipWithError("unpack failed");
-            bytes += static_cast<long>(data.size());
+            bytes += data.Size();
         }
     }
     state.SetBytesProcessed(bytes);

@@ -81,7 +81,6 @@ void CbrComicFile::ListLocked() const {
 
     RarArchive archive(FilePath(), UnrarOpenList, Password());
     std::unique_ptr<UnrarHeaderRecord> header = ZeroedHeader();
-    char* nowhere = nullptr;
     for (std::size_t number = 0;; ++number) {
         const int result = archive.ReadHeader(*header);
         if (result != UnrarSuccess) {
@@ -102,7 +101,7 @@ void CbrComicFile::ListLocked() const {
             _entries.push_back({EntryName(*header), (header->flags & UnrarEntryDirectory) != 0});
             _headerOf.push_back(number);
         }
-        if (archive.Process(UnrarSkip, nowhere, nullptr) != UnrarSuccess)
+        if (archive.Skip() != UnrarSuccess)
             throw FileException("The archive is corrupted.");
     }
     _listed = true;
@@ -153,7 +152,6 @@ void CbrComicFile::ReadLocked(std::size_t index, VByteArray& out) const {
         }
         std::unique_ptr<UnrarHeaderRecord> header = ZeroedHeader();
         const bool solid = (_reader->Flags() & UnrarArchiveSolid) != 0;
-        char* nowhere = nullptr;
         while (_nextHeader <= target) {
             const int result = _reader->ReadHeader(*header);
             if (result == UnrarMissingPassword || result == UnrarBadPassword)
@@ -169,7 +167,7 @@ void CbrComicFile::ReadLocked(std::size_t index, VByteArray& out) const {
             if (solid && (header->flags & UnrarEntryEncrypted) && HasPassword())
                 RefuseUnusableEncryption();
             ++_nextHeader;
-            if (_reader->Process(UnrarSkip, nowhere, nullptr) != UnrarSuccess) {
+            if (_reader->Skip() != UnrarSuccess) {
                 if (header->flags & UnrarEntryEncrypted)
                     throw EncryptedComicException();
                 throw FileException("The archive is corrupted.");
@@ -193,9 +191,8 @@ void CbrComicFile::RefuseUnusableEncryption() const {
 }
 
 void CbrComicFile::UnpackCurrent(const UnrarHeaderRecord& header, VByteArray& out) const {
-    char* nowhere = nullptr;
     if (header.flags & UnrarEntryDirectory) {
-        if (_reader->Process(UnrarSkip, nowhere, nullptr) != UnrarSuccess)
+        if (_reader->Skip() != UnrarSuccess)
             throw FileException("The archive is corrupted.");
         out.Clear();
         return;
@@ -211,16 +208,17 @@ void CbrComicFile::UnpackCurrent(const UnrarHeaderRecord& header, VByteArray& ou
     if (DictionaryTooLarge(header))
         throw FileFormatException("The archive needs more memory than a page may use.");
 
-    VByteArray data(static_cast<long>(size), 0);
-    char* next = data.Data();
-    const int result = _reader->Process(UnrarTest, next, data.Data() + data.Size());
+    // Grown as data arrives, so a size the data does not back costs no memory.
+    VByteArray data;
+    data.Reserve(static_cast<long>(size));
+    const int result = _reader->Unpack(data, static_cast<long>(size));
     if (result != UnrarSuccess) {
         if (encrypted || result == UnrarMissingPassword || result == UnrarBadPassword)
             throw EncryptedComicException();
         throw FileException("The archive is corrupted.");
     }
     // Less data than the header declares: the rest would be zeros posing as a page.
-    if (next != data.Data() + data.Size())
+    if (data.Size() != static_cast<long>(size))
         throw FileFormatException("The archive is corrupted.");
     out = std::move(data);
 }

@@ -16,6 +16,11 @@ const std::size_t SignatureSearch = 1 << 20;
 const std::uint64_t HeaderSizeLimit = 2 * 1024 * 1024;
 const unsigned KnownEncryptionVersion = 0;
 const unsigned KeyDerivationCountLimit = 24;
+const std::uint64_t PasswordCheckFlag = 0x01;
+const std::uint64_t KnownEncryptionFlags = 0x03; // password check, checksums as MAC
+const std::uint64_t SaltSize = 16;
+const std::uint64_t InitialVectorSize = 16;
+const std::uint64_t PasswordCheckSize = 12;
 
 enum { FileHeader = 2, ServiceHeader = 3, EncryptionHeader = 4, EndHeader = 5 };
 enum { ExtraEncryption = 1 };
@@ -32,24 +37,28 @@ bool ReadNumber(const unsigned char*& at, const unsigned char* end, std::uint64_
     return false;
 }
 
-// False when an encryption record in the extra area is one the library mishandles.
+// False unless every encryption record in the extra area is whole and of the one
+// known form: version 0, known flags, a count the library accepts, then salt,
+// initial vector and, when flagged, the password check, all inside the record. The
+// library reads these fields past a record's end and decrypts even after refusing
+// them, so anything short of that form is refused here.
 bool ExtraAreaUsable(const unsigned char* at, const unsigned char* end) {
     while (at < end) {
         std::uint64_t size = 0, type = 0;
         if (!ReadNumber(at, end, size) || size > static_cast<std::uint64_t>(end - at))
-            return true;
+            return false;
         const unsigned char* recordEnd = at + size;
         if (!ReadNumber(at, recordEnd, type))
-            return true;
+            return false;
         if (type == ExtraEncryption) {
             std::uint64_t version = 0, flags = 0;
-            if (!ReadNumber(at, recordEnd, version))
-                return true;
-            if (version > KnownEncryptionVersion)
+            if (!ReadNumber(at, recordEnd, version) || version != KnownEncryptionVersion ||
+                !ReadNumber(at, recordEnd, flags) || (flags & ~KnownEncryptionFlags) != 0 || at >= recordEnd ||
+                *at > KeyDerivationCountLimit)
                 return false;
-            if (!ReadNumber(at, recordEnd, flags) || at >= recordEnd)
-                return true;
-            if (*at > KeyDerivationCountLimit)
+            ++at;
+            const std::uint64_t rest = SaltSize + InitialVectorSize + (flags & PasswordCheckFlag ? PasswordCheckSize : 0);
+            if (rest > static_cast<std::uint64_t>(recordEnd - at))
                 return false;
         }
         at = recordEnd;
@@ -105,7 +114,7 @@ bool Rar5EncryptionCheck::EncryptionUsable(const std::string& path) {
         if (type == EncryptionHeader || type == EndHeader)
             return true;
         if ((type == FileHeader || type == ServiceHeader) && extraSize > 0 &&
-            extraSize <= static_cast<std::uint64_t>(end - field) && !ExtraAreaUsable(end - extraSize, end))
+            (extraSize > static_cast<std::uint64_t>(end - field) || !ExtraAreaUsable(end - extraSize, end)))
             return false;
         const std::uint64_t next = bodyStart + size + dataSize;
         if (next < bodyStart)

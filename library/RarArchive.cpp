@@ -62,6 +62,12 @@ int CallbackProc(unsigned int message, long userData, long first, long second) {
     case UnrarMessageProcessData: {
         if (second <= 0)
             return 1;
+        if (cursor && cursor->sink) {
+            if (second > cursor->limit - cursor->sink->Size())
+                return -1;
+            cursor->sink->Append(reinterpret_cast<const char*>(first), second);
+            return 1;
+        }
         // More data than the header announced: a damaged or crafted archive.
         if (!cursor || !cursor->next || second > cursor->end - cursor->next)
             return -1;
@@ -104,13 +110,14 @@ RarArchive::~RarArchive() { RARCloseArchive(_handle); }
 
 int RarArchive::ReadHeader(UnrarHeaderRecord& header) { return RARReadHeaderEx(_handle, &header); }
 
-int RarArchive::Process(int operation, char*& next, char* end) {
-    _cursor.next = next;
-    _cursor.end = end;
-    const int result = RARProcessFile(_handle, operation, nullptr, nullptr);
-    next = _cursor.next;
-    _cursor.next = nullptr;
-    _cursor.end = nullptr;
+int RarArchive::Skip() { return RARProcessFile(_handle, UnrarSkip, nullptr, nullptr); }
+
+int RarArchive::Unpack(VByteArray& out, long limit) {
+    _cursor.sink = &out;
+    _cursor.limit = limit;
+    const int result = RARProcessFile(_handle, UnrarTest, nullptr, nullptr);
+    _cursor.sink = nullptr;
+    _cursor.limit = 0;
     return result;
 }
 

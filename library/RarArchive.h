@@ -1,19 +1,23 @@
 #pragma once
 
 #include "UnrarDll.h"
+#include "VByteArray.h"
 
 #include <string>
 
 namespace Velloran {
 
-// Where the unpacked data of one entry goes: the next free byte and the end of
-// the buffer sized from the entry's header. `password` (UTF-8, may be null) is
-// handed to the library once when it asks; a second request means it was wrong.
+// Where the unpacked data of one entry goes: the next free byte and the end of a
+// buffer, or else `sink`, which grows as data arrives up to `limit` bytes.
+// `password` (UTF-8, may be null) is handed to the library once when it asks; a
+// second request means it was wrong.
 struct RarWriteCursor {
     char* next;
     char* end;
     const std::string* password = nullptr;
     bool passwordGiven = false;
+    VByteArray* sink = nullptr;
+    long limit = 0;
 };
 
 // The library's callback. `userData` is the address of a RarWriteCursor. Data
@@ -37,9 +41,11 @@ public:
     unsigned int Flags() const { return _flags; }
     // The library's result: UnrarSuccess when a header was read.
     int ReadHeader(UnrarHeaderRecord& header);
-    // Skips or unpacks the current entry; unpacked data goes to [next, end).
-    // Returns the library's result; `next` is where the data stopped.
-    int Process(int operation, char*& next, char* end);
+    // Skips the current entry; the library's result.
+    int Skip();
+    // Unpacks the current entry, appending to `out` up to `limit` bytes (more aborts
+    // the operation); the library's result.
+    int Unpack(VByteArray& out, long limit);
 
 private:
     char _name[4096] = {};

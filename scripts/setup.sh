@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-apps imagemagick fonts-dejavu-core
   zip unzip desktop-file-utils appstream dpkg-dev file
+  clang libclang-rt-14-dev libfuzzer-14-dev
 )
 
 missing=()

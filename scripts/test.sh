@@ -28,3 +28,7 @@ cmake --build build-sanitize-desktop -j"$jobs" --target $reader_tests
   -R '^(ComicImageReaderTest|PreviewLabelTest|DescribedPreviewLabelTest|BrowserContentTest)\.')
 
 (cd build && ctest --output-on-failure -j"$jobs")
+
+# A short fuzzing pass over the seeds (about 25 s per target), so a regression in
+# the archive readers or the settings file shows up here.
+bash tests/fuzz/run_fuzz.sh 25

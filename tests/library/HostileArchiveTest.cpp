@@ -361,32 +361,40 @@ TEST(HostileArchive, FoldersAreNeverPagesAndDuplicateNamesReadTheirOwnEntries) {
     }
 }
 
-// The RAR library only warns about an encryption record it cannot use and then
-// decrypts with a key it never set up; with the password given such an entry must be
-// refused before the library sees it.
-TEST(HostileArchive, UnusableEncryptionRecordsAreRefusedBeforeDecrypting) {
-    for (const std::vector<std::string>& options : {std::vector<std::string>{"-psecret"}, {"-psecret", "-s"}}) {
-        TempDir dir;
-        const std::string path = PatchedRar5(dir, options, [](std::string& r) {
-            for (const Rar5FileHeader& header : Rar5FileHeaders(r)) {
-                const std::size_t count = Rar5KeyDerivationCount(r, header);
-                ASSERT_NE(count, std::string::npos);
-                r[count] = 40;
-                ResealRar5Header(r, header);
+// Given a malformed encryption record the RAR library decrypts with a key it never
+// set up (found by fuzzing); with the password given such an entry must be refused
+// before the library sees it. Each patch hits the record of every entry: the count
+// above the maximum, the flags running on into the next fields, an unknown version.
+TEST(HostileArchive, MalformedEncryptionRecordsAreRefusedBeforeDecrypting) {
+    const struct {
+        const char* what;
+        int offset; // from the key derivation count
+        char value;
+    } patches[] = {{"count 40", 0, 40}, {"flags run on", -1, '\x81'}, {"version 1", -2, 1}};
+    for (const auto& patch : patches)
+        for (const std::vector<std::string>& options : {std::vector<std::string>{"-psecret"}, {"-psecret", "-s"}}) {
+            SCOPED_TRACE(std::string(patch.what) + (options.size() > 1 ? ", solid" : ""));
+            TempDir dir;
+            const std::string path = PatchedRar5(dir, options, [&](std::string& r) {
+                for (const Rar5FileHeader& header : Rar5FileHeaders(r)) {
+                    const std::size_t count = Rar5KeyDerivationCount(r, header);
+                    ASSERT_NE(count, std::string::npos);
+                    r[count + patch.offset] = patch.value;
+                    ResealRar5Header(r, header);
+                }
+            });
+            std::unique_ptr<ComicFile> comic(ComicFile::CreateComicFile(path.c_str()));
+            comic->SetPassword("secret");
+            comic->Initialize();
+            ASSERT_EQ(comic->NumberOfPages(), 2);
+            for (int page : {1, 0}) {
+                // Damaged, not a password question: the password is right.
+                EXPECT_EQ(TestSupport::FileFailure([&] {
+                              VByteArray out;
+                              comic->GetPage(page, out);
+                          }),
+                          "The archive is corrupted.")
+                    << page;
             }
-        });
-        std::unique_ptr<ComicFile> comic(ComicFile::CreateComicFile(path.c_str()));
-        comic->SetPassword("secret");
-        comic->Initialize();
-        ASSERT_EQ(comic->NumberOfPages(), 2);
-        for (int page : {1, 0}) {
-            // Damaged, not a password question: the password is right.
-            EXPECT_EQ(TestSupport::FileFailure([&] {
-                          VByteArray out;
-                          comic->GetPage(page, out);
-                      }),
-                      "The archive is corrupted.")
-                << page;
         }
-    }
 }
