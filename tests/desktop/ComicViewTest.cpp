@@ -36,6 +36,7 @@ std::vector<ColorPage> Pages(int count, const std::vector<int>& widePages = {}) 
 }
 
 std::vector<QGraphicsPixmapItem*> PageItems(ComicView& view) {
+    EXPECT_TRUE(WaitSettled(view));
     std::vector<QGraphicsPixmapItem*> items;
     for (QGraphicsItem* item : view.scene()->items(Qt::AscendingOrder))
         if (auto* pixmapItem = qgraphicsitem_cast<QGraphicsPixmapItem*>(item))
@@ -44,6 +45,7 @@ std::vector<QGraphicsPixmapItem*> PageItems(ComicView& view) {
 }
 
 std::vector<QGraphicsTextItem*> TextItems(ComicView& view) {
+    EXPECT_TRUE(WaitSettled(view));
     std::vector<QGraphicsTextItem*> items;
     for (QGraphicsItem* item : view.scene()->items(Qt::AscendingOrder))
         if (auto* textItem = qgraphicsitem_cast<QGraphicsTextItem*>(item))
@@ -104,6 +106,7 @@ protected:
         comicView->resize(405, 305);
         comicView->show();
         comicView->Initialize(path.c_str(), page);
+        EXPECT_TRUE(WaitSettled(*comicView));
         return comicView;
     }
 
@@ -321,6 +324,7 @@ TEST_F(ComicViewTest, FullScreenKeysPageFitSwitchAndClose) {
     view->resize(405, 305);
     view->show();
     view->Initialize(WriteComic(Pages(5)).c_str(), 2);
+    ASSERT_TRUE(WaitSettled(*view));
     int userChanges = 0;
     int closes = 0;
     std::vector<Velloran::ImageView> viewChanges;
@@ -459,21 +463,32 @@ TEST_F(ComicViewTest, UnreadablePagesShowAnErrorOrCountAsMissing) {
     EXPECT_EQ(Describe(*single), "text:The page could not be read.");
     single->PageForward();
     EXPECT_EQ(Describe(*single), "2");
+
+    // Paging goes on past it both ways, by key and by click.
+    single->PageBack();
+    EXPECT_EQ(Describe(*single), "text:The page could not be read.");
+    Click(*single, QPoint(10, 40));
+    EXPECT_EQ(Describe(*single), "0");
+    Click(*single, QPoint(single->width() - 10, 40));
+    EXPECT_EQ(Describe(*single), "text:The page could not be read.");
+    EXPECT_EQ(single->CurrentPage(), 1);
 }
 
-TEST_F(ComicViewTest, ArchiveRemovedAfterOpeningShowsAnError) {
+TEST_F(ComicViewTest, ArchiveRemovedAfterOpeningSaysSoOnTheNextTurn) {
     const std::string path = WriteComic(Pages(3));
     auto view = Open(path);
     EXPECT_EQ(Describe(*view), "0");
     std::filesystem::remove(path);
 
     view->PageForward();
-    EXPECT_EQ(view->CurrentPage(), 0);
-    view->SetPage(1);
-    EXPECT_EQ(Describe(*view), "text:The page could not be read.");
+    EXPECT_EQ(Describe(*view), "text:The file no longer exists.");
+    const int page = view->CurrentPage();
+    view->PageForward();
+    view->SetPage(0);
     view->SetState(Velloran::ImageStateFitToWidth);
     Click(*view, QPoint(300, 40));
-    EXPECT_EQ(view->CurrentPage(), 1);
+    EXPECT_EQ(view->CurrentPage(), page);
+    EXPECT_EQ(Describe(*view), "text:The file no longer exists.");
 }
 
 TEST_F(ComicViewTest, PagesThatDoNotDecodeKeepTheTransformFinite) {
@@ -485,7 +500,8 @@ TEST_F(ComicViewTest, PagesThatDoNotDecodeKeepTheTransformFinite) {
             SCOPED_TRACE(testing::Message() << "view " << view << " state " << state);
             auto comicView = Open(path, 1, view, state);
             EXPECT_EQ(comicView->CurrentPage(), 1);
-            EXPECT_TRUE(TextItems(*comicView).empty());
+            // Bytes that do not decode are a damaged page like any other.
+            EXPECT_EQ(Describe(*comicView), "text:The page could not be read.");
             const QTransform transform = comicView->transform();
             for (double value : {transform.m11(), transform.m22(), transform.dx(), transform.dy()})
                 EXPECT_TRUE(std::isfinite(value));
