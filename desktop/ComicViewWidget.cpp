@@ -15,6 +15,7 @@ ComicViewWidget::ComicViewWidget(const char* path, QWidget* parent)
     _ui.graphicsView->SetRightToLeft(remembered.rightToLeft);
     _ui.graphicsView->SetSpreadOffset(remembered.spreadOffset);
     _ui.widgetBrowser->SetComic(_path.c_str());
+    _ui.widgetBrowser->SetLoader(_ui.graphicsView->Loader());
     _ui.widgetBrowser->hide();
 
     const bool onePage = _ui.graphicsView->View() == Velloran::ImageViewOnePage;

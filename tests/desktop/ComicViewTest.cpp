@@ -70,7 +70,7 @@ std::string Describe(ComicView& view) {
             name = "_";
         if (i > 0) {
             text += "+";
-            if (items[i]->pos() != QPointF(items[0]->boundingRect().width(), 0))
+            if (items[i]->pos() != QPointF(items[0]->sceneBoundingRect().width(), 0))
                 name += "@misplaced";
             if (name == "_" && items[i]->pixmap().size() != items[0]->pixmap().size())
                 name += "@badsize";
@@ -511,6 +511,36 @@ TEST_F(ComicViewTest, PagesThatDoNotDecodeKeepTheTransformFinite) {
             comicView->PageBack();
             EXPECT_EQ(Describe(*comicView).substr(0, 1), "0");
         }
+}
+
+TEST_F(ComicViewTest, FastTurnsLandOnTheLastPageReachedAndClosingMidLoadIsSafe) {
+    std::vector<ColorPage> pages;
+    for (int i = 0; i < 24; ++i)
+        pages.push_back({"p" + std::to_string(10 + i) + ".png", 600, 900, PageColors[i % 6]});
+    const std::string path = WriteComic(pages);
+
+    // Presses faster than pages decode move the target at once; the page reached shows.
+    auto view = Open(path);
+    for (int press = 0; press < 15; ++press)
+        view->PageForward();
+    EXPECT_EQ(view->CurrentPage(), 15);
+    ASSERT_TRUE(WaitSettled(*view));
+    EXPECT_EQ(Describe(*view), std::to_string(15 % 6));
+    view->SetView(Velloran::ImageViewTwoPages);
+    view->SetPage(20);
+    EXPECT_EQ(Describe(*view), std::to_string(20 % 6) + "+" + std::to_string(21 % 6));
+
+    // Closed while its pages are still being read: nothing waits and nothing is left behind.
+    for (int round = 0; round < 4; ++round) {
+        auto closing = std::make_unique<ComicView>(nullptr);
+        closing->resize(405, 305);
+        closing->Initialize(path.c_str(), 10);
+        if (round % 2 == 1)
+            ProcessEventsUntil([&] { return closing->NumberOfPages() > 0; });
+        closing->PageForward();
+        closing.reset();
+    }
+    ProcessEventsUntil([] { return false; }, 1000);
 }
 
 TEST_F(ComicViewTest, BackgroundColourChangeRepaintsEveryOpenView) {
