@@ -1,15 +1,16 @@
 #include "BrowserContent.h"
 
-#include "ComicFile.h"
 #include "ComicState.h"
 #include "DescribedPreviewLabel.h"
 #include "DesktopComicUtilities.h"
+#include "PageLoader.h"
 
 #include <QPainter>
 #include <QShowEvent>
 #include <QStyleOption>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,61 +55,74 @@ BrowserContent::~BrowserContent() = default;
 
 void BrowserContent::SetComic(const char* path) { _path = path ? path : ""; }
 
+void BrowserContent::SetLoader(PageLoader* loader) {
+    if (_loader)
+        disconnect(_loader, nullptr, this, nullptr);
+    _loader = loader;
+    if (_loader)
+        connect(_loader, &PageLoader::ThumbnailReady, this, &BrowserContent::ThumbnailArrived);
+}
+
 void BrowserContent::LoadComic() {
     if (_loaded)
         return;
-    // A comic that cannot be listed leaves the column empty; it is not retried.
-    try {
-        std::unique_ptr<Velloran::ComicFile> comic(Velloran::ComicFile::CreateComicFile(_path.c_str()));
-        comic->Initialize();
-        const std::vector<std::string> pages = comic->ImageList();
-        const int runningCount = static_cast<int>(_loadQueue.size());
-        const int size = CurrentThumbnailSize();
-        for (int i = 0; i < static_cast<int>(pages.size()); ++i) {
-            const std::string caption = std::to_string(i + 1);
-            auto* label = new DescribedPreviewLabel(_content);
-            label->setFixedSize(size, size);
-            label->AddData(_previewDataNameFile, pages[i].c_str());
-            label->AddData(_previewDataNamePage, std::to_string(i).c_str());
-            label->AddData(_previewDataNameText, caption.c_str());
-            label->SetText(caption);
-            connect(label, &DescribedPreviewLabel::Clicked, this, &BrowserContent::PreviewClicked);
-            _content->layout()->addWidget(label);
-            _labels[i] = label;
-            _loadQueue.push_back({_path, pages[i], label});
-        }
-        _content->adjustSize();
-        RunLoadQueue(runningCount);
-    } catch (...) {
-    }
     _loaded = true;
-}
-
-void BrowserContent::RunLoadQueue(int runningCount) {
-    if (runningCount != 0 || _loadQueue.empty())
-        return;
-    const LoadRequest& request = _loadQueue.front();
-    _reader.reset(new ComicImageReader(request.path.c_str(), request.file.c_str(), CurrentThumbnailSize(),
-                                       CurrentThumbnailSize()));
-    connect(_reader.get(), &ComicImageReader::ReadComplete, this, &BrowserContent::ImageReader);
-    _reader->start();
-}
-
-void BrowserContent::ImageReader(ComicImageReader* reader, bool success, QImage* map) {
-    if (reader != _reader.get())
-        return;
-    std::unique_ptr<QImage> image = reader->TakeImage();
-    DescribedPreviewLabel* target = nullptr;
-    if (!_loadQueue.empty() && _loadQueue.front().path == reader->Path() && _loadQueue.front().file == reader->File()) {
-        target = _loadQueue.front().label;
-        _loadQueue.pop_front();
+    // Alone (no page view beside it) the browser reads through a loader of its own.
+    if (!_loader) {
+        auto* own = new PageLoader(this);
+        SetLoader(own);
+        own->Open(_path);
     }
-    // Deleted now when its thread has ended in time, otherwise as soon as it has.
-    reader->wait(3000);
-    _reader.reset();
-    if (success && map && image && target)
-        target->SetPixmap(QPixmap::fromImage(*image));
-    RunLoadQueue(0);
+    switch (_loader->OpenStatus()) {
+    case PageLoader::Status::Open:
+        BuildList();
+        break;
+    case PageLoader::Status::Failed:
+        break; // a comic that cannot be listed leaves the column empty; it is not retried
+    default:
+        connect(_loader, &PageLoader::Opened, this, [this](bool success) {
+            if (success && _labels.empty())
+                BuildList();
+        });
+        break;
+    }
+}
+
+void BrowserContent::BuildList() {
+    const int size = CurrentThumbnailSize();
+    for (int i = 0; i < _loader->PageCount(); ++i) {
+        const std::string caption = std::to_string(i + 1);
+        auto* label = new DescribedPreviewLabel(_content);
+        label->setFixedSize(size, size);
+        label->AddData(_previewDataNameFile, _loader->EntryName(i).c_str());
+        label->AddData(_previewDataNamePage, std::to_string(i).c_str());
+        label->AddData(_previewDataNameText, caption.c_str());
+        label->SetText(caption);
+        connect(label, &DescribedPreviewLabel::Clicked, this, &BrowserContent::PreviewClicked);
+        _content->layout()->addWidget(label);
+        _labels[i] = label;
+    }
+    _content->adjustSize();
+    RequestThumbnails();
+    EnsureSelectedVisibility();
+}
+
+// Every thumbnail is asked for at once in page order; the loader reads them below the
+// priority of the pages the reader turns to.
+void BrowserContent::RequestThumbnails() {
+    const QSize box(CurrentThumbnailSize(), CurrentThumbnailSize());
+    for (const auto& entry : _labels) {
+        ++_pendingThumbnails;
+        _loader->RequestThumbnail(entry.first, box);
+    }
+}
+
+void BrowserContent::ThumbnailArrived(int page, const QImage& image) {
+    _pendingThumbnails = std::max(0, _pendingThumbnails - 1);
+    const auto label = _labels.find(page);
+    // A page that cannot be read keeps its "No Image" text.
+    if (label != _labels.end() && !image.isNull())
+        label->second->SetPixmap(QPixmap::fromImage(image));
 }
 
 void BrowserContent::SelectPage(int page, bool secondVisible) {
@@ -157,15 +171,13 @@ void BrowserContent::ThumbnailSizeChanged(int size) {
     _thumbnailSize = size;
     setMinimumWidth(CurrentThumbnailSize() + BrowserWidthMargin);
     setMaximumWidth(CurrentThumbnailSize() + BrowserWidthMargin);
-    if (!_loaded)
+    if (_labels.empty())
         return;
-    const int runningCount = static_cast<int>(_loadQueue.size());
     for (const auto& [page, label] : _labels) {
         label->setFixedSize(size, size);
         label->SetText(label->Data(_previewDataNameText));
-        _loadQueue.push_back({_path, label->Data(_previewDataNameFile), label});
     }
-    RunLoadQueue(runningCount);
+    RequestThumbnails();
     adjustSize();
     EnsureSelectedVisibility();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ComicImageReader.h"
-
+#include <QImage>
+#include <QPointer>
 #include <QScrollArea>
 
 #include <boost/signals2/connection.hpp>
@@ -11,11 +11,12 @@
 #include <string>
 
 class DescribedPreviewLabel;
-class QImage;
+class PageLoader;
 
-// The thumbnail column beside the page view: one captioned thumbnail per page,
-// read one at a time in page order by a background reader. The current page (and
-// the second page of a spread) carry a green border and are kept in view.
+// The thumbnail column beside the page view: one captioned thumbnail per page, read
+// at thumbnail size in page order through the comic's page loader (the one the page
+// view uses, so the archive is not opened again). The current page (and the second
+// page of a spread) carry a green border and are kept in view.
 class BrowserContent : public QScrollArea {
     Q_OBJECT
 
@@ -25,21 +26,21 @@ public:
 
     // Remembers the comic; nothing is read until LoadComic.
     void SetComic(const char* path);
-    // Builds the thumbnail list once; later calls do nothing.
+    // Reads through this loader (not owned) instead of one of its own.
+    void SetLoader(PageLoader* loader);
+    // Builds the thumbnail list once, as soon as the comic is listed; later calls do nothing.
     void LoadComic();
+    // Thumbnails asked for and not yet delivered.
+    int PendingThumbnails() const { return _pendingThumbnails; }
     // page is zero-based; pages outside the comic only clear the borders.
     void SelectPage(int page, bool secondVisible);
     void EnsureSelectedVisibility();
-    // runningCount: queue entries that existed before the caller added its own;
-    // when not 0 a read is already under way and nothing happens.
-    void RunLoadQueue(int runningCount);
 
     static const char* const _previewDataNameText;
     static const char* const _previewDataNamePage;
     static const char* const _previewDataNameFile;
 
 public slots:
-    void ImageReader(ComicImageReader* reader, bool success, QImage* map);
     void PreviewClicked(DescribedPreviewLabel* label);
 
 signals:
@@ -51,26 +52,21 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    struct LoadRequest {
-        std::string path;
-        std::string file;
-        DescribedPreviewLabel* label;
-    };
-
     void ApplyBackgroundColor(const char* color);
     void ThumbnailSizeChanged(int size);
+    void BuildList();
+    void RequestThumbnails();
+    void ThumbnailArrived(int page, const QImage& image);
 
     QWidget* _content;
     std::map<int, DescribedPreviewLabel*> _labels;
     DescribedPreviewLabel* _selected = nullptr;
     DescribedPreviewLabel* _selectedSecond = nullptr;
-    std::deque<LoadRequest> _loadQueue;
     bool _loaded = false;
     std::string _path;
     boost::signals2::scoped_connection _colorConnection;
     boost::signals2::scoped_connection _sizeConnection;
     int _thumbnailSize;
-    // The reader of the front queue entry; handed to ComicImageReader::Dispose
-    // when the browser goes away mid-read.
-    ComicImageReaderPointer _reader;
+    QPointer<PageLoader> _loader;
+    int _pendingThumbnails = 0;
 };

@@ -1,18 +1,17 @@
 #include "ComicView.h"
 
 #include "DesktopComicUtilities.h"
-#include "FileException.h"
-#include "VByteArray.h"
-#include "VException.h"
+#include "PageLoader.h"
 
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QFont>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsTextItem>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -21,42 +20,119 @@ namespace {
 
 Velloran::ComicState& Options() { return Velloran::ComicState::State(); }
 
+// Read-ahead after the shown pages and read-behind before them.
+constexpr int PagesAhead = 3;
+constexpr int PagesBehind = 1;
+constexpr int Unbounded = 1 << 20;
+constexpr double ZoomStep = 1.25;
+constexpr double SmallestZoom = 0.25;
+
+int TwoPageStep() {
+    const int moveNumber = Options().TwoPageMoveNumber();
+    return moveNumber == 1 || moveNumber == 2 ? moveNumber : 2;
+}
+
 } // namespace
 
 ComicView::ComicView(QWidget* parent) : QGraphicsView(parent) {
-    ++_openViews;
     setScene(&_scene);
     _colorConnection = Options().BackgroundColorChanged.connect([this](const char*) { DrawImage(); });
 }
 
-ComicView::~ComicView() {
-    _colorConnection.disconnect();
-    ClearPixmaps();
-    // Enlargements of huge pages are large: let them go with the last view.
-    if (--_openViews == 0)
-        ReleaseMagnifierCaches();
-}
+ComicView::~ComicView() { _colorConnection.disconnect(); }
 
 void ComicView::Initialize(const char* path, int page) {
-    _currentPage = -1;
+    // Until the comic is listed the target is the page asked for.
+    _currentPage = page;
+    _requestedPage = page;
     _state = Options().DefaultImageState();
     _view = Options().DefaultImageView();
-    // Images and page names of a previously opened comic must not leak into this one.
-    ClearPixmaps();
-    _pages.clear();
-    try {
-        _comicFile.reset();
-        _comicFile.reset(Velloran::ComicFile::CreateComicFile(path));
-        _comicFile->Initialize();
-        int index = 0;
-        for (const auto& name : _comicFile->ImageList())
-            _pages[index++] = name;
-        _currentPage = _pages.count(page) ? page : 0;
-    } catch (...) {
-        _comicFile.reset();
-        _pages.clear();
+    _moves.clear();
+    _errorText.clear();
+    _fileGone = false;
+    _scene.clear();
+    _magnifierItem = _lowerItem = _upperItem = _fillerItem = nullptr;
+    _pageOnScene = false;
+    _drawnWaiting = true;
+    for (MagnifierSource& source : _magnifierSources)
+        source = MagnifierSource();
+    // A previous comic's loader goes with its reads still running; they end on their own.
+    delete _loader;
+    _loader = new PageLoader(this);
+    _loader->SetBudget(Options().PageMemoryBudget());
+    connect(_loader, &PageLoader::Opened, this, &ComicView::Opened);
+    connect(_loader, &PageLoader::PageReady, this, &ComicView::PageArrived);
+    connect(_loader, &PageLoader::FullPageReady, this, &ComicView::FullPageArrived);
+    connect(_loader, &PageLoader::FileMissing, this, &ComicView::FileGone);
+    _loader->Open(path ? path : "");
+}
+
+void ComicView::Opened(bool success) {
+    if (!success) {
+        _currentPage = -1;
+        _errorText = tr("The file could not be read.").toStdString();
+        _drawnWaiting = false;
+        DrawText(QString::fromStdString(_errorText));
+        return;
+    }
+    const int count = NumberOfPages();
+    _currentPage = _requestedPage >= 0 && _requestedPage < count ? _requestedPage : 0;
+    if (count == 0) {
+        _errorText = tr("No pages exist in the file.").toStdString();
+        _drawnWaiting = false;
+        DrawText(QString::fromStdString(_errorText));
+        return;
     }
     DrawImage();
+    ResolveMoves();
+}
+
+void ComicView::FileGone() {
+    _fileGone = true;
+    _moves.clear();
+    DrawImage();
+}
+
+int ComicView::NumberOfPages() const {
+    return _loader && _loader->OpenStatus() == PageLoader::Status::Open ? _loader->PageCount() : 0;
+}
+
+bool ComicView::Settled() const {
+    if (!_loader || _loader->OpenStatus() == PageLoader::Status::Opening || _loader->OpenStatus() == PageLoader::Status::Idle)
+        return false;
+    return _moves.empty() && !_drawnWaiting && _loader->PendingCount() == 0 && _fullRequests == 0;
+}
+
+Velloran::PageTurn ComicView::Turn() const {
+    Velloran::PageTurn::Settings settings;
+    settings.twoPages = _view == Velloran::ImageViewTwoPages;
+    settings.step = TwoPageStep();
+    settings.detectWide = Options().TwoPageAutodetectWidePage();
+    settings.spreadOffset = _spreadOffset;
+    const PageLoader* loader = _loader;
+    return Velloran::PageTurn(NumberOfPages(), settings, [loader](int page) { return loader->Shape(page); });
+}
+
+// The box a page is decoded into before its size is known: what the fit mode gives a
+// page of the viewport (half of it across for a spread), in device pixels.
+QSize ComicView::DisplayBox(bool twoAcross) const {
+    const double ratio = devicePixelRatioF();
+    const int across = twoAcross ? 2 : 1;
+    const int width = std::max(1, this->width() - 5) / across;
+    const int height = std::max(1, this->height() - 5);
+    double zoom = 1.0;
+    switch (_state) {
+    case Velloran::ImageStateFitToWidth:
+        return QSize(static_cast<int>(std::ceil(width * ratio)), Unbounded);
+    case Velloran::ImageStateFitToHeight:
+        return QSize(Unbounded, static_cast<int>(std::ceil(height * ratio)));
+    case Velloran::ImageStateScaled:
+        zoom = std::max(1.0, _scaleFactor);
+        break;
+    default:
+        break;
+    }
+    return QSize(static_cast<int>(std::ceil(width * ratio * zoom)), static_cast<int>(std::ceil(height * ratio * zoom)));
 }
 
 void ComicView::SetState(Velloran::ImageState state) {
@@ -69,6 +145,7 @@ void ComicView::SetView(Velloran::ImageView view) {
         return;
     _view = view;
     DrawImage();
+    ResolveMoves();
 }
 
 double ComicView::ScaleFactor() const {
@@ -77,7 +154,7 @@ double ComicView::ScaleFactor() const {
 
 void ComicView::SetScaleFactor(double factor) {
     // The negated test also refuses NaN; infinity would make the transform non-finite.
-    if (!(factor >= 1.0) || !std::isfinite(factor))
+    if (!(factor >= SmallestZoom) || !std::isfinite(factor))
         return;
     if (_scaleFactor - 0.1 < factor && factor < _scaleFactor + 0.1)
         return;
@@ -87,174 +164,247 @@ void ComicView::SetScaleFactor(double factor) {
     emit scaleChanged(_scaleFactor);
 }
 
-void ComicView::SetPage(int page) {
-    if (!_pages.count(page))
+void ComicView::ZoomIn() { SetScaleFactor(std::min(16.0, ScaleFactor() * ZoomStep)); }
+
+void ComicView::ZoomOut() { SetScaleFactor(std::max(SmallestZoom, ScaleFactor() / ZoomStep)); }
+
+void ComicView::ZoomReset() {
+    _state = Velloran::ImageStateFitToWidthAndHeight;
+    TransformImage();
+}
+
+void ComicView::PageForward() { Queue(MoveKind::Forward); }
+void ComicView::PageBack() { Queue(MoveKind::Back); }
+void ComicView::SetPage(int page) { Queue(MoveKind::GoTo, page); }
+void ComicView::FirstPage() { Queue(MoveKind::First); }
+void ComicView::LastPage() { Queue(MoveKind::Last); }
+
+void ComicView::SetRightToLeft(bool on) {
+    if (on == _rightToLeft)
         return;
-    _currentPage = page;
-    ClearPixmaps();
+    _rightToLeft = on;
     DrawImage();
 }
 
-bool ComicView::DetectsWidePages() const { return Options().TwoPageAutodetectWidePage(); }
-
-bool ComicView::IsWide(const PixmapSlot& slot) const {
-    return slot && DesktopComicUtilities::IsPixmapDoublePage(*slot);
+void ComicView::SetSpreadOffset(bool on) {
+    if (on == _spreadOffset)
+        return;
+    _spreadOffset = on;
+    DrawImage();
+    ResolveMoves();
 }
 
-int ComicView::TwoPageStep() const {
-    const int moveNumber = Options().TwoPageMoveNumber();
-    return moveNumber == 1 || moveNumber == 2 ? moveNumber : 2;
+void ComicView::Queue(MoveKind kind, int page) {
+    if (!_loader || _loader->OpenStatus() == PageLoader::Status::Failed || _fileGone)
+        return;
+    if (_loader->OpenStatus() == PageLoader::Status::Open && NumberOfPages() == 0)
+        return;
+    _moves.emplace_back(kind, page);
+    ResolveMoves();
+}
+
+// Applies the queued turns in order as far as the pages' shapes are known: each lands
+// at once, so fast presses move the target without waiting for the pages between.
+void ComicView::ResolveMoves() {
+    if (!_loader || _loader->OpenStatus() != PageLoader::Status::Open || NumberOfPages() == 0)
+        return;
+    bool moved = false;
+    while (!_moves.empty()) {
+        const Velloran::PageTurn turn = Turn();
+        const auto [kind, page] = _moves.front();
+        Velloran::PageTurn::Move move;
+        switch (kind) {
+        case MoveKind::Forward:
+            move = turn.Forward(_currentPage);
+            break;
+        case MoveKind::Back:
+            move = turn.Back(_currentPage);
+            break;
+        case MoveKind::First:
+            move = turn.First();
+            break;
+        case MoveKind::Last:
+            move = turn.Last();
+            break;
+        case MoveKind::GoTo:
+            move = turn.GoTo(page);
+            break;
+        }
+        if (move.needs >= 0) {
+            _loader->Request(move.needs, DisplayBox(_view == Velloran::ImageViewTwoPages), true);
+            break;
+        }
+        _moves.pop_front();
+        if (move.page >= 0 && move.page != _currentPage) {
+            _currentPage = move.page;
+            moved = true;
+        }
+    }
+    if (moved) {
+        _loader->CheckFile();
+        DrawImage();
+    }
 }
 
 QColor ComicView::BackgroundColor() const {
     return QColor(QString::fromUtf8(Options().BackgroundColor().c_str()));
 }
 
-void ComicView::PageForward() {
-    int step = 1;
-    if (_view == Velloran::ImageViewTwoPages)
-        step = DetectsWidePages() && IsWide(_currentPixmap) ? 1 : TwoPageStep();
-
-    PopulatePixmap(_currentPage + 1, _nextPixmap);
-    PixmapSlot afterNext;
-    PixmapSlot secondAfterNext;
-    PopulatePixmap(_currentPage + 2, afterNext);
-    if (step == 2)
-        PopulatePixmap(_currentPage + 3, secondAfterNext);
-    if (!_nextPixmap)
-        return;
-
-    if (step == 1 || !afterNext || (DetectsWidePages() && IsWide(_nextPixmap))) {
-        _currentPage += 1;
-        _currentPixmap = std::move(_nextPixmap);
-        _nextPixmap = std::move(afterNext);
-    } else {
-        _currentPage += 2;
-        _currentPixmap = std::move(afterNext);
-        _nextPixmap = std::move(secondAfterNext);
-    }
-    DrawImage();
-}
-
-void ComicView::PageBack() {
-    const int step = _view == Velloran::ImageViewTwoPages ? TwoPageStep() : 1;
-
-    PixmapSlot previous;
-    PixmapSlot secondPrevious;
-    PopulatePixmap(_currentPage - 1, previous);
-    if (step == 2)
-        PopulatePixmap(_currentPage - 2, secondPrevious);
-    if (!previous)
-        return;
-
-    if (step == 1 || !secondPrevious || (DetectsWidePages() && (IsWide(previous) || IsWide(secondPrevious)))) {
-        _currentPage -= 1;
-        _nextPixmap = std::move(_currentPixmap);
-        _currentPixmap = std::move(previous);
-    } else {
-        _currentPage -= 2;
-        _currentPixmap = std::move(secondPrevious);
-        _nextPixmap = std::move(previous);
-    }
-    DrawImage();
-}
-
-void ComicView::PopulatePixmap(int page, PixmapSlot& slot) {
-    try {
-        const auto entry = _pages.find(page);
-        if (!_comicFile || entry == _pages.end()) {
-            slot.reset();
-            return;
-        }
-        const QFileInfo archive(QString::fromUtf8(_comicFile->FilePath().c_str()));
-        if (!archive.exists() || !archive.isFile()) {
-            slot.reset();
-            return;
-        }
-        if (slot)
-            return;
-        Velloran::VByteArray bytes;
-        _comicFile->GetFile(entry->second.c_str(), bytes);
-        slot = std::make_unique<QPixmap>(DesktopComicUtilities::ConvertRawImageToPixmap(bytes, -1, -1));
-    } catch (...) {
-        slot.reset();
-    }
-}
-
-void ComicView::ClearPixmaps() {
-    _currentPixmap.reset();
-    _nextPixmap.reset();
-}
-
-void ComicView::DrawImage() {
+void ComicView::DrawText(const QString& text) {
     _scene.clear();
-    _magnifierItem = nullptr;
+    _magnifierItem = _lowerItem = _upperItem = _fillerItem = nullptr;
+    _pageOnScene = false;
+    _secondPageVisible = false;
     _scene.setBackgroundBrush(QBrush(BackgroundColor()));
-    CreateCurrentImage();
+    QFont font(QStringLiteral("Comic Sans"));
+    font.setItalic(false);
+    QGraphicsTextItem* item = _scene.addText(text, font);
+    item->setDefaultTextColor(Qt::white);
     _scene.setSceneRect(_scene.itemsBoundingRect());
-    TransformImage();
     centerOn(0, 0);
 }
 
-void ComicView::CreateCurrentImage() {
+void ComicView::DrawImage() {
+    if (!_loader)
+        return;
+    if (_fileGone) {
+        DrawText(tr("The file no longer exists."));
+        Announce();
+        return;
+    }
+    switch (_loader->OpenStatus()) {
+    case PageLoader::Status::Open:
+        break;
+    case PageLoader::Status::Failed:
+        DrawText(QString::fromStdString(_errorText));
+        return;
+    default:
+        return;
+    }
+    if (NumberOfPages() == 0) {
+        DrawText(QString::fromStdString(_errorText));
+        return;
+    }
+
+    const Velloran::PageTurn::Spread spread = Turn().Show(_currentPage);
+    if (spread.needs >= 0) {
+        _drawnWaiting = true;
+        _loader->Request(spread.needs, DisplayBox(true), true);
+        return;
+    }
+    const bool twoAcross = spread.upper >= 0 || spread.filler;
+    const QSize box = DisplayBox(twoAcross);
+    _loader->SetPosition(spread.lower, std::max(spread.lower, spread.upper), box,
+                         twoAcross ? 2 * PagesAhead : PagesAhead, twoAcross ? 2 * PagesBehind : PagesBehind);
+    for (int page : {spread.lower, spread.upper})
+        if (page >= 0)
+            _loader->Request(page, box, true);
+    const LoadedPage* lower = _loader->Find(spread.lower);
+    const LoadedPage* upper = spread.upper >= 0 ? _loader->Find(spread.upper) : nullptr;
+    // Until the target pages are decoded the last ready picture stays.
+    if (!lower || (spread.upper >= 0 && !upper)) {
+        _drawnWaiting = true;
+        return;
+    }
+    Render(spread, *lower, upper);
+}
+
+void ComicView::Render(const Velloran::PageTurn::Spread& spread, const LoadedPage& lower, const LoadedPage* upper) {
+    _drawnWaiting = false;
+    _shown = spread;
+    if (lower.failure != LoadedPage::Failure::None) {
+        DrawText(lower.failure == LoadedPage::Failure::FileMissing ? tr("The file no longer exists.")
+                                                                   : tr("The page could not be read."));
+        Announce();
+        return;
+    }
+    _scene.clear();
+    _magnifierItem = _lowerItem = _upperItem = _fillerItem = nullptr;
     _secondPageVisible = false;
-    try {
-        if (!_comicFile)
-            throw Velloran::FileException(tr("The file could not be read.").toUtf8().constData());
-        if (_pages.empty())
-            throw Velloran::FileException(tr("No pages exist in the file.").toUtf8().constData());
+    _scene.setBackgroundBrush(QBrush(BackgroundColor()));
 
-        PopulatePixmap(_currentPage, _currentPixmap);
-        // The archive vanished or the entry is damaged since the comic was opened.
-        if (!_currentPixmap)
-            throw Velloran::FileException(tr("The page could not be read.").toUtf8().constData());
-        QGraphicsPixmapItem* first = _scene.addPixmap(*_currentPixmap);
-        first->setTransformationMode(Qt::SmoothTransformation);
+    // Scene units stay the page's full-size pixels; a display-sized decode is scaled up
+    // to them, which the view transform undoes, so the page paints about 1:1.
+    const auto addPage = [this](const LoadedPage& page) {
+        QGraphicsPixmapItem* item = _scene.addPixmap(QPixmap::fromImage(page.image));
+        item->setTransformationMode(Qt::SmoothTransformation);
+        if (page.fullSize.width() > 0 && page.image.width() > 0)
+            item->setScale(static_cast<double>(page.fullSize.width()) / page.image.width());
+        return item;
+    };
+    _lowerItem = addPage(lower);
+    _pageOnScene = true;
 
-        if (_view != Velloran::ImageViewTwoPages)
-            return;
-        if (DetectsWidePages() && IsWide(_currentPixmap))
-            return;
-
-        QPixmap right;
-        if (_currentPage + 1 < NumberOfPages()) {
-            // An unreadable next page leaves the slot empty and is treated as no next page.
-            PopulatePixmap(_currentPage + 1, _nextPixmap);
-            if (_nextPixmap && !(DetectsWidePages() && IsWide(_nextPixmap))) {
-                right = *_nextPixmap;
-                _secondPageVisible = true;
-            }
-        }
-        if (!_secondPageVisible) {
-            right = QPixmap(_currentPixmap->size());
-            if (!right.isNull())
-                right.fill(BackgroundColor());
-        }
-        QGraphicsPixmapItem* second = _scene.addPixmap(right);
-        second->setTransformationMode(Qt::SmoothTransformation);
-        second->setPos(first->boundingRect().width(), first->y());
-    } catch (const Velloran::VException& error) {
-        ClearPixmaps();
-        _errorText = error.what();
-    } catch (...) {
-        ClearPixmaps();
-        _errorText = tr("The file could not be read.").toStdString();
+    QGraphicsPixmapItem* second = nullptr;
+    if (upper && upper->failure == LoadedPage::Failure::None && !upper->image.isNull()) {
+        _upperItem = addPage(*upper);
+        _secondPageVisible = true;
+        second = _upperItem;
+    } else if (spread.upper >= 0 || spread.filler) {
+        // An unreadable right-hand page counts as none: a blank of the page's size.
+        QPixmap blank(lower.image.size());
+        blank.fill(BackgroundColor());
+        _fillerItem = _scene.addPixmap(blank);
+        _fillerItem->setTransformationMode(Qt::SmoothTransformation);
+        _fillerItem->setScale(_lowerItem->scale());
+        second = _fillerItem;
     }
-
-    if (!_currentPixmap && !_errorText.empty()) {
-        QFont font(QStringLiteral("Comic Sans"));
-        font.setItalic(false);
-        QGraphicsTextItem* text = _scene.addText(QString::fromUtf8(_errorText.c_str()), font);
-        text->setDefaultTextColor(Qt::white);
+    if (second) {
+        // Right to left the lower page sits on the right.
+        if (_rightToLeft)
+            _lowerItem->setPos(second->sceneBoundingRect().width(), 0);
+        else
+            second->setPos(_lowerItem->sceneBoundingRect().width(), 0);
     }
+    _scene.setSceneRect(_scene.itemsBoundingRect());
+    TransformImage();
+    if (_rightToLeft)
+        centerOn(_scene.sceneRect().right(), 0);
+    else
+        centerOn(0, 0);
+    if (_lensAfterDraw) {
+        _lensAfterDraw = false;
+        MagnifyPoint(_lastMousePosition);
+    }
+    Announce();
+}
+
+void ComicView::Announce() {
+    if (_currentPage == _announcedPage && _secondPageVisible == _announcedSecond)
+        return;
+    _announcedPage = _currentPage;
+    _announcedSecond = _secondPageVisible;
+    emit PageShown(_currentPage, _secondPageVisible);
+}
+
+void ComicView::PageArrived(int page) {
+    if (_drawnWaiting) {
+        DrawImage();
+    } else if (_pageOnScene) {
+        // A sharper decode of a page on screen is swapped in where it stands.
+        const LoadedPage* loaded = _loader->Find(page);
+        for (QGraphicsPixmapItem* item : {_lowerItem, _upperItem}) {
+            const int shownPage = item == _lowerItem ? _shown.lower : _shown.upper;
+            if (!item || shownPage != page || !loaded || loaded->image.isNull())
+                continue;
+            if (loaded->image.width() <= item->pixmap().width())
+                continue;
+            item->setPixmap(QPixmap::fromImage(loaded->image));
+            item->setScale(static_cast<double>(loaded->fullSize.width()) / loaded->image.width());
+            if (item == _lowerItem && _fillerItem)
+                _fillerItem->setScale(item->scale() * item->pixmap().width() / std::max(1, _fillerItem->pixmap().width()));
+        }
+    }
+    if (!_moves.empty())
+        ResolveMoves();
 }
 
 void ComicView::TransformImage() {
-    if (!_currentPixmap)
+    if (!_pageOnScene)
         return;
     resetTransform();
-    const QRectF bounds = _scene.itemsBoundingRect();
-    // A page that did not decode has no size: leave it unscaled rather than divide by zero.
+    const QRectF bounds = _scene.sceneRect();
+    // A page without size: leave it unscaled rather than divide by zero.
     if (!(bounds.width() > 0 && bounds.height() > 0))
         return;
     // A view squeezed below the margin still gets a positive scale, never a mirrored or singular one.
@@ -282,10 +432,51 @@ void ComicView::TransformImage() {
         emit scaleChanged(_scaleFactor);
         break;
     }
+    RequestSharperPages();
+}
+
+// After a zoom or resize the pages on screen may need more pixels than were decoded:
+// a sharper decode is read in the background and swapped in when ready.
+void ComicView::RequestSharperPages() {
+    const double ratio = transform().m11() * devicePixelRatioF();
+    for (int page : {_shown.lower, _shown.upper}) {
+        const LoadedPage* loaded = page >= 0 ? _loader->Find(page) : nullptr;
+        if (!loaded || !loaded->fullSize.isValid())
+            continue;
+        const QSize box(static_cast<int>(std::ceil(loaded->fullSize.width() * ratio)),
+                        static_cast<int>(std::ceil(loaded->fullSize.height() * ratio)));
+        _loader->Request(page, box, true);
+    }
+}
+
+// A turn by the user's hand: the window hears of it through UserPageChange alone.
+void ComicView::UserTurn(bool forward) {
+    _inUserTurn = true;
+    if (forward)
+        PageForward();
+    else
+        PageBack();
+    _inUserTurn = false;
+    emit UserPageChange();
 }
 
 void ComicView::keyPressEvent(QKeyEvent* event) {
-    // Only the full-screen window handles keys itself; embedded, the main window does.
+    // Space and the page keys read on: scroll, and turn at the end of the page.
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    const bool down = event->key() == Qt::Key_PageDown || (event->key() == Qt::Key_Space && !shift);
+    const bool up = event->key() == Qt::Key_PageUp || (event->key() == Qt::Key_Space && shift);
+    if ((down || up) && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        QScrollBar* bar = verticalScrollBar();
+        if (down && bar->value() < bar->maximum()) {
+            bar->setValue(bar->value() + bar->pageStep());
+        } else if (up && bar->value() > bar->minimum()) {
+            bar->setValue(bar->value() - bar->pageStep());
+        } else {
+            UserTurn(down);
+        }
+        return;
+    }
+    // Only the full-screen window handles its other keys itself; embedded, the main window does.
     if (windowModality() != Qt::ApplicationModal) {
         QGraphicsView::keyPressEvent(event);
         return;
@@ -301,12 +492,10 @@ void ComicView::keyPressEvent(QKeyEvent* event) {
         close();
         break;
     case Command::PageForward:
-        PageForward();
-        emit UserPageChange();
+        UserTurn(true);
         break;
     case Command::PageBack:
-        PageBack();
-        emit UserPageChange();
+        UserTurn(false);
         break;
     case Command::FitWidth:
         _state = Velloran::ImageStateFitToWidth;
@@ -334,6 +523,44 @@ void ComicView::keyPressEvent(QKeyEvent* event) {
     }
 }
 
+void ComicView::wheelEvent(QWheelEvent* event) {
+    const int delta = event->angleDelta().y();
+    if (event->modifiers() & Qt::ControlModifier) {
+        if (delta > 0)
+            ZoomIn();
+        else if (delta < 0)
+            ZoomOut();
+        event->accept();
+        return;
+    }
+    // Pushed again at the edge of the page, the wheel turns it.
+    QScrollBar* bar = verticalScrollBar();
+    const bool atBottom = bar->value() >= bar->maximum();
+    const bool atTop = bar->value() <= bar->minimum();
+    if (delta < 0 && atBottom) {
+        if (_wheelAtEdge < 0) {
+            _wheelAtEdge = 0;
+            UserTurn(true);
+        } else {
+            _wheelAtEdge = -1;
+        }
+        event->accept();
+        return;
+    }
+    if (delta > 0 && atTop) {
+        if (_wheelAtEdge > 0) {
+            _wheelAtEdge = 0;
+            UserTurn(false);
+        } else {
+            _wheelAtEdge = 1;
+        }
+        event->accept();
+        return;
+    }
+    _wheelAtEdge = 0;
+    QGraphicsView::wheelEvent(event);
+}
+
 void ComicView::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         _pressPoint = event->position().toPoint();
@@ -352,11 +579,20 @@ void ComicView::mousePressEvent(QMouseEvent* event) {
 void ComicView::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint position = event->position().toPoint();
     if (_pressPoint.x() >= 0 && _pressPoint.y() >= 0 && _pressPoint == position) {
-        if (_pressPoint.x() < width() / 2)
+        // Right to left, the left half reads on.
+        const bool leftHalf = _pressPoint.x() < width() / 2;
+        const int before = _currentPage;
+        _inUserTurn = true;
+        if (leftHalf != _rightToLeft)
             PageBack();
         else
             PageForward();
-        MagnifyPoint(position);
+        _inUserTurn = false;
+        _lastMousePosition = position;
+        if (_currentPage != before && _drawnWaiting)
+            _lensAfterDraw = _magnified;
+        else
+            MagnifyPoint(position);
         emit UserPageChange();
     }
     _pressPoint = QPoint(-1, -1);

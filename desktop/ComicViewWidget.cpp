@@ -2,14 +2,20 @@
 
 #include "DesktopComicUtilities.h"
 
-#include <QSettings>
 
-ComicViewWidget::ComicViewWidget(const char* path, QWidget* parent) : QWidget(parent), _path(path ? path : "") {
+ComicViewWidget::ComicViewWidget(const char* path, QWidget* parent)
+    : QWidget(parent), _path(path ? path : ""), _memory(_path) {
     _ui.setupUi(this);
     _viewIndex = _ui.horizontalLayout->indexOf(_ui.graphicsView);
 
-    _ui.graphicsView->Initialize(_path.c_str(), ReadPageSetting());
+    const ComicMemory::View remembered = _memory.Read();
+    _ui.graphicsView->Initialize(_path.c_str(), remembered.page);
+    _ui.graphicsView->SetState(remembered.state);
+    _ui.graphicsView->SetView(remembered.view);
+    _ui.graphicsView->SetRightToLeft(remembered.rightToLeft);
+    _ui.graphicsView->SetSpreadOffset(remembered.spreadOffset);
     _ui.widgetBrowser->SetComic(_path.c_str());
+    _ui.widgetBrowser->SetLoader(_ui.graphicsView->Loader());
     _ui.widgetBrowser->hide();
 
     const bool onePage = _ui.graphicsView->View() == Velloran::ImageViewOnePage;
@@ -27,6 +33,9 @@ ComicViewWidget::ComicViewWidget(const char* path, QWidget* parent) : QWidget(pa
     connect(_ui.graphicsView, &ComicView::ViewChanged, this, &ComicViewWidget::ComicViewChanged);
     connect(_ui.toolButtonMagnify, &QToolButton::toggled, this, &ComicViewWidget::MagnifyToggled);
     connect(_ui.graphicsView, &ComicView::MagnificationChanged, this, &ComicViewWidget::ComicViewMagnifyToggled);
+    // Turns land when their pages are decoded; the browser, the page memory and the
+    // window follow what is on screen.
+    connect(_ui.graphicsView, &ComicView::PageShown, this, &ComicViewWidget::ViewPageShown);
 
     ScaleChanged(_ui.graphicsView->ScaleFactor());
     setFocusProxy(_ui.graphicsView);
@@ -45,12 +54,13 @@ int ComicViewWidget::CurrentPage(bool& secondVisible) const {
     return _ui.graphicsView->CurrentPage();
 }
 
+// True when the turn moved the target page; the window hears PageChanged once it shows.
 bool ComicViewWidget::PageForward() {
     const int before = _ui.graphicsView->CurrentPage();
     _ui.graphicsView->PageForward();
     if (_ui.graphicsView->CurrentPage() == before)
         return false;
-    AnnouncePageChange();
+    UpdatePage();
     return true;
 }
 
@@ -59,19 +69,78 @@ bool ComicViewWidget::PageBack() {
     _ui.graphicsView->PageBack();
     if (_ui.graphicsView->CurrentPage() == before)
         return false;
-    AnnouncePageChange();
+    UpdatePage();
     return true;
+}
+
+void ComicViewWidget::FirstPage() { _ui.graphicsView->FirstPage(); }
+
+void ComicViewWidget::LastPage() { _ui.graphicsView->LastPage(); }
+
+void ComicViewWidget::GoToPage(int page) { _ui.graphicsView->SetPage(page); }
+
+void ComicViewWidget::SetRightToLeft(bool on) {
+    _ui.graphicsView->SetRightToLeft(on);
+    RememberView();
+}
+
+bool ComicViewWidget::RightToLeft() const { return _ui.graphicsView->RightToLeft(); }
+
+void ComicViewWidget::SetSpreadOffset(bool on) {
+    _ui.graphicsView->SetSpreadOffset(on);
+    RememberView();
+}
+
+bool ComicViewWidget::SpreadOffset() const { return _ui.graphicsView->SpreadOffset(); }
+
+void ComicViewWidget::ZoomIn() { _ui.graphicsView->ZoomIn(); }
+
+void ComicViewWidget::ZoomOut() { _ui.graphicsView->ZoomOut(); }
+
+void ComicViewWidget::ZoomReset() { _ui.graphicsView->ZoomReset(); }
+
+void ComicViewWidget::ViewPageShown(int page, bool) {
+    // A choice in the browser or a user's turn announces itself.
+    if (_choosingPage || _ui.graphicsView->InUserTurn())
+        return;
+    // The first page shown tells the window the comic's page count.
+    if (_announcedPage < 0) {
+        // Nothing turned yet: only the window learns the page count, nothing is stored.
+        _announcedPage = page;
+        bool secondVisible = false;
+        CurrentPage(secondVisible);
+        _ui.widgetBrowser->SelectPage(page, secondVisible);
+        emit PageChanged(page, secondVisible);
+    } else if (page != _announcedPage) {
+        AnnouncePageChange();
+    }
+}
+
+void ComicViewWidget::RememberView() const {
+    if (_ui.graphicsView->CurrentPage() < 0)
+        return;
+    ComicMemory::View view;
+    view.page = _ui.graphicsView->CurrentPage();
+    view.state = _ui.graphicsView->State();
+    view.view = _ui.graphicsView->View();
+    view.rightToLeft = _ui.graphicsView->RightToLeft();
+    view.spreadOffset = _ui.graphicsView->SpreadOffset();
+    _memory.WriteView(view);
 }
 
 void ComicViewWidget::AnnouncePageChange() {
     const int page = _ui.graphicsView->CurrentPage();
+    _announcedPage = page;
     const bool secondVisible = _ui.graphicsView->SecondPageVisible();
     _ui.widgetBrowser->SelectPage(page, secondVisible);
     UpdatePage();
     emit PageChanged(page, secondVisible);
 }
 
-void ComicViewWidget::setState(Velloran::ImageState state) { _ui.graphicsView->SetState(state); }
+void ComicViewWidget::setState(Velloran::ImageState state) {
+    _ui.graphicsView->SetState(state);
+    RememberView();
+}
 
 Velloran::ImageState ComicViewWidget::State() const { return _ui.graphicsView->State(); }
 
@@ -81,6 +150,7 @@ void ComicViewWidget::setView(Velloran::ImageView view) {
     // The two checkable buttons act as a pair, also when a click turned the active one off.
     _ui.toolButton1->setChecked(view == Velloran::ImageViewOnePage);
     _ui.toolButton2->setChecked(view != Velloran::ImageViewOnePage);
+    RememberView();
 }
 
 Velloran::ImageView ComicViewWidget::View() const { return _ui.graphicsView->View(); }
@@ -105,26 +175,14 @@ void ComicViewWidget::ComicViewClosed() {
     view->showNormal();
 }
 
-QString ComicViewWidget::PageMemoryKey() const {
-    QString mangled = QString::fromUtf8(_path.c_str());
-    mangled.replace(QLatin1Char(' '), QLatin1Char('_'))
-        .replace(QLatin1Char('/'), QLatin1Char('_'))
-        .replace(QLatin1Char('\\'), QLatin1Char('_'));
-    return QStringLiteral("PageMemory/%1").arg(mangled);
-}
-
-int ComicViewWidget::ReadPageSetting() const {
-    QSettings settings(QSettings::UserScope, DesktopComicUtilities::CompanyName, DesktopComicUtilities::ApplicationName);
-    return settings.value(PageMemoryKey(), 0).toInt();
-}
+int ComicViewWidget::ReadPageSetting() const { return _memory.Read().page; }
 
 void ComicViewWidget::UpdatePage() {
     // A comic that could not be opened has no page: keep what was remembered for it, the
     // file may only be out of reach for now.
     if (_ui.graphicsView->CurrentPage() < 0)
         return;
-    QSettings settings(QSettings::UserScope, DesktopComicUtilities::CompanyName, DesktopComicUtilities::ApplicationName);
-    settings.setValue(PageMemoryKey(), _ui.graphicsView->CurrentPage());
+    _memory.WritePage(_ui.graphicsView->CurrentPage());
 }
 
 void ComicViewWidget::ScaleChanged(double scale) {
@@ -149,18 +207,21 @@ void ComicViewWidget::BrowseToggled(bool checked) {
 }
 
 void ComicViewWidget::BrowserPageSelected(int page) {
+    _choosingPage = true;
     _ui.graphicsView->SetPage(page);
-    _ui.widgetBrowser->SelectPage(page, _ui.graphicsView->SecondPageVisible());
+    _choosingPage = false;
     UpdatePage();
-    emit PageChanged(page, _ui.graphicsView->SecondPageVisible());
+    // A page still decoding is announced once it shows.
+    if (!_ui.graphicsView->Waiting())
+        AnnouncePageChange();
 }
 
 void ComicViewWidget::ViewUserPageChange() {
     UpdatePage();
-    const int page = _ui.graphicsView->CurrentPage();
-    const bool secondVisible = _ui.graphicsView->SecondPageVisible();
-    _ui.widgetBrowser->SelectPage(page, secondVisible);
-    emit PageChanged(page, secondVisible);
+    // The click is reported also when it turned nothing; a page still decoding is
+    // announced once it shows.
+    if (!_ui.graphicsView->Waiting())
+        AnnouncePageChange();
 }
 
 void ComicViewWidget::OnePageClicked() { setView(Velloran::ImageViewOnePage); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ComicMemory.h"
 #include "ComicState.h"
 #include "ui_ComicViewer.h"
 
@@ -23,6 +24,19 @@ public:
 
     bool PageForward();
     bool PageBack();
+    void FirstPage();
+    void LastPage();
+    void GoToPage(int page);
+
+    // Per comic, remembered with the page.
+    void SetRightToLeft(bool on);
+    bool RightToLeft() const;
+    void SetSpreadOffset(bool on);
+    bool SpreadOffset() const;
+
+    void ZoomIn();
+    void ZoomOut();
+    void ZoomReset();
 
     void setState(Velloran::ImageState state);
     Velloran::ImageState State() const;
@@ -53,10 +67,14 @@ private slots:
     void ComicViewMagnifyToggled(bool magnify);
 
 private:
-    QString PageMemoryKey() const;
     void AnnouncePageChange();
+    void ViewPageShown(int page, bool secondVisible);
+    void RememberView() const;
 
     std::string _path;
     Ui_ComicViewer _ui;
     int _viewIndex = -1;
+    ComicMemory _memory;
+    int _announcedPage = -1; // the page last told to the window
+    bool _choosingPage = false;
 };

@@ -21,6 +21,9 @@ const char* const TwoPageMoveKey = "TwoPageMove";
 const char* const BackcolorKey = "Backcolor";
 const char* const TwoPageDetectWideKey = "TwoPageDetectWide";
 const char* const ThumbnailSizeKey = "ThumbnailSize";
+const char* const PageMemoryBudgetKey = "PageMemoryBudget";
+const long long MinimumPageMemoryBudget = 16LL * 1024 * 1024;
+const long long DefaultPageMemoryBudget = 256LL * 1024 * 1024;
 const char* const DefaultBackgroundColor = "#000000";
 const int MinimumThumbnailSize = 75;
 const int MaximumThumbnailSize = 600;
@@ -71,6 +74,11 @@ void ComicState::SetTwoPageMoveNumber(int number) {
         _twoPageMoveNumber = number;
 }
 
+void ComicState::SetPageMemoryBudget(long long bytes) {
+    if (bytes >= MinimumPageMemoryBudget)
+        _pageMemoryBudget = bytes;
+}
+
 void ComicState::SetBackgroundColor(const char* color) {
     if (!color || std::strlen(color) != 7 || color[0] != '#' || _backgroundColor == color)
         return;
@@ -105,6 +113,7 @@ void ComicState::Reinitialize() {
     _backgroundColor = DefaultBackgroundColor;
     _twoPageAutodetectWidePage = true;
     _thumbnailSize = 150;
+    _pageMemoryBudget = DefaultPageMemoryBudget;
 }
 
 void ComicState::LoadState(VIni& ini) {
@@ -143,6 +152,14 @@ void ComicState::LoadState(VIni& ini) {
     if (ini.GetValueForKeyCast(StateSection, ThumbnailSizeKey, value) && value >= MinimumThumbnailSize &&
         value <= MaximumThumbnailSize)
         SetThumbnailSize(static_cast<int>(value));
+    // Files written before the budget existed have no key and keep the default.
+    const std::string budget = ini.GetValueForKey(StateSection, PageMemoryBudgetKey);
+    if (!budget.empty()) {
+        try {
+            SetPageMemoryBudget(std::stoll(budget));
+        } catch (const std::exception&) {
+        }
+    }
 }
 
 void ComicState::StoreState(VIni& ini) const {
@@ -160,6 +177,7 @@ void ComicState::StoreState(VIni& ini) const {
     ini.SetKeyValueForSection(StateSection, BackcolorKey, _backgroundColor.c_str());
     ini.SetKeyValueForSection(StateSection, TwoPageDetectWideKey, _twoPageAutodetectWidePage ? 1L : 0L);
     ini.SetKeyValueForSection(StateSection, ThumbnailSizeKey, static_cast<long>(_thumbnailSize));
+    ini.SetKeyValueForSection(StateSection, PageMemoryBudgetKey, std::to_string(_pageMemoryBudget).c_str());
 }
 
 } // namespace Velloran

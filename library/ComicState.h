@@ -61,6 +61,10 @@ public:
     // Takes 75 to 600 and emits ThumbnailSizeChanged for every accepted value.
     void SetThumbnailSize(int size);
 
+    // Bytes of decoded pages an open comic may keep for quick turns; 16 MiB at least.
+    long long PageMemoryBudget() const { return _pageMemoryBudget; }
+    void SetPageMemoryBudget(long long bytes);
+
     bool TwoPageAutodetectWidePage() const { return _twoPageAutodetectWidePage; }
     void SetTwoPageAutodetectWidePage(bool detect) { _twoPageAutodetectWidePage = detect; }
 
@@ -86,6 +90,7 @@ private:
     std::string _backgroundColor;
     bool _twoPageAutodetectWidePage = true;
     int _thumbnailSize = 150;
+    long long _pageMemoryBudget = 256LL * 1024 * 1024;
 };
 
 } // namespace Velloran

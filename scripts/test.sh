@@ -19,13 +19,14 @@ cmake --build build-sanitize -j"$jobs"
 
 # The background page readers under AddressSanitizer and LeakSanitizer: labels and
 # browsers destroyed, and the program quit, while their readers still decode.
-# Only the three test programs that exercise them are built here.
-reader_tests="ComicImageReaderTest PreviewLabelTest BrowserContentTest"
+# The page loader and the view on it likewise: comics closed while their pages decode.
+# Only the test programs that exercise them are built here.
+reader_tests="ComicImageReaderTest PreviewLabelTest BrowserContentTest PageLoaderTest ComicViewTest"
 cmake -S . -B build-sanitize-desktop -DCMAKE_BUILD_TYPE=Debug -DTESSARINE_SANITIZE=ON \
   -DTESSARINE_BUILD_BENCH=OFF
 cmake --build build-sanitize-desktop -j"$jobs" --target $reader_tests
 (cd build-sanitize-desktop && ctest --output-on-failure -j"$jobs" \
-  -R '^(ComicImageReaderTest|PreviewLabelTest|DescribedPreviewLabelTest|BrowserContentTest)\.')
+  -R '^(ComicImageReaderTest|PreviewLabelTest|DescribedPreviewLabelTest|BrowserContentTest|PageLoaderTest|ComicViewTest)\.')
 
 (cd build && ctest --output-on-failure -j"$jobs")
 

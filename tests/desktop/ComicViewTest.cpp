@@ -36,6 +36,7 @@ std::vector<ColorPage> Pages(int count, const std::vector<int>& widePages = {}) 
 }
 
 std::vector<QGraphicsPixmapItem*> PageItems(ComicView& view) {
+    EXPECT_TRUE(WaitSettled(view));
     std::vector<QGraphicsPixmapItem*> items;
     for (QGraphicsItem* item : view.scene()->items(Qt::AscendingOrder))
         if (auto* pixmapItem = qgraphicsitem_cast<QGraphicsPixmapItem*>(item))
@@ -44,6 +45,7 @@ std::vector<QGraphicsPixmapItem*> PageItems(ComicView& view) {
 }
 
 std::vector<QGraphicsTextItem*> TextItems(ComicView& view) {
+    EXPECT_TRUE(WaitSettled(view));
     std::vector<QGraphicsTextItem*> items;
     for (QGraphicsItem* item : view.scene()->items(Qt::AscendingOrder))
         if (auto* textItem = qgraphicsitem_cast<QGraphicsTextItem*>(item))
@@ -68,7 +70,7 @@ std::string Describe(ComicView& view) {
             name = "_";
         if (i > 0) {
             text += "+";
-            if (items[i]->pos() != QPointF(items[0]->boundingRect().width(), 0))
+            if (items[i]->pos() != QPointF(items[0]->sceneBoundingRect().width(), 0))
                 name += "@misplaced";
             if (name == "_" && items[i]->pixmap().size() != items[0]->pixmap().size())
                 name += "@badsize";
@@ -104,6 +106,7 @@ protected:
         comicView->resize(405, 305);
         comicView->show();
         comicView->Initialize(path.c_str(), page);
+        EXPECT_TRUE(WaitSettled(*comicView));
         return comicView;
     }
 
@@ -321,6 +324,7 @@ TEST_F(ComicViewTest, FullScreenKeysPageFitSwitchAndClose) {
     view->resize(405, 305);
     view->show();
     view->Initialize(WriteComic(Pages(5)).c_str(), 2);
+    ASSERT_TRUE(WaitSettled(*view));
     int userChanges = 0;
     int closes = 0;
     std::vector<Velloran::ImageView> viewChanges;
@@ -459,21 +463,32 @@ TEST_F(ComicViewTest, UnreadablePagesShowAnErrorOrCountAsMissing) {
     EXPECT_EQ(Describe(*single), "text:The page could not be read.");
     single->PageForward();
     EXPECT_EQ(Describe(*single), "2");
+
+    // Paging goes on past it both ways, by key and by click.
+    single->PageBack();
+    EXPECT_EQ(Describe(*single), "text:The page could not be read.");
+    Click(*single, QPoint(10, 40));
+    EXPECT_EQ(Describe(*single), "0");
+    Click(*single, QPoint(single->width() - 10, 40));
+    EXPECT_EQ(Describe(*single), "text:The page could not be read.");
+    EXPECT_EQ(single->CurrentPage(), 1);
 }
 
-TEST_F(ComicViewTest, ArchiveRemovedAfterOpeningShowsAnError) {
+TEST_F(ComicViewTest, ArchiveRemovedAfterOpeningSaysSoOnTheNextTurn) {
     const std::string path = WriteComic(Pages(3));
     auto view = Open(path);
     EXPECT_EQ(Describe(*view), "0");
     std::filesystem::remove(path);
 
     view->PageForward();
-    EXPECT_EQ(view->CurrentPage(), 0);
-    view->SetPage(1);
-    EXPECT_EQ(Describe(*view), "text:The page could not be read.");
+    EXPECT_EQ(Describe(*view), "text:The file no longer exists.");
+    const int page = view->CurrentPage();
+    view->PageForward();
+    view->SetPage(0);
     view->SetState(Velloran::ImageStateFitToWidth);
     Click(*view, QPoint(300, 40));
-    EXPECT_EQ(view->CurrentPage(), 1);
+    EXPECT_EQ(view->CurrentPage(), page);
+    EXPECT_EQ(Describe(*view), "text:The file no longer exists.");
 }
 
 TEST_F(ComicViewTest, PagesThatDoNotDecodeKeepTheTransformFinite) {
@@ -485,7 +500,8 @@ TEST_F(ComicViewTest, PagesThatDoNotDecodeKeepTheTransformFinite) {
             SCOPED_TRACE(testing::Message() << "view " << view << " state " << state);
             auto comicView = Open(path, 1, view, state);
             EXPECT_EQ(comicView->CurrentPage(), 1);
-            EXPECT_TRUE(TextItems(*comicView).empty());
+            // Bytes that do not decode are a damaged page like any other.
+            EXPECT_EQ(Describe(*comicView), "text:The page could not be read.");
             const QTransform transform = comicView->transform();
             for (double value : {transform.m11(), transform.m22(), transform.dx(), transform.dy()})
                 EXPECT_TRUE(std::isfinite(value));
@@ -495,6 +511,36 @@ TEST_F(ComicViewTest, PagesThatDoNotDecodeKeepTheTransformFinite) {
             comicView->PageBack();
             EXPECT_EQ(Describe(*comicView).substr(0, 1), "0");
         }
+}
+
+TEST_F(ComicViewTest, FastTurnsLandOnTheLastPageReachedAndClosingMidLoadIsSafe) {
+    std::vector<ColorPage> pages;
+    for (int i = 0; i < 24; ++i)
+        pages.push_back({"p" + std::to_string(10 + i) + ".png", 600, 900, PageColors[i % 6]});
+    const std::string path = WriteComic(pages);
+
+    // Presses faster than pages decode move the target at once; the page reached shows.
+    auto view = Open(path);
+    for (int press = 0; press < 15; ++press)
+        view->PageForward();
+    EXPECT_EQ(view->CurrentPage(), 15);
+    ASSERT_TRUE(WaitSettled(*view));
+    EXPECT_EQ(Describe(*view), std::to_string(15 % 6));
+    view->SetView(Velloran::ImageViewTwoPages);
+    view->SetPage(20);
+    EXPECT_EQ(Describe(*view), std::to_string(20 % 6) + "+" + std::to_string(21 % 6));
+
+    // Closed while its pages are still being read: nothing waits and nothing is left behind.
+    for (int round = 0; round < 4; ++round) {
+        auto closing = std::make_unique<ComicView>(nullptr);
+        closing->resize(405, 305);
+        closing->Initialize(path.c_str(), 10);
+        if (round % 2 == 1)
+            ProcessEventsUntil([&] { return closing->NumberOfPages() > 0; });
+        closing->PageForward();
+        closing.reset();
+    }
+    ProcessEventsUntil([] { return false; }, 1000);
 }
 
 TEST_F(ComicViewTest, BackgroundColourChangeRepaintsEveryOpenView) {

@@ -55,6 +55,7 @@ protected:
             _parent.resize(600, 450);
             _parent.show();
         }
+        EXPECT_TRUE(WaitSettled(*View(widget)));
         return widget;
     }
 
@@ -123,6 +124,7 @@ TEST_F(ComicViewWidgetTest, OpensAtTheRememberedPageOrTheFirstWhenItIsGone) {
         SCOPED_TRACE(stored);
         StorePage(_key, stored);
         ComicViewWidget widget(_path.c_str(), nullptr);
+        ASSERT_TRUE(WaitSettled(*View(&widget)));
         bool secondVisible = true;
         EXPECT_EQ(widget.CurrentPage(secondVisible), opened);
         EXPECT_FALSE(secondVisible);

@@ -39,6 +39,7 @@ protected:
         comicView->resize(405, 305);
         comicView->show();
         comicView->Initialize(_path.c_str(), page);
+        EXPECT_TRUE(WaitSettled(*comicView));
         return comicView;
     }
 

@@ -2,12 +2,14 @@
 
 // Shared helpers of the main-window tests.
 #include "ComicLaunchEvent.h"
+#include "ComicMemory.h"
 #include "ComicSelectionTabWidget.h"
 #include "ComicViewWidget.h"
 #include "DesktopComicUtilities.h"
 #include "Orvandel.h"
 #include "TempDir.h"
 #include "TestImages.h"
+#include "ViewerTesting.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -30,17 +32,15 @@ inline std::string MakeComic(const TestSupport::TempDir& folder, const std::stri
 }
 
 // Makes a comic open at the given zero-based page, as if it had been read before.
-inline void RememberPage(const std::string& path, int page) {
-    QString key = QString::fromStdString(path);
-    key.replace(' ', '_').replace('/', '_').replace('\\', '_');
-    QSettings settings(QSettings::UserScope, DesktopComicUtilities::CompanyName,
-                       DesktopComicUtilities::ApplicationName);
-    settings.setValue("PageMemory/" + key, page);
-}
+inline void RememberPage(const std::string& path, int page) { ComicMemory(path).WritePage(page); }
 
 inline void Launch(Orvandel& window, const std::string& path) {
     ComicLaunchEvent launch(path.c_str());
     QCoreApplication::sendEvent(&window, &launch);
+    // Pages load in the background: wait until the comic shows.
+    if (auto* widget = qobject_cast<ComicViewWidget*>(window.SelectedComicWidget()))
+        if (auto* view = widget->findChild<ComicView*>())
+            TestSupport::WaitSettled(*view);
 }
 
 inline ComicSelectionTabWidget* Tabs(Orvandel& window) {

@@ -46,7 +46,8 @@ void ExpectDefaults(const ComicState& state) {
 }
 
 const Lines DefaultOptionLines = {"DefaultState=0", "DefaultView=0", "TwoPageMove=2", "Backcolor=#000000",
-                                  "TwoPageDetectWide=1", "ThumbnailSize=150"};
+                                  "TwoPageDetectWide=1", "ThumbnailSize=150",
+                                  "PageMemoryBudget=268435456"};
 
 } // namespace
 
@@ -115,7 +116,7 @@ TEST(ComicStateStore, WritesTheSectionsInTheirKnownOrder) {
     withLibrary.AddLibraryDirectory("Comics", "/home/u/Comics");
     VIni ini;
     withLibrary.StoreState(ini);
-    EXPECT_EQ(ini.Lines(), (Lines{"[VComicState]", "ThumbnailSize=150", "TwoPageDetectWide=1", "Backcolor=#000000",
+    EXPECT_EQ(ini.Lines(), (Lines{"[VComicState]", "PageMemoryBudget=268435456", "ThumbnailSize=150", "TwoPageDetectWide=1", "Backcolor=#000000",
                                   "TwoPageMove=2", "DefaultView=0", "DefaultState=0", "VLibraries=1", "[VLibraries]",
                                   "Name0=Comics", "Path0=/home/u/Comics"}));
 
@@ -216,6 +217,34 @@ TEST(ComicStateLoad, ReadsOptionsAndLibrariesTableOfFiles) {
         EXPECT_EQ(state.TwoPageAutodetectWidePage(), c.expected.wide) << c.what;
         EXPECT_EQ(state.ThumbnailSize(), c.expected.size) << c.what;
     }
+}
+
+TEST(ComicStateLoad, PageMemoryBudgetLoadsWhenValidAndOldFilesKeepTheDefault) {
+    const long long defaultBudget = 256LL * 1024 * 1024;
+    const struct {
+        Lines lines;
+        long long expected;
+    } cases[] = {
+        {{"[VComicState]", "VLibraries=0"}, defaultBudget},
+        {{"[VComicState]", "VLibraries=0", "PageMemoryBudget=1073741824"}, 1073741824LL},
+        {{"[VComicState]", "VLibraries=0", "PageMemoryBudget=5000000000"}, 5000000000LL},
+        {{"[VComicState]", "VLibraries=0", "PageMemoryBudget=1000"}, defaultBudget},
+        {{"[VComicState]", "VLibraries=0", "PageMemoryBudget=lots"}, defaultBudget},
+        {{"[VComicState]", "VLibraries=0", "PageMemoryBudget=-5"}, defaultBudget},
+    };
+    for (const auto& c : cases) {
+        ComicState state;
+        VIni ini = IniFromLines(c.lines);
+        state.LoadState(ini);
+        EXPECT_EQ(state.PageMemoryBudget(), c.expected) << c.lines.back();
+    }
+    ComicState state;
+    state.SetPageMemoryBudget(64LL * 1024 * 1024);
+    VIni ini;
+    state.StoreState(ini);
+    ComicState reloaded;
+    reloaded.LoadState(ini);
+    EXPECT_EQ(reloaded.PageMemoryBudget(), 64LL * 1024 * 1024);
 }
 
 TEST(ComicStateLoad, LibraryRepeatedInOtherCaseIsSkippedWithALogLine) {

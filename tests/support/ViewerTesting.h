@@ -3,6 +3,8 @@
 // Small helpers for tests that drive the page view and its widget: pages with a marked
 // corner, and mouse and key events sent as the window system would send them.
 
+#include "ComicView.h"
+#include "EventLoopWait.h"
 #include "TestArchive.h"
 #include "TestImages.h"
 
@@ -59,6 +61,12 @@ inline void PressKey(QWidget& widget, int key, const QString& text = QString(),
                      Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
     QApplication::sendEvent(&widget, &event);
+}
+
+// Pages load in the background: waits until the view shows its target page and has
+// nothing left to read.
+inline bool WaitSettled(ComicView& view) {
+    return ProcessEventsUntil([&view] { return view.Settled(); });
 }
 
 // What the viewport shows right now.

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ComicState.h"
+
+#include <QString>
+
+#include <string>
+
+// What is remembered of one comic between sessions: the page last shown and how it was
+// viewed. Stored in the settings store under a key made from the full path, escaped so
+// that no two paths share it; pages remembered under the older folded key are still read.
+class ComicMemory {
+public:
+    struct View {
+        int page = 0;
+        Velloran::ImageState state = Velloran::ImageStateScaled;
+        Velloran::ImageView view = Velloran::ImageViewOnePage;
+        bool rightToLeft = false;
+        bool spreadOffset = false;
+    };
+
+    explicit ComicMemory(std::string path);
+
+    // A comic never seen before gets page 0 and the options' defaults.
+    View Read() const;
+    void WritePage(int page) const;
+    void WriteView(const View& view) const;
+
+    QString Key() const;
+    // The older key, which folds blanks, "/" and "\" into "_".
+    QString LegacyKey() const;
+
+private:
+    std::string _path;
+};

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "PageTurn.h"
+
+#include <QImage>
+#include <QObject>
+#include <QSize>
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+// One decoded page as the loader keeps it.
+struct LoadedPage {
+    enum class Failure { None, Unreadable, FileMissing };
+    QImage image;   // decoded to fit the requested box, or at full size
+    QSize fullSize; // from the image header; invalid when even that could not be read
+    Failure failure = Failure::None;
+};
+
+// Reads and decodes the pages of one open comic on worker threads. The comic is
+// opened and listed once and reused by every read; the interface thread only asks and
+// receives (QImage by value, through queued calls), never waits. Pages near the
+// reader's position are read ahead and behind, kept within a memory budget and evicted
+// farthest first; requests for pages the reader has left are dropped before they run.
+// Destroying the loader while reads run is safe: they finish on their own and their
+// results go nowhere.
+class PageLoader : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Status { Idle, Opening, Open, Failed };
+
+    explicit PageLoader(QObject* parent = nullptr);
+    ~PageLoader() override;
+
+    // Opens and lists the comic in the background; Opened follows.
+    void Open(const std::string& path);
+    Status OpenStatus() const { return _status; }
+    const std::string& Path() const { return _path; }
+    int PageCount() const { return static_cast<int>(_names.size()); }
+    std::string EntryName(int page) const;
+
+    // The cached page, or null.
+    const LoadedPage* Find(int page) const;
+    // Whether the cached page is sharp enough for `box` (an invalid box asks for full size).
+    bool Satisfies(int page, const QSize& box) const;
+    // Known from a page's header once it was read; Unknown before.
+    Velloran::PageShape Shape(int page) const;
+    // Asks for a page decoded to fit `box`; urgent requests run before read-ahead.
+    void Request(int page, const QSize& box, bool urgent);
+    // The reader's position and the pages shown there (kept from eviction); reads ahead
+    // `ahead` pages after `last` and `behind` before `first` at `box`.
+    void SetPosition(int first, int last, const QSize& box, int ahead, int behind);
+    void SetBudget(qint64 bytes);
+    qint64 CachedBytes() const { return _cachedBytes; }
+    int PendingCount() const { return static_cast<int>(_pending.size()) + _checks; }
+
+    // Not cached: answered by FullPageReady and ThumbnailReady.
+    void RequestFullPage(int page);
+    void RequestThumbnail(int page, const QSize& box);
+    // Looks in the background whether the comic file is still there; FileMissing if not.
+    void CheckFile();
+
+signals:
+    void Opened(bool success);
+    void PageReady(int page);
+    void FullPageReady(int page, QImage image);
+    void ThumbnailReady(int page, QImage image);
+    void FileMissing();
+
+private:
+    struct Shared;
+    enum class Kind { Page, Full, Thumbnail };
+
+    void Start(int page, const QSize& box, Kind kind, int priority);
+    void Deliver(int page, Kind kind, LoadedPage result);
+    void Dropped(int page);
+    void ListingDone(bool success, std::vector<std::string> names);
+    void Evict();
+    bool InWindow(int page) const;
+
+    std::shared_ptr<Shared> _shared;
+    std::string _path;
+    Status _status = Status::Idle;
+    std::vector<std::string> _names;
+    std::map<int, LoadedPage> _cache;
+    std::map<int, QSize> _pending; // page -> box being read
+    qint64 _cachedBytes = 0;
+    qint64 _budget = 256LL * 1024 * 1024;
+    int _first = 0;
+    int _last = 0;
+    int _ahead = 0;
+    int _behind = 0;
+    int _checks = 0;
+};
