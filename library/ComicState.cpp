@@ -177,7 +177,9 @@ void ComicState::StoreState(VIni& ini) const {
     ini.SetKeyValueForSection(StateSection, BackcolorKey, _backgroundColor.c_str());
     ini.SetKeyValueForSection(StateSection, TwoPageDetectWideKey, _twoPageAutodetectWidePage ? 1L : 0L);
     ini.SetKeyValueForSection(StateSection, ThumbnailSizeKey, static_cast<long>(_thumbnailSize));
-    ini.SetKeyValueForSection(StateSection, PageMemoryBudgetKey, std::to_string(_pageMemoryBudget).c_str());
+    // Written only once it matters, so files of earlier versions stay as they were.
+    if (_pageMemoryBudget != DefaultPageMemoryBudget || !ini.GetValueForKey(StateSection, PageMemoryBudgetKey).empty())
+        ini.SetKeyValueForSection(StateSection, PageMemoryBudgetKey, std::to_string(_pageMemoryBudget).c_str());
 }
 
 } // namespace Velloran
