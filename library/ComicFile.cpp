@@ -3,9 +3,11 @@
 #include "ArgumentException.h"
 #include "CbrComicFile.h"
 #include "CbzComicFile.h"
+#include "ComicState.h"
 #include "ComicUtilities.h"
 #include "FileException.h"
 #include "FileFormatException.h"
+#include "NaturalOrder.h"
 
 #include <algorithm>
 #include <locale>
@@ -64,31 +66,69 @@ ComicFile* ComicFile::CreateComicFile(const char* path) {
 
 void ComicFile::DisposeComicFile(ComicFile* file) { delete file; }
 
-void ComicFile::Initialize() {
+void ComicFile::Initialize() { Initialize(ComicState::State().PageOrder()); }
+
+void ComicFile::Initialize(PageOrder order) {
     _imageList.clear();
     _nonImageList.clear();
     _comicInformationEntry.clear();
 
     const std::vector<std::string> entries = GetFileList();
-    const std::vector<std::string> imageExtensions = ComicUtilities::SupportedImageExtensions();
+    const std::vector<std::string>& imageExtensions = PageExtensions();
     std::vector<std::string> images;
     std::vector<std::string> others;
     std::string information;
     for (const std::string& entry : entries) {
         const std::string extension = ComicUtilities::GetFileExtension(entry.c_str());
-        if (std::find(imageExtensions.begin(), imageExtensions.end(), extension) != imageExtensions.end())
+        if (!IsJunkEntry(entry) &&
+            std::find(imageExtensions.begin(), imageExtensions.end(), extension) != imageExtensions.end())
             images.push_back(entry);
-        else if (Lowered(entry).find("comicinfo.xml") != std::string::npos)
+        else if (!IsJunkEntry(entry) && Lowered(entry).find("comicinfo.xml") != std::string::npos)
             information = entry;
         else
             others.push_back(entry);
     }
-    // std::string compares bytes as unsigned values, which is the page order.
-    std::stable_sort(images.begin(), images.end());
-    std::stable_sort(others.begin(), others.end());
+    if (order == PageOrderByName) {
+        // std::string compares bytes as unsigned values.
+        std::stable_sort(images.begin(), images.end());
+        std::stable_sort(others.begin(), others.end());
+    } else {
+        std::stable_sort(images.begin(), images.end(), NaturalOrder::Less);
+        std::stable_sort(others.begin(), others.end(), NaturalOrder::Less);
+    }
     _imageList.swap(images);
     _nonImageList.swap(others);
     _comicInformationEntry.swap(information);
+}
+
+const std::vector<std::string>& ComicFile::PageExtensions() {
+    static const std::vector<std::string> extensions = [] {
+        std::vector<std::string> list = ComicUtilities::SupportedImageExtensions();
+        for (const char* extra : {"webp", "avif", "jxl"})
+            list.push_back(extra);
+        return list;
+    }();
+    return extensions;
+}
+
+bool ComicFile::IsJunkEntry(const std::string& name) {
+    std::string::size_type start = 0;
+    while (start <= name.size()) {
+        std::string::size_type end = name.find('/', start);
+        if (end == std::string::npos)
+            end = name.size();
+        const std::string part = name.substr(start, end - start);
+        const bool isFolder = end < name.size();
+        if (isFolder && part == "__MACOSX")
+            return true;
+        if (!isFolder) {
+            const std::string lowered = Lowered(part);
+            return part.compare(0, 2, "._") == 0 || lowered == ".ds_store" || lowered == "thumbs.db" ||
+                   lowered == "desktop.ini";
+        }
+        start = end + 1;
+    }
+    return false;
 }
 
 int ComicFile::NumberOfPages() const { return static_cast<int>(_imageList.size()); }

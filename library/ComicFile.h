@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PageOrder.h"
 #include "VByteArray.h"
 
 #include <string>
@@ -7,7 +8,8 @@
 
 namespace Velloran {
 
-// A comic book archive seen as pages: image entries in byte order of their names.
+// A comic book archive seen as pages: its image entries, in natural order of their
+// names unless the options ask for plain byte order.
 // Made only by CreateComicFile; the caller owns the object. The archive is opened
 // anew for every listing and every read, so nothing is held open between calls.
 class ComicFile {
@@ -26,9 +28,18 @@ public:
     static ComicFile* CreateComicFile(const char* path);
     static void DisposeComicFile(ComicFile* file);
 
-    // Lists the archive and sorts its entries into pages and other entries; the
-    // reader's exceptions pass through, leaving no pages.
+    // Lists the archive and sorts its entries into pages and other entries, in the
+    // page order of the options; the reader's exceptions pass through, leaving no
+    // pages. Junk that archivers and file managers leave behind (__MACOSX/, ._*,
+    // .DS_Store, Thumbs.db, desktop.ini) is never a page.
     void Initialize();
+    void Initialize(PageOrder order);
+
+    // Extensions (lowered, without dot) of entries that become pages: the basic
+    // image formats plus those the program decodes through its own plugins.
+    static const std::vector<std::string>& PageExtensions();
+    // True for the leftovers of other systems that are never pages.
+    static bool IsJunkEntry(const std::string& name);
     int NumberOfPages() const;
     // Bytes of the first page; throws FileException when there is none.
     void GetTitleImage(VByteArray& out) const;

@@ -20,6 +20,7 @@ const char* const TwoPageMoveKey = "TwoPageMove";
 const char* const BackcolorKey = "Backcolor";
 const char* const TwoPageDetectWideKey = "TwoPageDetectWide";
 const char* const ThumbnailSizeKey = "ThumbnailSize";
+const char* const PageOrderKey = "PageOrder";
 const char* const DefaultBackgroundColor = "#000000";
 const int MinimumThumbnailSize = 75;
 const int MaximumThumbnailSize = 600;
@@ -84,6 +85,11 @@ void ComicState::SetThumbnailSize(int size) {
     ThumbnailSizeChanged(size);
 }
 
+void ComicState::SetPageOrder(Velloran::PageOrder order) {
+    if (order == PageOrderNatural || order == PageOrderByName)
+        _pageOrder = order;
+}
+
 void ComicState::AddLibraryDirectory(const char* name, const char* directory) {
     const std::string newName(name ? name : "");
     const std::string newDirectory(directory ? directory : "");
@@ -104,6 +110,7 @@ void ComicState::Reinitialize() {
     _backgroundColor = DefaultBackgroundColor;
     _twoPageAutodetectWidePage = true;
     _thumbnailSize = 150;
+    _pageOrder = PageOrderNatural;
 }
 
 void ComicState::LoadState(VIni& ini) {
@@ -134,6 +141,8 @@ void ComicState::LoadState(VIni& ini) {
     if (ini.GetValueForKeyCast(StateSection, ThumbnailSizeKey, value) && value >= MinimumThumbnailSize &&
         value <= MaximumThumbnailSize)
         SetThumbnailSize(static_cast<int>(value));
+    if (ini.GetValueForKeyCast(StateSection, PageOrderKey, value) && (value == 0 || value == 1))
+        SetPageOrder(static_cast<Velloran::PageOrder>(value));
 }
 
 void ComicState::StoreState(VIni& ini) const {
@@ -151,6 +160,10 @@ void ComicState::StoreState(VIni& ini) const {
     ini.SetKeyValueForSection(StateSection, BackcolorKey, _backgroundColor.c_str());
     ini.SetKeyValueForSection(StateSection, TwoPageDetectWideKey, _twoPageAutodetectWidePage ? 1L : 0L);
     ini.SetKeyValueForSection(StateSection, ThumbnailSizeKey, static_cast<long>(_thumbnailSize));
+    // The default is left out of files that never had the key, so they stay as
+    // older versions wrote them; a stored choice is always updated.
+    if (_pageOrder.load() != PageOrderNatural || !ini.GetValueForKey(StateSection, PageOrderKey).empty())
+        ini.SetKeyValueForSection(StateSection, PageOrderKey, static_cast<long>(_pageOrder.load()));
 }
 
 } // namespace Velloran

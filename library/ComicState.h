@@ -1,6 +1,10 @@
 #pragma once
 
+#include "PageOrder.h"
+
 #include <boost/signals2/signal.hpp>
+
+#include <atomic>
 
 #include <map>
 #include <string>
@@ -64,6 +68,10 @@ public:
     bool TwoPageAutodetectWidePage() const { return _twoPageAutodetectWidePage; }
     void SetTwoPageAutodetectWidePage(bool detect) { _twoPageAutodetectWidePage = detect; }
 
+    // Read by every comic that lists its pages, on any thread.
+    Velloran::PageOrder PageOrder() const { return _pageOrder.load(); }
+    void SetPageOrder(Velloran::PageOrder order);
+
     // Name to folder, ordered by name (UTF-8 both).
     std::map<std::string, std::string> LibraryDirectories() const { return _libraries; }
     // Throws ComicLibraryAlreadyExistsException when the name or the folder is
@@ -86,6 +94,7 @@ private:
     std::string _backgroundColor;
     bool _twoPageAutodetectWidePage = true;
     int _thumbnailSize = 150;
+    std::atomic<Velloran::PageOrder> _pageOrder{PageOrderNatural};
 };
 
 } // namespace Velloran
