@@ -1,8 +1,11 @@
 #include "ComicFile.h"
 
+#include "ArchiveComicFile.h"
+#include "ArchiveSignature.h"
 #include "ArgumentException.h"
 #include "CbrComicFile.h"
 #include "CbzComicFile.h"
+#include "ComicPasswords.h"
 #include "ComicState.h"
 #include "ComicUtilities.h"
 #include "FileException.h"
@@ -11,6 +14,7 @@
 
 #include <algorithm>
 #include <locale>
+#include <mutex>
 
 namespace Velloran {
 
@@ -35,6 +39,16 @@ std::string Trimmed(const std::string& text) {
     return text.substr(first, last - first);
 }
 
+std::mutex& MakersGuard() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+ComicFile::Maker& PdfMaker() {
+    static ComicFile::Maker maker = nullptr;
+    return maker;
+}
+
 } // namespace
 
 ComicFile::ComicFile(const std::string& path) : _path(path) {}
@@ -47,21 +61,75 @@ int ComicFile::ClassifyFileExtension(const char* extension) {
         return ComicFileTypeZip;
     if (lowered == "cbr" || lowered == "rar")
         return ComicFileTypeRar;
+    if (lowered == "cb7" || lowered == "7z")
+        return ComicFileTypeSevenZip;
+    if (lowered == "cbt" || lowered == "tar")
+        return ComicFileTypeTar;
+    if (lowered == "pdf")
+        return ComicFileTypePdf;
     return ComicFileTypeUnknown;
+}
+
+int ComicFile::DetectFileType(const std::string& path) {
+    switch (ArchiveSignature::Detect(path)) {
+    case ArchiveSignature::Zip:
+        return ComicFileTypeZip;
+    case ArchiveSignature::Rar:
+        return ComicFileTypeRar;
+    case ArchiveSignature::SevenZip:
+        return ComicFileTypeSevenZip;
+    case ArchiveSignature::Tar:
+        return ComicFileTypeTar;
+    case ArchiveSignature::Pdf:
+        return ComicFileTypePdf;
+    case ArchiveSignature::Unknown:
+        break;
+    }
+    return ClassifyFileExtension(ComicUtilities::GetFileExtension(path.c_str()).c_str());
+}
+
+void ComicFile::RegisterMaker(int kind, Maker maker) {
+    if (kind != ComicFileTypePdf)
+        throw ArgumentException("Only PDF comics are made outside the library.");
+    std::lock_guard<std::mutex> lock(MakersGuard());
+    PdfMaker() = maker;
 }
 
 ComicFile* ComicFile::CreateComicFile(const char* path) {
     if (!path || *path == '\0')
         throw ArgumentException("The file path cannot be empty.");
     const std::string trimmed = Trimmed(path);
-    switch (ClassifyFileExtension(ComicUtilities::GetFileExtension(trimmed.c_str()).c_str())) {
+    const std::string password = ComicPasswords::Find(trimmed);
+    ComicFile* comic = nullptr;
+    switch (DetectFileType(trimmed)) {
     case ComicFileTypeZip:
-        return new CbzComicFile(trimmed);
+        // minizip cannot decrypt; libarchive reads the encrypted entries.
+        comic = password.empty() ? static_cast<ComicFile*>(new CbzComicFile(trimmed)) : new ArchiveComicFile(trimmed);
+        break;
     case ComicFileTypeRar:
-        return new CbrComicFile(trimmed);
-    default:
-        throw FileFormatException("The file extension was not recognized as a valid format.");
+        comic = new CbrComicFile(trimmed);
+        break;
+    case ComicFileTypeSevenZip:
+    case ComicFileTypeTar:
+        comic = new ArchiveComicFile(trimmed);
+        break;
+    case ComicFileTypePdf: {
+        Maker maker = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(MakersGuard());
+            maker = PdfMaker();
+        }
+        if (maker)
+            comic = maker(trimmed);
+        break;
     }
+    default:
+        break;
+    }
+    if (!comic)
+        throw FileFormatException("The file extension was not recognized as a valid format.");
+    comic->SetPassword(password);
+    return comic;
 }
 
 void ComicFile::DisposeComicFile(ComicFile* file) { delete file; }

@@ -14,18 +14,34 @@ namespace Velloran {
 // anew for every listing and every read, so nothing is held open between calls.
 class ComicFile {
 public:
-    enum FileType { ComicFileTypeZip = 0, ComicFileTypeRar = 1, ComicFileTypeUnknown = 2 };
+    enum FileType {
+        ComicFileTypeZip = 0,
+        ComicFileTypeRar = 1,
+        ComicFileTypeUnknown = 2,
+        ComicFileTypeSevenZip = 3,
+        ComicFileTypeTar = 4,
+        ComicFileTypePdf = 5
+    };
+    // Makes the comic object of a kind the library cannot read itself (PDF, whose
+    // reader needs the toolkit). Registered once at start-up.
+    typedef ComicFile* (*Maker)(const std::string& path);
 
     virtual ~ComicFile();
     ComicFile(const ComicFile&) = delete;
     ComicFile& operator=(const ComicFile&) = delete;
 
-    // Kind of comic for an extension without its dot ("cbz", "Rar", ...).
+    // Kind of comic for an extension without its dot ("cbz", "Rar", "cb7", ...).
     static int ClassifyFileExtension(const char* extension);
-    // Picks the reader by the extension of the trimmed path; does not touch the file.
+    // Kind of comic by the file's signature, or by its extension when the content
+    // is not recognised (or cannot be read).
+    static int DetectFileType(const std::string& path);
+    // Picks the reader for the trimmed path by its content, falling back to the
+    // extension; reads only the file's first bytes (and last, for prefixed ZIPs).
+    // A password remembered for the path (ComicPasswords) is handed on.
     // Throws ArgumentException for a null or empty path, FileFormatException for an
-    // unknown extension.
+    // unknown kind.
     static ComicFile* CreateComicFile(const char* path);
+    static void RegisterMaker(int kind, Maker maker);
     static void DisposeComicFile(ComicFile* file);
 
     // Lists the archive and sorts its entries into pages and other entries, in the

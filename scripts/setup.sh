@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-apps imagemagick fonts-dejavu-core
   zip unzip desktop-file-utils appstream
+  libarchive-dev libarchive-tools 7zip libtinyxml2-dev libpoppler-qt6-dev libavif-dev libjxl-dev
 )
 
 missing=()

@@ -50,7 +50,7 @@ TEST(ComicFileFactory, ClassifiesExtensionsIgnoringCase) {
     const struct {
         const char* extension;
         int kind;
-    } cases[] = {{"cbz", 0}, {"ZIP", 0}, {"CbR", 1}, {"rar", 1}, {"cb7", 2}, {"", 2}, {"cbz ", 2}, {"b/comic", 2}};
+    } cases[] = {{"cbz", 0}, {"ZIP", 0}, {"CbR", 1}, {"rar", 1}, {"cb7", 3}, {"epub", 2}, {"", 2}, {"cbz ", 2}, {"b/comic", 2}};
     for (const auto& c : cases)
         EXPECT_EQ(ComicFile::ClassifyFileExtension(c.extension), c.kind) << c.extension;
     EXPECT_EQ(ComicFile::ClassifyFileExtension(nullptr), ComicFile::ComicFileTypeUnknown);
@@ -78,7 +78,7 @@ TEST(ComicFileFactory, RefusesEmptyPathsAndUnknownExtensions) {
         }
     }
     // Blanks pass the emptiness test but have no extension after trimming.
-    for (const char* path : {"   ", "/a.b/comic", "comic.", "comic.cb7", "comic.cbz.txt"}) {
+    for (const char* path : {"   ", "/a.b/comic", "comic.", "comic.epub", "comic.cbz.txt"}) {
         try {
             ComicFile::CreateComicFile(path);
             FAIL() << path;
