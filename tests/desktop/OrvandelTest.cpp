@@ -115,7 +115,7 @@ TEST_F(OrvandelTest, RefusesNonComicsBeforeMissingFiles) {
         {text, "The specified file is not a recognized comic file."},
         {_folder.File("story.cbz"), "The file no longer exists."},
         {_folder.File("missing.txt"), "The specified file is not a recognized comic file."},
-        {folderNamedLikeComic, "The file no longer exists."},
+        {folderNamedLikeComic, "This is not a comic archive."},
     };
     Orvandel window;
     for (const auto& entry : cases) {
@@ -217,7 +217,7 @@ TEST_F(OrvandelTest, OpenDialogRemembersTheFolderAcrossRuns) {
         Action(window, "action_Open")->trigger();
         ASSERT_EQ(dialogs.FileRequests().size(), 1u);
         EXPECT_EQ(dialogs.FileRequests()[0].caption, "Open Comic");
-        EXPECT_EQ(dialogs.FileRequests()[0].filter, "Comic Files (*.zip *.cbz *.rar *.cbr)");
+        EXPECT_EQ(dialogs.FileRequests()[0].filter, "Comic Files (*.cbz *.zip *.cbr *.rar *.cb7 *.7z *.cbt *.tar *.pdf)");
         EXPECT_EQ(dialogs.FileRequests()[0].directory, "");
         EXPECT_EQ(dialogs.FileRequests()[0].parent, &window);
         ASSERT_EQ(Tabs(window)->count(), 2);
