@@ -99,6 +99,10 @@ ComicFile* ComicFile::CreateComicFile(const char* path) {
     if (!path || *path == '\0')
         throw ArgumentException("The file path cannot be empty.");
     const std::string trimmed = Trimmed(path);
+    // Only files named as comics are opened; among them the content picks the
+    // reader, so an e-book or office file (ZIPs too) never becomes a comic.
+    if (ClassifyFileExtension(ComicUtilities::GetFileExtension(trimmed.c_str()).c_str()) == ComicFileTypeUnknown)
+        throw FileFormatException("The file extension was not recognized as a valid format.");
     const std::string password = ComicPasswords::Find(trimmed);
     ComicFile* comic = nullptr;
     switch (DetectFileType(trimmed)) {

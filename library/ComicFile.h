@@ -35,11 +35,11 @@ public:
     // Kind of comic by the file's signature, or by its extension when the content
     // is not recognised (or cannot be read).
     static int DetectFileType(const std::string& path);
-    // Picks the reader for the trimmed path by its content, falling back to the
-    // extension; reads only the file's first bytes (and last, for prefixed ZIPs).
-    // A password remembered for the path (ComicPasswords) is handed on.
-    // Throws ArgumentException for a null or empty path, FileFormatException for an
-    // unknown kind.
+    // For a path named as a comic (any comic extension), picks the reader by the
+    // file's content, falling back to the extension; reads only the file's first
+    // bytes (and last, for prefixed ZIPs). A password remembered for the path
+    // (ComicPasswords) is handed on. Throws ArgumentException for a null or empty
+    // path, FileFormatException for an extension of no comic kind.
     static ComicFile* CreateComicFile(const char* path);
     static void RegisterMaker(int kind, Maker maker);
     static void DisposeComicFile(ComicFile* file);

@@ -19,7 +19,8 @@
 namespace TestSupport {
 
 inline QByteArray EncodeJxl(const QImage& source, float distance = 1.0f) {
-    const QImage image = source.convertToFormat(QImage::Format_RGBA8888);
+    // Comic pages carry no transparency: encode colour only, as real files do.
+    const QImage image = source.convertToFormat(QImage::Format_RGB888);
     std::unique_ptr<JxlEncoder, void (*)(JxlEncoder*)> encoder(JxlEncoderCreate(nullptr), JxlEncoderDestroy);
     JxlBasicInfo info;
     JxlEncoderInitBasicInfo(&info);
@@ -27,8 +28,8 @@ inline QByteArray EncodeJxl(const QImage& source, float distance = 1.0f) {
     info.ysize = static_cast<uint32_t>(image.height());
     info.bits_per_sample = 8;
     info.num_color_channels = 3;
-    info.num_extra_channels = 1;
-    info.alpha_bits = 8;
+    info.num_extra_channels = 0;
+    info.alpha_bits = 0;
     info.uses_original_profile = JXL_FALSE;
     if (JxlEncoderSetBasicInfo(encoder.get(), &info) != JXL_ENC_SUCCESS)
         throw std::runtime_error("jxl basic info");
@@ -37,8 +38,8 @@ inline QByteArray EncodeJxl(const QImage& source, float distance = 1.0f) {
     JxlEncoderSetColorEncoding(encoder.get(), &color);
     JxlEncoderFrameSettings* settings = JxlEncoderFrameSettingsCreate(encoder.get(), nullptr);
     JxlEncoderSetFrameDistance(settings, distance);
-    const JxlPixelFormat format = {4, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
-    // Rows of RGBA8888 are tightly packed: 4 bytes per pixel is already aligned.
+    // QImage rows start at multiples of 4 bytes.
+    const JxlPixelFormat format = {3, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 4};
     if (JxlEncoderAddImageFrame(settings, &format, image.constBits(), static_cast<size_t>(image.sizeInBytes())) !=
         JXL_ENC_SUCCESS)
         throw std::runtime_error("jxl frame");
