@@ -176,10 +176,10 @@ void LibraryViewContent::ParseLibraryDirectory(QTreeWidgetItem* libraryItem, QTr
     for (const QFileInfo& entry : entries) {
         if (entry.isFile()) {
             const int comicType = Velloran::ComicFile::ClassifyFileExtension(entry.suffix().toUtf8().constData());
-            if (comicType != Velloran::ComicFile::ComicFileTypeZip && comicType != Velloran::ComicFile::ComicFileTypeRar)
+            if (comicType == Velloran::ComicFile::ComicFileTypeUnknown)
                 continue;
             auto* item = new QTreeWidgetItem(parentItem, QStringList(PrettyName(entry)));
-            item->setIcon(0, CachedIcon(comicType == Velloran::ComicFile::ComicFileTypeZip ? ZipIcon : RarIcon));
+            item->setIcon(0, CachedIcon(comicType == Velloran::ComicFile::ComicFileTypeRar ? RarIcon : ZipIcon));
             item->setData(_itemColumnDataType, Qt::UserRole, _itemTypeFile);
             item->setData(_itemColumnDataPath, Qt::UserRole, entry.filePath());
             item->setData(_itemColumnDataComicType, Qt::UserRole, comicType);

@@ -22,6 +22,7 @@ Options::Options(QWidget* parent) : QDialog(parent) {
     ui.widgetColor->SetColor(QColor(QString::fromLatin1(state.BackgroundColor().c_str())));
     ui.checkBoxAutodetectWide->setChecked(state.TwoPageAutodetectWidePage());
     ui.spinBoxThumbnailSize->setValue(state.ThumbnailSize());
+    SelectIndexOrFirst(ui.comboBoxPageOrder, static_cast<int>(state.PageOrder()));
 }
 
 void Options::accept() {
@@ -32,6 +33,7 @@ void Options::accept() {
     state.SetBackgroundColor(ui.widgetColor->Color().name().toUtf8().constData());
     state.SetTwoPageAutodetectWidePage(ui.checkBoxAutodetectWide->isChecked());
     state.SetThumbnailSize(ui.spinBoxThumbnailSize->value());
+    state.SetPageOrder(static_cast<Velloran::PageOrder>(ui.comboBoxPageOrder->currentIndex()));
     DesktopComicUtilities::StoreState();
     QDialog::accept();
 }

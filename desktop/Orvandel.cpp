@@ -2,22 +2,31 @@
 
 #include "ComicDockWidget.h"
 #include "ComicFile.h"
+#include "ComicInfo.h"
 #include "ComicLaunchEvent.h"
+#include "ComicOpenCheck.h"
+#include "ComicPasswordPrompt.h"
+#include "ComicPasswords.h"
 #include "ComicUtilities.h"
 #include "ComicViewWidget.h"
 #include "DesktopComicUtilities.h"
+#include "EncryptedComicException.h"
 #include "LibraryViewContent.h"
 #include "Options.h"
 #include "RecentComicMenu.h"
 #include "UserDialogs.h"
+#include "VException.h"
 
 #include <QCloseEvent>
+#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QSettings>
 #include <QTabBar>
+
+#include <memory>
 
 Orvandel* Orvandel::_instance = nullptr;
 
@@ -33,6 +42,48 @@ const char* const geometryKey = "MainWindow/Geometry";
 const char* const menuFullKey = "MainWindow/MenuFull";
 const char* const tabsKey = "MainWindow/Tabs";
 const char* const homeIcon = ":/Orvandel/Resources/Home.png";
+
+// Lists a comic once before its tab opens: asks for its password where it needs
+// one and reads its ComicInfo.xml. False, with the reason in `failure`, when the
+// comic cannot be listed or the user gave up on the password.
+bool ProbeComic(QWidget* parent, const std::string& path, Velloran::ComicInfo& info, QString& failure) {
+    using Velloran::ComicFile;
+    try {
+        const bool unlocked = ComicPasswordPrompt::Unlock(parent, path, [&] {
+            std::unique_ptr<ComicFile> comic(ComicFile::CreateComicFile(path.c_str()));
+            comic->Initialize();
+            // Entries, not headers, may be what is locked: one page read tells.
+            Velloran::VByteArray bytes;
+            if (comic->NumberOfPages() > 0) {
+                try {
+                    comic->GetTitleImage(bytes);
+                } catch (const Velloran::EncryptedComicException&) {
+                    throw;
+                } catch (...) {
+                    // A damaged page is the page view's to show.
+                }
+            }
+            try {
+                if (comic->GetComicInformation(bytes) &&
+                    !Velloran::ComicInfo::Parse(std::string(bytes.ConstData(), bytes.Size()), info))
+                    qWarning() << "Ignoring the malformed ComicInfo.xml of" << QString::fromUtf8(path.c_str());
+            } catch (const Velloran::EncryptedComicException&) {
+                throw;
+            } catch (...) {
+                qWarning() << "Ignoring the unreadable ComicInfo.xml of" << QString::fromUtf8(path.c_str());
+            }
+        });
+        if (!unlocked)
+            failure = QCoreApplication::translate("Orvandel", "The comic was not opened without its password.");
+        return unlocked;
+    } catch (const std::exception& e) {
+        failure = QCoreApplication::translate("Orvandel", e.what());
+    } catch (...) {
+        // The ZIP reader's own exception is not a std::exception.
+        failure = QCoreApplication::translate("Orvandel", "The file could not be read.");
+    }
+    return false;
+}
 
 const QSize fullIconSize(46, 20);
 const QSize collapsedIconSize(16, 16);
@@ -157,17 +208,19 @@ void Orvandel::AddComicView(std::string path) {
     const int kind = ComicFile::ClassifyFileExtension(
         Velloran::ComicUtilities::GetFileExtension(path.c_str()).c_str());
     // The extension is checked first: a missing text file is "not a comic", not "gone".
-    if (kind != ComicFile::ComicFileTypeZip && kind != ComicFile::ComicFileTypeRar) {
+    if (kind == ComicFile::ComicFileTypeUnknown) {
         ShowOpenError(tr("The specified file is not a recognized comic file."));
         return;
     }
     const QString comicPath = Text(path);
-    if (!QFileInfo(comicPath).isFile()) {
-        ShowOpenError(tr("The file no longer exists."));
+    try {
+        Velloran::ComicOpenCheck::Check(path);
+    } catch (const Velloran::VException& e) {
+        ShowOpenError(tr(e.what()));
         return;
     }
-    const QIcon icon(kind == ComicFile::ComicFileTypeZip ? ":/Orvandel/Resources/FileZip.png"
-                                                         : ":/Orvandel/Resources/FileRar.png");
+    const QIcon icon(kind == ComicFile::ComicFileTypeRar ? ":/Orvandel/Resources/FileRar.png"
+                                                         : ":/Orvandel/Resources/FileZip.png");
 
     int index = -1;
     for (int i = 0; i < _ui.tabWidget->count() && index < 0; ++i) {
@@ -176,11 +229,21 @@ void Orvandel::AddComicView(std::string path) {
             index = i;
     }
     if (index < 0) {
+        Velloran::ComicInfo info;
+        QString failure;
+        if (!ProbeComic(this, path, info, failure)) {
+            ShowOpenError(failure);
+            return;
+        }
         ComicViewWidget* comic = new ComicViewWidget(path.c_str(), this);
         connect(comic, &ComicViewWidget::PageChanged, this, &Orvandel::ComicPageChanged);
+        // Read by the view's reading direction.
+        comic->setProperty("rightToLeft", info.rightToLeft);
         const std::string name = QFileInfo(comicPath).completeBaseName().toUtf8().toStdString();
-        const QString title = Text(Velloran::ComicUtilities::GetPrettyComicName(name));
+        const std::string described = info.DisplayName();
+        const QString title = Text(described.empty() ? Velloran::ComicUtilities::GetPrettyComicName(name) : described);
         index = _ui.tabWidget->addTab(comic, icon, title);
+        _ui.tabWidget->setTabToolTip(index, described.empty() ? QString() : title);
     }
     _ui.tabWidget->setCurrentIndex(index);
     _recentMenu->AddComic(path);
@@ -311,7 +374,7 @@ void Orvandel::OpenTriggered() {
     request.parent = this;
     request.caption = tr("Open Comic");
     request.directory = directory;
-    request.filter = tr("Comic Files (*.zip *.cbz *.rar *.cbr)");
+    request.filter = tr("Comic Files (*.cbz *.zip *.cbr *.rar *.cb7 *.7z *.cbt *.tar *.pdf)");
     const QString file = UserDialogs::GetOpenFileName(request);
     if (file.isEmpty())
         return;
@@ -345,6 +408,8 @@ void Orvandel::LibrariesCloseTriggered() {
 void Orvandel::TabCloseRequested(int index) {
     QWidget* page = _ui.tabWidget->widget(index);
     _ui.tabWidget->removeTab(index);
+    if (ComicViewWidget* comic = qobject_cast<ComicViewWidget*>(page))
+        Velloran::ComicPasswords::Forget(comic->Path());
     // The home page only leaves the tab bar; Home puts it back.
     if (page && page != _homeWidget)
         delete page;

@@ -54,7 +54,8 @@ bool UserDialogs::GetText(const TextRequest& request, QString* text) {
     Qt::WindowFlags flags = Qt::Dialog;
     if (request.toolWindow)
         flags |= Qt::Tool;
-    const QString entered = QInputDialog::getText(request.parent, request.title, request.label, QLineEdit::Normal,
+    const QLineEdit::EchoMode echo = request.password ? QLineEdit::Password : QLineEdit::Normal;
+    const QString entered = QInputDialog::getText(request.parent, request.title, request.label, echo,
                                                   request.preset, &accepted, flags);
     if (accepted && text)
         *text = entered;

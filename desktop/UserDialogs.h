@@ -34,6 +34,7 @@ public:
         QString label;
         QString preset;
         bool toolWindow = false;
+        bool password = false; // hide what is typed
     };
 
     // Each handler replaces the real dialog when set. The file handlers return an

@@ -1,16 +1,22 @@
 #include "ComicFile.h"
 
+#include "ArchiveComicFile.h"
+#include "ArchiveSignature.h"
 #include "ArgumentException.h"
 #include "CbrComicFile.h"
 #include "CbzComicFile.h"
+#include "ComicPasswords.h"
+#include "ComicState.h"
 #include "ComicUtilities.h"
 #include "FileException.h"
 #include "FileFormatException.h"
+#include "NaturalOrder.h"
 
 #include <algorithm>
 #include <deque>
 #include <locale>
 #include <map>
+#include <mutex>
 
 namespace Velloran {
 
@@ -35,6 +41,16 @@ std::string Trimmed(const std::string& text) {
     return text.substr(first, last - first);
 }
 
+std::mutex& MakersGuard() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+ComicFile::Maker& PdfMaker() {
+    static ComicFile::Maker maker = nullptr;
+    return maker;
+}
+
 } // namespace
 
 ComicFile::ComicFile(const std::string& path) : _path(path) {}
@@ -47,33 +63,93 @@ int ComicFile::ClassifyFileExtension(const char* extension) {
         return ComicFileTypeZip;
     if (lowered == "cbr" || lowered == "rar")
         return ComicFileTypeRar;
+    if (lowered == "cb7" || lowered == "7z")
+        return ComicFileTypeSevenZip;
+    if (lowered == "cbt" || lowered == "tar")
+        return ComicFileTypeTar;
+    if (lowered == "pdf")
+        return ComicFileTypePdf;
     return ComicFileTypeUnknown;
+}
+
+int ComicFile::DetectFileType(const std::string& path) {
+    switch (ArchiveSignature::Detect(path)) {
+    case ArchiveSignature::Zip:
+        return ComicFileTypeZip;
+    case ArchiveSignature::Rar:
+        return ComicFileTypeRar;
+    case ArchiveSignature::SevenZip:
+        return ComicFileTypeSevenZip;
+    case ArchiveSignature::Tar:
+        return ComicFileTypeTar;
+    case ArchiveSignature::Pdf:
+        return ComicFileTypePdf;
+    case ArchiveSignature::Unknown:
+        break;
+    }
+    return ClassifyFileExtension(ComicUtilities::GetFileExtension(path.c_str()).c_str());
+}
+
+void ComicFile::RegisterMaker(int kind, Maker maker) {
+    if (kind != ComicFileTypePdf)
+        throw ArgumentException("Only PDF comics are made outside the library.");
+    std::lock_guard<std::mutex> lock(MakersGuard());
+    PdfMaker() = maker;
 }
 
 ComicFile* ComicFile::CreateComicFile(const char* path) {
     if (!path || *path == '\0')
         throw ArgumentException("The file path cannot be empty.");
     const std::string trimmed = Trimmed(path);
-    switch (ClassifyFileExtension(ComicUtilities::GetFileExtension(trimmed.c_str()).c_str())) {
-    case ComicFileTypeZip:
-        return new CbzComicFile(trimmed);
-    case ComicFileTypeRar:
-        return new CbrComicFile(trimmed);
-    default:
+    // Only files named as comics are opened; among them the content picks the
+    // reader, so an e-book or office file (ZIPs too) never becomes a comic.
+    if (ClassifyFileExtension(ComicUtilities::GetFileExtension(trimmed.c_str()).c_str()) == ComicFileTypeUnknown)
         throw FileFormatException("The file extension was not recognized as a valid format.");
+    const std::string password = ComicPasswords::Find(trimmed);
+    ComicFile* comic = nullptr;
+    switch (DetectFileType(trimmed)) {
+    case ComicFileTypeZip:
+        // minizip cannot decrypt; libarchive reads the encrypted entries.
+        comic = password.empty() ? static_cast<ComicFile*>(new CbzComicFile(trimmed)) : new ArchiveComicFile(trimmed);
+        break;
+    case ComicFileTypeRar:
+        comic = new CbrComicFile(trimmed);
+        break;
+    case ComicFileTypeSevenZip:
+    case ComicFileTypeTar:
+        comic = new ArchiveComicFile(trimmed);
+        break;
+    case ComicFileTypePdf: {
+        Maker maker = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(MakersGuard());
+            maker = PdfMaker();
+        }
+        if (maker)
+            comic = maker(trimmed);
+        break;
     }
+    default:
+        break;
+    }
+    if (!comic)
+        throw FileFormatException("The file extension was not recognized as a valid format.");
+    comic->SetPassword(password);
+    return comic;
 }
 
 void ComicFile::DisposeComicFile(ComicFile* file) { delete file; }
 
-void ComicFile::Initialize() {
+void ComicFile::Initialize() { Initialize(ComicState::State().PageOrder()); }
+
+void ComicFile::Initialize(PageOrder order) {
     _imageList.clear();
     _imageEntries.clear();
     _nonImageList.clear();
     _comicInformationEntry.clear();
 
     const std::vector<Entry> listed = ListEntries();
-    const std::vector<std::string> imageExtensions = ComicUtilities::SupportedImageExtensions();
+    const std::vector<std::string>& imageExtensions = PageExtensions();
     std::vector<std::string> images;
     std::vector<std::string> others;
     std::string information;
@@ -83,18 +159,24 @@ void ComicFile::Initialize() {
     for (std::size_t index = 0; index < listed.size(); ++index) {
         const std::string& entry = listed[index].name;
         const std::string extension = ComicUtilities::GetFileExtension(entry.c_str());
-        if (!listed[index].folder &&
+        if (!listed[index].folder && !IsJunkEntry(entry) &&
             std::find(imageExtensions.begin(), imageExtensions.end(), extension) != imageExtensions.end()) {
             images.push_back(entry);
             positions[entry].push_back(index);
-        } else if (!listed[index].folder && Lowered(entry).find("comicinfo.xml") != std::string::npos)
+        } else if (!listed[index].folder && !IsJunkEntry(entry) &&
+                   Lowered(entry).find("comicinfo.xml") != std::string::npos)
             information = entry;
         else
             others.push_back(entry);
     }
-    // std::string compares bytes as unsigned values, which is the page order.
-    std::stable_sort(images.begin(), images.end());
-    std::stable_sort(others.begin(), others.end());
+    if (order == PageOrderByName) {
+        // std::string compares bytes as unsigned values.
+        std::stable_sort(images.begin(), images.end());
+        std::stable_sort(others.begin(), others.end());
+    } else {
+        std::stable_sort(images.begin(), images.end(), NaturalOrder::Less);
+        std::stable_sort(others.begin(), others.end(), NaturalOrder::Less);
+    }
     // The sort is stable, so equal names keep their archive order.
     std::vector<std::size_t> pageEntries;
     for (const std::string& image : images) {
@@ -109,6 +191,36 @@ void ComicFile::Initialize() {
     _imageList.swap(images);
     _nonImageList.swap(others);
     _comicInformationEntry.swap(information);
+}
+
+const std::vector<std::string>& ComicFile::PageExtensions() {
+    static const std::vector<std::string> extensions = [] {
+        std::vector<std::string> list = ComicUtilities::SupportedImageExtensions();
+        for (const char* extra : {"webp", "avif", "jxl"})
+            list.push_back(extra);
+        return list;
+    }();
+    return extensions;
+}
+
+bool ComicFile::IsJunkEntry(const std::string& name) {
+    std::string::size_type start = 0;
+    while (start <= name.size()) {
+        std::string::size_type end = name.find('/', start);
+        if (end == std::string::npos)
+            end = name.size();
+        const std::string part = name.substr(start, end - start);
+        const bool isFolder = end < name.size();
+        if (isFolder && part == "__MACOSX")
+            return true;
+        if (!isFolder) {
+            const std::string lowered = Lowered(part);
+            return part.compare(0, 2, "._") == 0 || lowered == ".ds_store" || lowered == "thumbs.db" ||
+                   lowered == "desktop.ini";
+        }
+        start = end + 1;
+    }
+    return false;
 }
 
 int ComicFile::NumberOfPages() const { return static_cast<int>(_imageList.size()); }

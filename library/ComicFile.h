@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PageOrder.h"
 #include "VByteArray.h"
 
 #include <cstddef>
@@ -8,7 +9,8 @@
 
 namespace Velloran {
 
-// A comic book archive seen as pages: image entries in byte order of their names.
+// A comic book archive seen as pages: its image entries, in natural order of their
+// names unless the options ask for plain byte order.
 // Made only by CreateComicFile; the caller owns the object. The readers list the
 // archive once per Initialize and keep what they need to find each entry again.
 // After Initialize, GetPage, GetFile and ReadFile may be called from several
@@ -19,23 +21,48 @@ public:
     // refused past this while it is read, and memory per read stays bounded.
     static constexpr long MaximumEntryBytes = 256L * 1024 * 1024;
 
-    enum FileType { ComicFileTypeZip = 0, ComicFileTypeRar = 1, ComicFileTypeUnknown = 2 };
+    enum FileType {
+        ComicFileTypeZip = 0,
+        ComicFileTypeRar = 1,
+        ComicFileTypeUnknown = 2,
+        ComicFileTypeSevenZip = 3,
+        ComicFileTypeTar = 4,
+        ComicFileTypePdf = 5
+    };
+    // Makes the comic object of a kind the library cannot read itself (PDF, whose
+    // reader needs the toolkit). Registered once at start-up.
+    typedef ComicFile* (*Maker)(const std::string& path);
 
     virtual ~ComicFile();
     ComicFile(const ComicFile&) = delete;
     ComicFile& operator=(const ComicFile&) = delete;
 
-    // Kind of comic for an extension without its dot ("cbz", "Rar", ...).
+    // Kind of comic for an extension without its dot ("cbz", "Rar", "cb7", ...).
     static int ClassifyFileExtension(const char* extension);
-    // Picks the reader by the extension of the trimmed path; does not touch the file.
-    // Throws ArgumentException for a null or empty path, FileFormatException for an
-    // unknown extension.
+    // Kind of comic by the file's signature, or by its extension when the content
+    // is not recognised (or cannot be read).
+    static int DetectFileType(const std::string& path);
+    // For a path named as a comic (any comic extension), picks the reader by the
+    // file's content, falling back to the extension; reads only the file's first
+    // bytes (and last, for prefixed ZIPs). A password remembered for the path
+    // (ComicPasswords) is handed on. Throws ArgumentException for a null or empty
+    // path, FileFormatException for an extension of no comic kind.
     static ComicFile* CreateComicFile(const char* path);
+    static void RegisterMaker(int kind, Maker maker);
     static void DisposeComicFile(ComicFile* file);
 
-    // Lists the archive and sorts its entries into pages and other entries; the
-    // reader's exceptions pass through, leaving no pages.
+    // Lists the archive and sorts its entries into pages and other entries, in the
+    // page order of the options; the reader's exceptions pass through, leaving no
+    // pages. Junk that archivers and file managers leave behind (__MACOSX/, ._*,
+    // .DS_Store, Thumbs.db, desktop.ini) is never a page.
     void Initialize();
+    void Initialize(PageOrder order);
+
+    // Extensions (lowered, without dot) of entries that become pages: the basic
+    // image formats plus those the program decodes through its own plugins.
+    static const std::vector<std::string>& PageExtensions();
+    // True for the leftovers of other systems that are never pages.
+    static bool IsJunkEntry(const std::string& name);
     int NumberOfPages() const;
     // Bytes of the first page; throws FileException when there is none.
     void GetTitleImage(VByteArray& out) const;

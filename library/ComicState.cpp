@@ -24,6 +24,7 @@ const char* const ThumbnailSizeKey = "ThumbnailSize";
 const char* const PageMemoryBudgetKey = "PageMemoryBudget";
 const long long MinimumPageMemoryBudget = 16LL * 1024 * 1024;
 const long long DefaultPageMemoryBudget = 256LL * 1024 * 1024;
+const char* const PageOrderKey = "PageOrder";
 const char* const DefaultBackgroundColor = "#000000";
 const int MinimumThumbnailSize = 75;
 const int MaximumThumbnailSize = 600;
@@ -93,6 +94,11 @@ void ComicState::SetThumbnailSize(int size) {
     ThumbnailSizeChanged(size);
 }
 
+void ComicState::SetPageOrder(Velloran::PageOrder order) {
+    if (order == PageOrderNatural || order == PageOrderByName)
+        _pageOrder = order;
+}
+
 void ComicState::AddLibraryDirectory(const char* name, const char* directory) {
     const std::string newName(name ? name : "");
     const std::string newDirectory(directory ? directory : "");
@@ -114,6 +120,7 @@ void ComicState::Reinitialize() {
     _twoPageAutodetectWidePage = true;
     _thumbnailSize = 150;
     _pageMemoryBudget = DefaultPageMemoryBudget;
+    _pageOrder = PageOrderNatural;
 }
 
 void ComicState::LoadState(VIni& ini) {
@@ -160,6 +167,8 @@ void ComicState::LoadState(VIni& ini) {
         } catch (const std::exception&) {
         }
     }
+    if (ini.GetValueForKeyCast(StateSection, PageOrderKey, value) && (value == 0 || value == 1))
+        SetPageOrder(static_cast<Velloran::PageOrder>(value));
 }
 
 void ComicState::StoreState(VIni& ini) const {
@@ -180,6 +189,10 @@ void ComicState::StoreState(VIni& ini) const {
     // Written only once it matters, so files of earlier versions stay as they were.
     if (_pageMemoryBudget != DefaultPageMemoryBudget || !ini.GetValueForKey(StateSection, PageMemoryBudgetKey).empty())
         ini.SetKeyValueForSection(StateSection, PageMemoryBudgetKey, std::to_string(_pageMemoryBudget).c_str());
+    // The default is left out of files that never had the key, so they stay as
+    // older versions wrote them; a stored choice is always updated.
+    if (_pageOrder.load() != PageOrderNatural || !ini.GetValueForKey(StateSection, PageOrderKey).empty())
+        ini.SetKeyValueForSection(StateSection, PageOrderKey, static_cast<long>(_pageOrder.load()));
 }
 
 } // namespace Velloran

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "PageOrder.h"
+
 #include <boost/signals2/signal.hpp>
+
+#include <atomic>
 
 #include <map>
 #include <string>
@@ -68,6 +72,10 @@ public:
     bool TwoPageAutodetectWidePage() const { return _twoPageAutodetectWidePage; }
     void SetTwoPageAutodetectWidePage(bool detect) { _twoPageAutodetectWidePage = detect; }
 
+    // Read by every comic that lists its pages, on any thread.
+    Velloran::PageOrder PageOrder() const { return _pageOrder.load(); }
+    void SetPageOrder(Velloran::PageOrder order);
+
     // Name to folder, ordered by name (UTF-8 both).
     std::map<std::string, std::string> LibraryDirectories() const { return _libraries; }
     // Throws ComicLibraryAlreadyExistsException when the name or the folder is
@@ -91,6 +99,7 @@ private:
     bool _twoPageAutodetectWidePage = true;
     int _thumbnailSize = 150;
     long long _pageMemoryBudget = 256LL * 1024 * 1024;
+    std::atomic<Velloran::PageOrder> _pageOrder{PageOrderNatural};
 };
 
 } // namespace Velloran

@@ -191,6 +191,7 @@ TEST_F(OptionsTest, ComboEntriesStoreTheirEnumerationValue) {
     const Velloran::ComicState& state = Velloran::ComicState::State();
     const std::function<int()> view = [&] { return static_cast<int>(state.DefaultImageView()); };
     const std::function<int()> imageState = [&] { return static_cast<int>(state.DefaultImageState()); };
+    const std::function<int()> pageOrder = [&] { return static_cast<int>(state.PageOrder()); };
     const Case cases[] = {
         {"comboBoxImageView", "1 Page", view, 0},
         {"comboBoxImageView", "2 Pages", view, 1},
@@ -198,12 +199,15 @@ TEST_F(OptionsTest, ComboEntriesStoreTheirEnumerationValue) {
         {"comboBoxImageState", "Fit to Width", imageState, 1},
         {"comboBoxImageState", "Fit to Height", imageState, 2},
         {"comboBoxImageState", "Fit to Width and Height", imageState, 3},
+        {"comboBoxPageOrder", "By name", pageOrder, 1},
+        {"comboBoxPageOrder", "Natural (2 before 10)", pageOrder, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
         // Start from another value so that picking the entry is a change.
         Velloran::ComicState::State().SetDefaultImageView(static_cast<Velloran::ImageView>(c.expected == 1 ? 0 : 1));
         Velloran::ComicState::State().SetDefaultImageState(static_cast<Velloran::ImageState>((c.expected + 1) % 4));
+        Velloran::ComicState::State().SetPageOrder(static_cast<Velloran::PageOrder>(c.expected == 1 ? 0 : 1));
         Options dialog;
         QComboBox* combo = Find<QComboBox>(dialog, c.combo);
         const int index = combo->findText(c.entry);

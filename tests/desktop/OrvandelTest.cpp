@@ -108,6 +108,12 @@ TEST_F(OrvandelTest, RefusesNonComicsBeforeMissingFiles) {
     TestSupport::WriteFileBytes(text, "not a comic");
     const std::string folderNamedLikeComic = _folder.File("folder.cbz");
     std::filesystem::create_directory(folderNamedLikeComic);
+    const std::string emptyComic = _folder.File("empty.cbz");
+    TestSupport::WriteFileBytes(emptyComic, "");
+    const std::string textNamedLikeComic = _folder.File("letter.cbr");
+    TestSupport::WriteFileBytes(textNamedLikeComic, "Dear reader, this is no comic.");
+    const std::string damaged = _folder.File("damaged.cbz");
+    TestSupport::WriteFileBytes(damaged, std::string("PK\x03\x04", 4) + std::string(200, 'x'));
     const struct {
         std::string path;
         const char* message;
@@ -115,7 +121,10 @@ TEST_F(OrvandelTest, RefusesNonComicsBeforeMissingFiles) {
         {text, "The specified file is not a recognized comic file."},
         {_folder.File("story.cbz"), "The file no longer exists."},
         {_folder.File("missing.txt"), "The specified file is not a recognized comic file."},
-        {folderNamedLikeComic, "The file no longer exists."},
+        {folderNamedLikeComic, "This is not a comic archive."},
+        {emptyComic, "The file is empty."},
+        {textNamedLikeComic, "This is not a comic archive."},
+        {damaged, "The file could not be loaded."},
     };
     Orvandel window;
     for (const auto& entry : cases) {
@@ -132,6 +141,36 @@ TEST_F(OrvandelTest, RefusesNonComicsBeforeMissingFiles) {
         EXPECT_EQ(Tabs(window)->count(), 1);
         EXPECT_TRUE(Recent(window).isEmpty());
     }
+}
+
+TEST_F(OrvandelTest, ComicInfoTitlesTheTabAndMarksRightToLeftComics) {
+    const std::string described = _folder.File("saga-012.cbz");
+    const std::string malformed = _folder.File("Batman 012.cbz");
+    const QByteArray page = TestSupport::MakeImageBytes(40, 60, Qt::red);
+    TestSupport::WriteZip(described, {{"1.png", TestSupport::ToStdString(page)},
+                                      {"ComicInfo.xml", "<ComicInfo><Series>Saga</Series><Number>12</Number>"
+                                                        "<Title>The Fall</Title><Manga>YesAndRightToLeft</Manga>"
+                                                        "</ComicInfo>"}});
+    TestSupport::WriteZip(malformed, {{"1.png", TestSupport::ToStdString(page)}, {"ComicInfo.xml", "<ComicInfo><Ti"}});
+    // A RAR under a ZIP's name opens as well: content decides.
+    const std::string rarNamedZip = _folder.File("rar.cbz");
+    TestSupport::WriteRar(rarNamedZip, {{"1.png", TestSupport::ToStdString(page)}});
+
+    Orvandel window;
+    Launch(window, described);
+    Launch(window, malformed);
+    Launch(window, rarNamedZip);
+    ASSERT_EQ(Tabs(window)->count(), 4);
+    EXPECT_EQ(Tabs(window)->tabText(1), QString::fromUtf8("Saga #12 \u2013 The Fall"));
+    EXPECT_EQ(Tabs(window)->tabToolTip(1), Tabs(window)->tabText(1));
+    EXPECT_TRUE(Tabs(window)->widget(1)->property("rightToLeft").toBool());
+    // Malformed information is ignored without a dialog: the file name is the title.
+    EXPECT_EQ(Tabs(window)->tabText(2), "Batman #12");
+    EXPECT_FALSE(Tabs(window)->widget(2)->property("rightToLeft").toBool());
+    auto* rar = qobject_cast<ComicViewWidget*>(Tabs(window)->widget(3));
+    ASSERT_NE(rar, nullptr);
+    EXPECT_EQ(rar->NumberOfPages(), 1);
+    EXPECT_EQ(Recent(window).size(), 3);
 }
 
 TEST_F(OrvandelTest, ReopeningSelectsTheOpenTabIgnoringCaseAndMovesItToTheTopOfRecent) {
@@ -217,7 +256,7 @@ TEST_F(OrvandelTest, OpenDialogRemembersTheFolderAcrossRuns) {
         Action(window, "action_Open")->trigger();
         ASSERT_EQ(dialogs.FileRequests().size(), 1u);
         EXPECT_EQ(dialogs.FileRequests()[0].caption, "Open Comic");
-        EXPECT_EQ(dialogs.FileRequests()[0].filter, "Comic Files (*.zip *.cbz *.rar *.cbr)");
+        EXPECT_EQ(dialogs.FileRequests()[0].filter, "Comic Files (*.cbz *.zip *.cbr *.rar *.cb7 *.7z *.cbt *.tar *.pdf)");
         EXPECT_EQ(dialogs.FileRequests()[0].directory, "");
         EXPECT_EQ(dialogs.FileRequests()[0].parent, &window);
         ASSERT_EQ(Tabs(window)->count(), 2);

@@ -163,13 +163,12 @@ TEST(CbrComicFile, ArchiveWithoutEntriesListsNothing) {
 
 TEST(CbrComicFile, UnreadableArchivesAreReportedAsSuch) {
     TempDir dir;
-    const std::string zip = dir.File("zip.cbr");
-    TestSupport::WriteZip(zip, {{"p.jpg", "x"}});
+    // A ZIP named .cbr is read as the ZIP it is (content decides the reader).
     const std::string garbage = dir.File("garbage.rar");
     TestSupport::WriteFileBytes(garbage, std::string(3000, 'R'));
     const std::string folder = dir.File("folder.rar");
     std::filesystem::create_directory(folder);
-    for (const std::string& path : {zip, garbage, folder, dir.File("missing.cbr")}) {
+    for (const std::string& path : {garbage, folder, dir.File("missing.cbr")}) {
         std::unique_ptr<ComicFile> comic(ComicFile::CreateComicFile(path.c_str()));
         EXPECT_EQ(FileFailure([&] { comic->Initialize(); }), "The archive could not be read.") << path;
         EXPECT_EQ(FileFailure([&] { Read(*comic, "p.jpg"); }), "The archive could not be read.") << path;

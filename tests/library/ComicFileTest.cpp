@@ -1,6 +1,7 @@
 #include "ArgumentException.h"
 #include "CbzComicFile.h"
 #include "ComicFile.h"
+#include "ComicState.h"
 #include "FileFormatMinizipException.h"
 #include "TempDir.h"
 #include "TestArchive.h"
@@ -49,7 +50,7 @@ TEST(ComicFileFactory, ClassifiesExtensionsIgnoringCase) {
     const struct {
         const char* extension;
         int kind;
-    } cases[] = {{"cbz", 0}, {"ZIP", 0}, {"CbR", 1}, {"rar", 1}, {"cb7", 2}, {"", 2}, {"cbz ", 2}, {"b/comic", 2}};
+    } cases[] = {{"cbz", 0}, {"ZIP", 0}, {"CbR", 1}, {"rar", 1}, {"cb7", 3}, {"epub", 2}, {"", 2}, {"cbz ", 2}, {"b/comic", 2}};
     for (const auto& c : cases)
         EXPECT_EQ(ComicFile::ClassifyFileExtension(c.extension), c.kind) << c.extension;
     EXPECT_EQ(ComicFile::ClassifyFileExtension(nullptr), ComicFile::ComicFileTypeUnknown);
@@ -77,7 +78,7 @@ TEST(ComicFileFactory, RefusesEmptyPathsAndUnknownExtensions) {
         }
     }
     // Blanks pass the emptiness test but have no extension after trimming.
-    for (const char* path : {"   ", "/a.b/comic", "comic.", "comic.cb7", "comic.cbz.txt"}) {
+    for (const char* path : {"   ", "/a.b/comic", "comic.", "comic.epub", "comic.cbz.txt"}) {
         try {
             ComicFile::CreateComicFile(path);
             FAIL() << path;
@@ -87,7 +88,7 @@ TEST(ComicFileFactory, RefusesEmptyPathsAndUnknownExtensions) {
     }
 }
 
-TEST(ComicFileModel, SortsPagesByteWiseAndSetsAsideOtherEntries) {
+TEST(ComicFileModel, SortsPagesByNameOnRequestAndSetsAsideOtherEntries) {
     TempDir dir;
     const std::string path = dir.File("sorted.cbz");
     const std::vector<std::string> names = {"p2.jpg",       "p10.jpg",        "P1.JPG",         "notes.txt",
@@ -98,10 +99,12 @@ TEST(ComicFileModel, SortsPagesByteWiseAndSetsAsideOtherEntries) {
         entries.push_back({names[i], names[i] == "scans/" ? "" : PageBytes(static_cast<int>(i))});
     TestSupport::WriteZip(path, entries);
 
-    std::unique_ptr<ComicFile> comic = Open(path);
-    EXPECT_EQ(comic->ImageList(), (std::vector<std::string>{"P1.JPG", "__MACOSX/._p1.jpg", "a.tiff", "b.Png",
-                                                            "cover.txt.jpeg", "p10.jpg", "p2.jpg"}));
-    EXPECT_EQ(comic->NonImageList(), (std::vector<std::string>{"cover.jpeg.txt", "notes.txt", "scans/", "z.webp"}));
+    std::unique_ptr<ComicFile> comic(ComicFile::CreateComicFile(path.c_str()));
+    comic->Initialize(PageOrderByName);
+    EXPECT_EQ(comic->ImageList(), (std::vector<std::string>{"P1.JPG", "a.tiff", "b.Png", "cover.txt.jpeg", "p10.jpg",
+                                                            "p2.jpg", "z.webp"}));
+    EXPECT_EQ(comic->NonImageList(),
+              (std::vector<std::string>{"__MACOSX/._p1.jpg", "cover.jpeg.txt", "notes.txt", "scans/"}));
     EXPECT_EQ(comic->NumberOfPages(), 7);
 
     // Every entry reads back byte for byte, by the name the listing gave.
@@ -118,9 +121,38 @@ TEST(ComicFileModel, SortsPagesByteWiseAndSetsAsideOtherEntries) {
     EXPECT_EQ(Bytes(information), entries[4].bytes);
 
     // Initialising again rebuilds the same lists rather than adding to them.
-    comic->Initialize();
+    comic->Initialize(PageOrderByName);
     EXPECT_EQ(comic->NumberOfPages(), 7);
     EXPECT_EQ(comic->NonImageList().size(), 4u);
+}
+
+TEST(ComicFileModel, OrdersPagesNaturallyByDefaultAndLeavesJunkOut) {
+    TempDir dir;
+    const std::string path = dir.File("natural.cbz");
+    const std::vector<std::string> names = {
+        "chapter10/1.jpg", "chapter2/10.jpg", "chapter2/2.jpg", "chapter2/1.jpg", "__MACOSX/chapter2/._1.jpg",
+        "__MACOSX/._cover.JPG", "._10.jpg", ".DS_Store", "chapter2/Thumbs.db", "desktop.ini", "Cover.jpg",
+        "chapter2/.DS_Store", "notes/__MACOSX.jpg"};
+    std::vector<ArchiveEntry> entries;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        entries.push_back({names[i], PageBytes(static_cast<int>(i))});
+    TestSupport::WriteZip(path, entries);
+
+    ComicState::State().Reinitialize();
+    std::unique_ptr<ComicFile> comic = Open(path);
+    EXPECT_EQ(comic->ImageList(), (std::vector<std::string>{"chapter2/1.jpg", "chapter2/2.jpg", "chapter2/10.jpg",
+                                                            "chapter10/1.jpg", "Cover.jpg", "notes/__MACOSX.jpg"}));
+    EXPECT_EQ(comic->NonImageList().size(), 7u);
+    VByteArray title;
+    comic->GetTitleImage(title);
+    EXPECT_EQ(Bytes(title), entries[3].bytes);
+
+    // The option switches every comic listed afterwards back to byte order.
+    ComicState::State().SetPageOrder(PageOrderByName);
+    comic->Initialize();
+    EXPECT_EQ(comic->ImageList(), (std::vector<std::string>{"Cover.jpg", "chapter10/1.jpg", "chapter2/1.jpg",
+                                                            "chapter2/10.jpg", "chapter2/2.jpg", "notes/__MACOSX.jpg"}));
+    ComicState::State().Reinitialize();
 }
 
 TEST(ComicFileModel, LaterInformationEntryWinsAndEmptyOneReportsFalse) {

@@ -8,6 +8,7 @@
 
 #include <iostream>
 #include <sstream>
+#include <algorithm>
 
 using namespace Velloran;
 using Lines = std::vector<std::string>;
@@ -43,6 +44,7 @@ void ExpectDefaults(const ComicState& state) {
     EXPECT_TRUE(state.TwoPageAutodetectWidePage());
     EXPECT_EQ(state.ThumbnailSize(), 150);
     EXPECT_FLOAT_EQ(state.MagnifierMagnification(), 2.0f);
+    EXPECT_EQ(state.PageOrder(), PageOrderNatural);
 }
 
 const Lines DefaultOptionLines = {"DefaultState=0", "DefaultView=0", "TwoPageMove=2", "Backcolor=#000000",
@@ -61,6 +63,7 @@ TEST(ComicState, StartsWithDefaultsAndReinitializeRestoresThemSilently) {
     state.SetBackgroundColor("#123456");
     state.SetTwoPageAutodetectWidePage(false);
     state.SetThumbnailSize(300);
+    state.SetPageOrder(PageOrderByName);
     SignalLog log(state);
     state.Reinitialize();
     ExpectDefaults(state);
@@ -291,4 +294,36 @@ TEST(ComicStateLoad, ColourAndThumbnailSizeSignalWhileLoading) {
     VIni changed = IniFromLines({"[VComicState]", "VLibraries=0", "Backcolor=#FFFFFF", "ThumbnailSize=80"});
     state.LoadState(changed);
     EXPECT_EQ(log.events, (Lines{"size 150", "color #FFFFFF", "size 80"}));
+}
+
+TEST(ComicStatePageOrder, LoadsStoresAndLeavesOlderFilesAsTheyWere) {
+    ComicState state;
+    state.SetPageOrder(static_cast<PageOrder>(7));
+    EXPECT_EQ(state.PageOrder(), PageOrderNatural);
+
+    // A file without the key keeps natural order, and storing the default adds no line.
+    VIni older = IniFromLines({"[VComicState]", "VLibraries=0", "ThumbnailSize=150"});
+    state.LoadState(older);
+    EXPECT_EQ(state.PageOrder(), PageOrderNatural);
+    state.StoreState(older);
+    EXPECT_EQ(std::count(older.Lines().begin(), older.Lines().end(), "PageOrder=0"), 0);
+
+    // By name is stored, loaded back, and set back to natural in the same file.
+    state.SetPageOrder(PageOrderByName);
+    VIni ini;
+    state.StoreState(ini);
+    ComicState loaded;
+    loaded.LoadState(ini);
+    EXPECT_EQ(loaded.PageOrder(), PageOrderByName);
+    loaded.SetPageOrder(PageOrderNatural);
+    loaded.StoreState(ini);
+    EXPECT_EQ(std::count(ini.Lines().begin(), ini.Lines().end(), "PageOrder=0"), 1);
+
+    for (const char* bad : {"PageOrder=2", "PageOrder=-1"}) {
+        ComicState other;
+        other.SetPageOrder(PageOrderByName);
+        VIni file = IniFromLines({"[VComicState]", "VLibraries=0", bad});
+        other.LoadState(file);
+        EXPECT_EQ(other.PageOrder(), PageOrderByName) << bad;
+    }
 }

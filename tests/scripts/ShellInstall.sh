@@ -23,7 +23,7 @@ done
 desktop=$prefix/share/applications/$id.desktop
 desktop-file-validate "$desktop"
 # File managers offer Tessarine for comics only if the entry claims both kinds.
-for type in application/vnd.comicbook+zip application/vnd.comicbook-rar; do
+for type in application/vnd.comicbook+zip application/vnd.comicbook-rar application/x-cb7 application/x-cbt application/pdf; do
   grep -q "^MimeType=.*$type;" "$desktop" || { echo "missing MIME type $type"; exit 1; }
 done
 grep -q '^Exec=tessarine %F$' "$desktop" || { echo "Exec line does not take files"; exit 1; }

@@ -78,6 +78,25 @@ void WriteRar(const std::string& path, const std::vector<ArchiveEntry>& entries,
         throw std::runtime_error("rar failed with status " + std::to_string(status));
 }
 
+void WriteWithTool(const std::string& path, const std::vector<ArchiveEntry>& entries,
+                   const std::vector<std::string>& command) {
+    TempDir staging;
+    std::vector<std::string> argv = {"env", "LC_ALL=C.UTF-8"};
+    argv.insert(argv.end(), command.begin(), command.end());
+    argv.push_back(std::filesystem::absolute(path).string());
+    for (const ArchiveEntry& entry : entries) {
+        if (!entry.name.empty() && entry.name.back() == '/')
+            std::filesystem::create_directories(staging.File(entry.name));
+        else
+            WriteFileBytes(staging.File(entry.name), entry.bytes);
+        argv.push_back(entry.name);
+    }
+    std::filesystem::remove(path);
+    const int status = RunProgram(argv, staging.Path());
+    if (status != 0)
+        throw std::runtime_error(command.front() + " failed with status " + std::to_string(status));
+}
+
 std::string FixturePath(const std::string& name) { return std::string(TESSARINE_FIXTURES_DIR) + "/" + name; }
 
 } // namespace TestSupport

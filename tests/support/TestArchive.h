@@ -18,6 +18,12 @@ void WriteZip(const std::string& path, const std::vector<ArchiveEntry>& entries,
 void WriteRar(const std::string& path, const std::vector<ArchiveEntry>& entries,
               const std::vector<std::string>& extraArgs = {});
 
+// Packs the entries with an archiver from Debian: `command` up to the archive name,
+// e.g. {"7zz", "a", "-bd"}, {"bsdtar", "-cf"} or {"zip", "-q", "-P", "secret"};
+// the archive path and the entry names follow. Throws std::runtime_error.
+void WriteWithTool(const std::string& path, const std::vector<ArchiveEntry>& entries,
+                   const std::vector<std::string>& command);
+
 // Runs a program with arguments (no shell) in a folder; returns its exit status.
 int RunProgram(const std::vector<std::string>& argv, const std::string& workingDirectory = "");
 

@@ -1,0 +1,98 @@
+#include "AvifImageHandler.h"
+
+#include <QIODevice>
+#include <QImage>
+#include <QVariant>
+
+#include <avif/avif.h>
+
+#include <memory>
+
+namespace {
+
+struct DecoderDeleter {
+    void operator()(avifDecoder* decoder) const { avifDecoderDestroy(decoder); }
+};
+using Decoder = std::unique_ptr<avifDecoder, DecoderDeleter>;
+
+// A decoder over `bytes`, parsed up to the image properties; null when the data
+// is not an AVIF it can read. `bytes` must outlive the decoder.
+Decoder Parse(const QByteArray& bytes) {
+    Decoder decoder(avifDecoderCreate());
+    if (!decoder)
+        return nullptr;
+    decoder->maxThreads = 1;
+    if (avifDecoderSetIOMemory(decoder.get(), reinterpret_cast<const uint8_t*>(bytes.constData()),
+                               static_cast<size_t>(bytes.size())) != AVIF_RESULT_OK ||
+        avifDecoderParse(decoder.get()) != AVIF_RESULT_OK)
+        return nullptr;
+    return decoder;
+}
+
+} // namespace
+
+bool AvifImageHandler::CanRead(QIODevice* device) {
+    if (!device)
+        return false;
+    // An ISO media file: a box size, "ftyp", then the major brand and compatible ones.
+    const QByteArray head = device->peek(64);
+    if (head.size() < 12 || head.mid(4, 4) != "ftyp")
+        return false;
+    for (int offset = 8; offset + 4 <= head.size(); offset += 4) {
+        const QByteArray brand = head.mid(offset, 4);
+        if (brand == "avif" || brand == "avis")
+            return true;
+    }
+    return false;
+}
+
+bool AvifImageHandler::canRead() const {
+    if (!CanRead(device()))
+        return false;
+    setFormat("avif");
+    return true;
+}
+
+bool AvifImageHandler::read(QImage* image) {
+    if (!device() || !image)
+        return false;
+    const QByteArray bytes = device()->readAll();
+    Decoder decoder = Parse(bytes);
+    if (!decoder || avifDecoderNextImage(decoder.get()) != AVIF_RESULT_OK)
+        return false;
+
+    avifRGBImage rgb;
+    avifRGBImageSetDefaults(&rgb, decoder->image);
+    rgb.format = AVIF_RGB_FORMAT_RGBA;
+    rgb.depth = 8;
+    QImage decoded;
+    if (!allocateImage(QSize(static_cast<int>(rgb.width), static_cast<int>(rgb.height)),
+                       QImage::Format_RGBA8888, &decoded))
+        return false;
+    rgb.pixels = decoded.bits();
+    rgb.rowBytes = static_cast<uint32_t>(decoded.bytesPerLine());
+    if (avifImageYUVToRGB(decoder->image, &rgb) != AVIF_RESULT_OK)
+        return false;
+    if (_scaledSize.isValid() && !_scaledSize.isEmpty() && _scaledSize != decoded.size())
+        decoded = decoded.scaled(_scaledSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    *image = decoded;
+    return true;
+}
+
+QVariant AvifImageHandler::option(ImageOption option) const {
+    if (option != Size || !device())
+        return {};
+    // Only the container is parsed: no pixel is decoded for the size.
+    const QByteArray bytes = device()->peek(device()->size() > 0 ? device()->size() : 1 << 20);
+    Decoder decoder = Parse(bytes);
+    if (!decoder)
+        return {};
+    return QSize(static_cast<int>(decoder->image->width), static_cast<int>(decoder->image->height));
+}
+
+void AvifImageHandler::setOption(ImageOption option, const QVariant& value) {
+    if (option == ScaledSize)
+        _scaledSize = value.toSize();
+}
+
+bool AvifImageHandler::supportsOption(ImageOption option) const { return option == Size || option == ScaledSize; }

@@ -1,0 +1,202 @@
+// Page formats beyond Qt's own, PDF comics, and the password prompt.
+#include "ComicFile.h"
+#include "ComicPasswordPrompt.h"
+#include "ComicPasswords.h"
+#include "DialogScript.h"
+#include "EncryptedComicException.h"
+#include "ModernImages.h"
+#include "PdfComicFile.h"
+#include "TempDir.h"
+#include "TestArchive.h"
+#include "TestImages.h"
+
+#include "ComicTesting.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using TestSupport::TempDir;
+
+namespace {
+
+// Left half red, right half blue: a decoder that mixes up sides or channels shows.
+QImage TwoColourImage(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.fillRect(0, 0, width / 2, height, QColor(220, 30, 30));
+    painter.fillRect(width / 2, 0, width - width / 2, height, QColor(30, 30, 220));
+    return image;
+}
+
+void ExpectTwoColours(const QImage& image, const QSize& size, const char* what) {
+    ASSERT_FALSE(image.isNull()) << what;
+    EXPECT_EQ(image.size(), size) << what;
+    const QColor left = image.pixelColor(image.width() / 4, image.height() / 2);
+    const QColor right = image.pixelColor(image.width() * 3 / 4, image.height() / 2);
+    EXPECT_GT(left.red(), 150) << what;
+    EXPECT_LT(left.blue(), 100) << what;
+    EXPECT_GT(right.blue(), 150) << what;
+    EXPECT_LT(right.red(), 100) << what;
+}
+
+QByteArray Encode(const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format, 90);
+    return bytes;
+}
+
+QImage Decode(const QByteArray& bytes, const QSize& scaled = QSize(), QSize* size = nullptr) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoDetectImageFormat(true);
+    if (size)
+        *size = reader.size();
+    if (scaled.isValid())
+        reader.setScaledSize(scaled);
+    return reader.read();
+}
+
+void WritePdf(const QString& path, int pages) {
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::A5));
+    writer.setResolution(72);
+    QPainter painter(&writer);
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0)
+            writer.newPage();
+        const QRect area = painter.viewport();
+        painter.fillRect(area.left(), area.top(), area.width() / 2, area.height(), QColor(220, 30, 30));
+        painter.fillRect(area.left() + area.width() / 2, area.top(), area.width() - area.width() / 2, area.height(),
+                         QColor(30, 30, 220));
+    }
+}
+
+} // namespace
+
+TEST(PageImageFormats, WebpAvifAndJpegXlDecodeEverywhereAtFullAndReducedSize) {
+    const QImage source = TwoColourImage(80, 120);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"webp", Encode(source, "WEBP")},
+        {"avif", TestSupport::EncodeWithMagick(source, "avif", 90)},
+        {"jxl", TestSupport::EncodeJxl(source)},
+    };
+    for (const auto& c : cases) {
+        ASSERT_FALSE(c.bytes.isEmpty()) << c.name;
+        QSize size;
+        ExpectTwoColours(Decode(c.bytes, QSize(), &size), QSize(80, 120), c.name);
+        EXPECT_EQ(size, QSize(80, 120)) << c.name;
+        ExpectTwoColours(Decode(c.bytes, QSize(40, 60)), QSize(40, 60), c.name);
+        EXPECT_TRUE(QImageReader::supportedImageFormats().contains(c.name)) << c.name;
+    }
+    // Damaged data fails cleanly instead of producing a picture.
+    for (const auto& c : cases)
+        EXPECT_TRUE(Decode(c.bytes.left(c.bytes.size() / 3)).isNull()) << c.name;
+}
+
+TEST(PageImageFormats, AnimatedPagesShowTheirFirstFrame) {
+    TempDir dir;
+    const std::string gif = dir.File("anim.gif");
+    const std::string webp = dir.File("anim.webp");
+    for (const std::string& target : {gif, webp})
+        ASSERT_EQ(TestSupport::RunProgram({"convert", "-delay", "10", "-size", "20x30", "xc:#dc1e1e", "xc:#1e1edc",
+                                           "-loop", "0", target}),
+                  0);
+    for (const std::string& path : {gif, webp}) {
+        const QImage first(QString::fromStdString(path));
+        ASSERT_FALSE(first.isNull()) << path;
+        EXPECT_GT(first.pixelColor(10, 15).red(), 150) << path;
+        EXPECT_LT(first.pixelColor(10, 15).blue(), 100) << path;
+    }
+}
+
+TEST(PdfComics, EachPdfPageIsAPageRenderedForReadingOrAtARequestedSize) {
+    TempDir dir;
+    // Content decides: a PDF keeps working under a comic's extension.
+    for (const char* name : {"comic.pdf", "misnamed.cbz"}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir.File(name);
+        WritePdf(QString::fromStdString(path), 3);
+        std::unique_ptr<Velloran::ComicFile> comic = TestSupport::Open(path);
+        ASSERT_NE(dynamic_cast<PdfComicFile*>(comic.get()), nullptr);
+        EXPECT_EQ(comic->ImageList(), (std::vector<std::string>{"0001.png", "0002.png", "0003.png"}));
+
+        Velloran::VByteArray bytes;
+        comic->GetFile("0003.png", bytes);
+        const QImage page = Decode(QByteArray(bytes.ConstData(), bytes.Size()));
+        // A5 is taller than wide: the long side is the reading size.
+        EXPECT_EQ(page.height(), PdfComicFile::ReadingSize);
+        ExpectTwoColours(page, page.size(), "rendered page");
+
+        const QImage small = static_cast<PdfComicFile*>(comic.get())->RenderPage(0, QSize(200, 200));
+        EXPECT_EQ(small.height(), 200);
+        EXPECT_LE(small.width(), 200);
+        EXPECT_TRUE(static_cast<PdfComicFile*>(comic.get())->RenderPage(3, QSize(200, 200)).isNull());
+
+        Velloran::VByteArray untouched("kept", 4);
+        comic->GetFile("0004.png", untouched);
+        comic->GetFile("1.png", untouched);
+        EXPECT_EQ(TestSupport::Bytes(untouched), "kept");
+    }
+    TestSupport::WriteFileBytes(dir.File("broken.pdf"), "%PDF-1.4\nnothing else");
+    std::unique_ptr<Velloran::ComicFile> broken(Velloran::ComicFile::CreateComicFile(dir.File("broken.pdf").c_str()));
+    EXPECT_NE(TestSupport::FileFailure([&] {
+                  broken->Initialize();
+                  Velloran::VByteArray out;
+                  broken->GetTitleImage(out);
+              }),
+              "no exception");
+}
+
+TEST(ComicPasswordPrompt, AsksUntilTheComicReadsAndKeepsTheAnswerForItsPathOnly) {
+    const std::string path = "/comics/locked.cbz";
+    int attempts = 0;
+    const auto open = [&] {
+        ++attempts;
+        if (Velloran::ComicPasswords::Find(path) != "secret")
+            throw Velloran::EncryptedComicException();
+    };
+    {
+        DialogScript dialogs;
+        dialogs.AnswerText(true, "guess");
+        dialogs.AnswerText(true, "secret");
+        EXPECT_TRUE(ComicPasswordPrompt::Unlock(nullptr, path, open));
+        ASSERT_EQ(dialogs.TextRequests().size(), 2u);
+        EXPECT_EQ(dialogs.TextRequests()[0].label, "This comic is protected by a password.");
+        EXPECT_EQ(dialogs.TextRequests()[1].label, "Wrong password.");
+        EXPECT_TRUE(dialogs.TextRequests()[0].password);
+        EXPECT_EQ(attempts, 3);
+        EXPECT_EQ(Velloran::ComicPasswords::Find(path), "secret");
+        EXPECT_EQ(Velloran::ComicPasswords::Find("/comics/other.cbz"), "");
+    }
+    {
+        // Already unlocked: nothing is asked.
+        DialogScript dialogs;
+        EXPECT_TRUE(ComicPasswordPrompt::Unlock(nullptr, path, open));
+        EXPECT_TRUE(dialogs.TextRequests().empty());
+    }
+    {
+        Velloran::ComicPasswords::Remember(path, "stale");
+        DialogScript dialogs;
+        dialogs.AnswerText(false);
+        EXPECT_FALSE(ComicPasswordPrompt::Unlock(nullptr, path, open));
+        EXPECT_EQ(Velloran::ComicPasswords::Find(path), "");
+    }
+    // Other failures are not a password question.
+    DialogScript dialogs;
+    EXPECT_THROW(ComicPasswordPrompt::Unlock(nullptr, path, [] { throw std::runtime_error("damaged"); }),
+                 std::runtime_error);
+    EXPECT_TRUE(dialogs.TextRequests().empty());
+}
