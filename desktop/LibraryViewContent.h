@@ -1,9 +1,12 @@
 #pragma once
 
+#include "LibraryScanner.h"
 #include "TreeComicItem.h"
 #include "ui_LibraryView.h"
 
 #include <QFrame>
+#include <QFutureWatcher>
+#include <QHash>
 #include <QSet>
 #include <QTimer>
 
@@ -15,6 +18,7 @@ class QDir;
 class QHideEvent;
 class QMenu;
 class QTreeWidgetItem;
+class LibraryTreeItem;
 
 // The library panel: a tree of every registered library folder and the comics
 // found in it, with a delayed name filter, a cover preview and list export.
@@ -33,9 +37,13 @@ public:
 
     long NumberOfComicsInLibrary() const;
     void FocusSearch();
+    // True while any library folder is still being walked.
+    bool IsScanning() const;
 
 signals:
     void NumberOfComicsChanged(long count);
+    // Comics found so far while a scan runs.
+    void ScanProgress(long count);
 
 protected:
     void hideEvent(QHideEvent* event) override;
@@ -55,26 +63,49 @@ private slots:
     void SearchReady();
 
 private:
+    // What the panel keeps of one library beside its TreeComicItem records.
+    struct LibraryTree {
+        QTreeWidgetItem* item = nullptr;
+        QString folder;
+        // Parallel to the library's TreeComicItem records: each name case-folded once.
+        std::vector<QString> foldedNames;
+        // Folder items in scan order (a parent before its subfolders), with their parents.
+        std::vector<std::pair<QTreeWidgetItem*, QTreeWidgetItem*>> folders;
+        // Scan ids to items, while the scan runs.
+        QHash<int, QTreeWidgetItem*> itemsById;
+        // While filtered, only the matching comics hang in the tree: the folders
+        // and the other comics wait outside it, and these folders were open.
+        bool filtered = false;
+        QList<QTreeWidgetItem*> expandedFolders;
+        QFutureWatcher<LibraryScanBatchPointer>* scan = nullptr;
+        long comicsSeen = 0;
+    };
+
     void CreateMenus();
     void LoadLibraries();
     void ShowLibrary(QString name, QString path);
-    void ParseLibraryDirectory(QTreeWidgetItem* libraryItem, QTreeWidgetItem* parentItem, const QDir& directory,
-                               const std::string& libraryName);
-    // canonical: the folder's resolved path; ancestors: the resolved paths of the
-    // folders being scanned down to this one, so a link back up is not followed.
-    void ParseLibraryDirectory(QTreeWidgetItem* libraryItem, QTreeWidgetItem* parentItem, const QDir& directory,
-                               const QString& canonical, const std::string& libraryName, QSet<QString>& ancestors);
-    // Puts every comic of one library under its library item (toLibrary) or back
-    // under the folder the scan found it in.
-    void MoveComics(const std::vector<TreeComicItem>& comics, bool toLibrary);
-    void SetFoldersHidden(bool hidden);
-    void SetFoldersHiddenRecurse(QTreeWidgetItem* item, bool hidden);
+    void StartScan(const std::string& key);
+    void ScanBatchesArrived(const std::string& key, int begin, int end);
+    void ScanFinished(const std::string& key);
+    void CancelScan(LibraryTree& library);
+    void ReportScanProgress();
+    // Frees everything of one library, also the items a filter keeps out of the tree.
+    void DiscardLibrary(const std::string& key);
+    void FilterLibrary(const std::string& key, const QString& foldedText);
+    void UnfilterLibrary(const std::string& key, bool intoTree);
 
     Ui_LibraryViewClass _ui;
     QString _noPreviewText;
     std::map<std::string, std::vector<TreeComicItem>> _libraryComicItems;
+    std::map<std::string, LibraryTree> _libraries;
     QMenu* _libraryMenu = nullptr;
     QMenu* _fileMenu = nullptr;
     QMenu* _emptyMenu = nullptr;
     QTimer _searchTimer;
+    // A complete load announces its count once every library of it is scanned.
+    bool _loadPending = false;
+    // Libraries added one by one announce their count when their own scan ends.
+    QSet<QString> _announceWhenScanned;
+    // A filter asked for while a scan fills the tree runs once the scan is done.
+    bool _searchAfterScan = false;
 };
