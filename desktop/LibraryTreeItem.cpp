@@ -7,8 +7,12 @@
 LibraryTreeItem::LibraryTreeItem(const QString& name) : QTreeWidgetItem(QStringList(name), UserType) {}
 
 void LibraryTreeItem::SetReading(int rememberedPage, int pageCount) {
+    if (_rememberedPage == rememberedPage && _pageCount == pageCount)
+        return;
     _rememberedPage = rememberedPage;
     _pageCount = pageCount;
+    if (treeWidget())
+        emitDataChanged();
 }
 
 LibraryTreeItem::ReadingState LibraryTreeItem::State() const {

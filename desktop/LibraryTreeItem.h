@@ -13,6 +13,7 @@ public:
 
     QVariant data(int column, int role) const override;
 
+    // Repaints the item when it is in a tree.
     void SetReading(int rememberedPage, int pageCount);
     int RememberedPage() const { return _rememberedPage; }
     int PageCount() const { return _pageCount; }

@@ -1,5 +1,6 @@
 #include "LibraryViewContent.h"
 
+#include "ComicCover.h"
 #include "ComicFile.h"
 #include "ComicLaunchEvent.h"
 #include "ComicLibraryAlreadyExistsException.h"
@@ -8,6 +9,7 @@
 #include "DesktopComicUtilities.h"
 #include "LibraryTreeItem.h"
 #include "Orvandel.h"
+#include "ThumbnailCache.h"
 #include "UserDialogs.h"
 
 #include <QApplication>
@@ -20,6 +22,7 @@
 #include <QMenu>
 #include <QSettings>
 #include <QTreeWidgetItem>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -102,6 +105,8 @@ LibraryViewContent::~LibraryViewContent() {
         keys.push_back(entry.first);
     for (const std::string& key : keys)
         DiscardLibrary(key);
+    for (auto* pass : _cataloguePasses)
+        pass->future().cancel();
 }
 
 long LibraryViewContent::NumberOfComicsInLibrary() const {
@@ -224,7 +229,9 @@ void LibraryViewContent::ScanBatchesArrived(const std::string& key, int begin, i
                 item->setIcon(0, CachedIcon(entry.comicType == Velloran::ComicFile::ComicFileTypeZip ? ZipIcon : RarIcon));
                 item->setData(_itemColumnDataType, Qt::UserRole, _itemTypeFile);
                 item->setData(_itemColumnDataComicType, Qt::UserRole, entry.comicType);
-                item->SetReading(entry.rememberedPage, 0);
+                item->SetReading(entry.rememberedPage, _pageCounts.value(entry.path, 0));
+                if (entry.rememberedPage >= 0)
+                    library.readComics.insert(entry.path, item);
                 comics.push_back(TreeComicItem{item, library.item, parent});
                 library.foldedNames.push_back(entry.foldedName);
             }
@@ -256,6 +263,12 @@ void LibraryViewContent::ScanFinished(const std::string& key) {
     library.itemsById.clear();
     library.itemsById.squeeze();
     _ui.treeWidgetLibraries->resizeColumnToContents(0);
+    QStringList uncounted;
+    for (auto read = library.readComics.constBegin(); read != library.readComics.constEnd(); ++read)
+        if (!_pageCounts.contains(read.key()))
+            uncounted << read.key();
+    if (!uncounted.isEmpty())
+        StartCataloguePass(uncounted);
 
     const QString name = QString::fromStdString(key);
     const bool loadDone = _loadPending && !IsScanning();
@@ -265,6 +278,37 @@ void LibraryViewContent::ScanFinished(const std::string& key) {
         emit NumberOfComicsChanged(NumberOfComicsInLibrary());
     if (_searchAfterScan && !IsScanning())
         SearchReady();
+}
+
+void LibraryViewContent::StartCataloguePass(const QStringList& paths) {
+    auto* watcher = new QFutureWatcher<PageCount>(this);
+    _cataloguePasses.append(watcher);
+    connect(watcher, &QFutureWatcherBase::resultsReadyAt, this, [this, watcher](int begin, int end) {
+        for (int index = begin; index < end; ++index) {
+            const PageCount counted = watcher->resultAt(index);
+            RecordPageCount(counted.first, counted.second);
+        }
+    });
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        _cataloguePasses.removeOne(watcher);
+        watcher->deleteLater();
+    });
+    watcher->setFuture(QtConcurrent::run(ComicCover::Pool(), [paths](QPromise<PageCount>& promise) {
+        for (const QString& path : paths) {
+            if (promise.isCanceled())
+                return;
+            const int pages = ComicCover::Obtain(path, ThumbnailCache::LargeSize).pages;
+            if (pages > 0)
+                promise.addResult(PageCount(path, pages));
+        }
+    }));
+}
+
+void LibraryViewContent::RecordPageCount(const QString& path, int pages) {
+    _pageCounts.insert(path, pages);
+    for (auto& entry : _libraries)
+        if (LibraryTreeItem* item = entry.second.readComics.value(path))
+            item->SetReading(item->RememberedPage(), pages);
 }
 
 void LibraryViewContent::CancelScan(LibraryTree& library) {
@@ -515,17 +559,46 @@ void LibraryViewContent::ComicSelectionChanged() {
     const QList<QTreeWidgetItem*> selected = _ui.treeWidgetLibraries->selectedItems();
     if (selected.size() != 1) {
         qDebug() << "Selection changed to non-file";
+        ++*_coverRequest;
         _ui.labelPreview->setText(_noPreviewText);
         return;
     }
     const QTreeWidgetItem* item = selected.front();
     if (ItemType(item) != _itemTypeFile) {
+        ++*_coverRequest;
         _ui.labelPreview->setText(_noPreviewText);
         return;
     }
     const QString path = item->data(_itemColumnDataPath, Qt::UserRole).toString();
     qDebug().noquote() << "Selection changed to: " + path;
-    _ui.labelPreview->SetImage(path.toUtf8().constData(), nullptr);
+    ShowCover(path);
+}
+
+void LibraryViewContent::ShowCover(const QString& path) {
+    const int request = ++*_coverRequest;
+    const std::shared_ptr<std::atomic<int>> newest = _coverRequest;
+    auto* watcher = new QFutureWatcher<ComicCover::Result>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, request, path] {
+        watcher->deleteLater();
+        if (request != _coverRequest->load())
+            return;
+        const ComicCover::Result cover = watcher->result();
+        if (cover.image.isNull()) {
+            _ui.labelPreview->SetImage(QPixmap());
+            _ui.labelPreview->setText(tr("Preview Failed"));
+        } else {
+            _ui.labelPreview->SetImage(QPixmap::fromImage(cover.image));
+        }
+        if (cover.pages > 0)
+            RecordPageCount(path, cover.pages);
+    });
+    // The cache and the archive are read on the cover thread; a request overtaken
+    // by a newer selection before its turn does nothing.
+    watcher->setFuture(QtConcurrent::run(ComicCover::Pool(), [path, request, newest] {
+        if (request != newest->load())
+            return ComicCover::Result();
+        return ComicCover::Obtain(path, ThumbnailCache::LargeSize);
+    }));
 }
 
 void LibraryViewContent::Export() {

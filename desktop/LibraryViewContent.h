@@ -10,7 +10,9 @@
 #include <QSet>
 #include <QTimer>
 
+#include <atomic>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,6 +65,8 @@ private slots:
     void SearchReady();
 
 private:
+    using PageCount = std::pair<QString, int>;
+
     // What the panel keeps of one library beside its TreeComicItem records.
     struct LibraryTree {
         QTreeWidgetItem* item = nullptr;
@@ -78,6 +82,8 @@ private:
         bool filtered = false;
         QList<QTreeWidgetItem*> expandedFolders;
         QFutureWatcher<LibraryScanBatchPointer>* scan = nullptr;
+        // Comics opened before, by path: they need a page count for their state.
+        QHash<QString, LibraryTreeItem*> readComics;
         long comicsSeen = 0;
     };
 
@@ -89,6 +95,10 @@ private:
     void ScanFinished(const std::string& key);
     void CancelScan(LibraryTree& library);
     void ReportScanProgress();
+    // Covers of the comics opened before, made in the background for their page counts.
+    void StartCataloguePass(const QStringList& paths);
+    void RecordPageCount(const QString& path, int pages);
+    void ShowCover(const QString& path);
     // Frees everything of one library, also the items a filter keeps out of the tree.
     void DiscardLibrary(const std::string& key);
     void FilterLibrary(const std::string& key, const QString& foldedText);
@@ -108,4 +118,9 @@ private:
     QSet<QString> _announceWhenScanned;
     // A filter asked for while a scan fills the tree runs once the scan is done.
     bool _searchAfterScan = false;
+    // Pages of the comics the cover pass has seen, by path.
+    QHash<QString, int> _pageCounts;
+    // The newest cover asked for; older requests still queued skip their work.
+    std::shared_ptr<std::atomic<int>> _coverRequest = std::make_shared<std::atomic<int>>(0);
+    QList<QFutureWatcher<PageCount>*> _cataloguePasses;
 };

@@ -2,6 +2,7 @@
 
 #include "ComicState.h"
 #include "ComicUtilities.h"
+#include "ThumbnailCache.h"
 #include "TreeComicItem.h"
 #include "DesktopComicUtilities.h"
 #include "DialogScript.h"
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QMenu>
 #include <QSettings>
 #include <QSplitter>
@@ -613,6 +615,8 @@ TEST_F(LibraryViewContentTest, PreviewShowsTheSelectedComicsTitleImageAndOtherwi
     ASSERT_TRUE(WaitUntil([&] { return !preview->pixmap().isNull(); }));
     const QImage shown = preview->pixmap().toImage();
     EXPECT_EQ(QColor(Qt::red), shown.pixelColor(shown.width() / 2, shown.height() / 2));
+    // Read through the desktop's thumbnail cache, which now holds the cover.
+    EXPECT_TRUE(ThumbnailCache::Lookup(QString::fromStdString((_root / "Real" / "Red.cbz").string()), 256).has_value());
 
     SelectOnly(FindItem(Tree(), "Heroes"));
     EXPECT_EQ("No Preview", preview->text());
@@ -798,6 +802,36 @@ TEST_F(LibraryViewContentTest, SearchingThousandsOfComicsShowsTheSameResultAndRe
     EXPECT_EQ(scanned, DumpTree(Tree()));
     EXPECT_TRUE(opened->isExpanded());
     EXPECT_FALSE(Tree()->topLevelItem(0)->child(6)->isExpanded());
+}
+
+
+TEST_F(LibraryViewContentTest, ComicsShowWhetherTheyAreUnreadInProgressOrFinished) {
+    const fs::path folder = _root / "Shelf";
+    fs::create_directories(folder);
+    const std::vector<TestSupport::ColorPage> pages = {
+        {"01.png", 20, 30, Qt::red}, {"02.png", 20, 30, Qt::red}, {"03.png", 20, 30, Qt::red}, {"04.png", 20, 30, Qt::red}};
+    for (const char* name : {"Fresh", "Halfway", "Done"})
+        TestSupport::WriteColorComic((folder / (std::string(name) + ".cbz")).string(), pages);
+    const auto remember = [&](const char* name, int page) {
+        QString key = QString::fromStdString((folder / (std::string(name) + ".cbz")).string());
+        key.replace(' ', '_').replace('/', '_').replace('\\', '_');
+        DesktopComicUtilities::CreateSettings()->setValue("PageMemory/" + key, page);
+    };
+    remember("Halfway", 1);
+    remember("Done", 3);
+    Register("Shelf", folder);
+
+    // The page counts come from the cover pass in the background.
+    ASSERT_TRUE(WaitUntil([&] { return FindItem(Tree(), "Halfway")->toolTip(0) == "Halfway\npage 2 of 4"; }))
+        << FindItem(Tree(), "Halfway")->toolTip(0).toStdString();
+    EXPECT_TRUE(FindItem(Tree(), "Halfway")->font(0).bold());
+    EXPECT_EQ("Done\nFinished", FindItem(Tree(), "Done")->toolTip(0));
+    EXPECT_EQ(QApplication::palette().brush(QPalette::Disabled, QPalette::Text), FindItem(Tree(), "Done")->foreground(0));
+    EXPECT_EQ("Fresh", FindItem(Tree(), "Fresh")->toolTip(0));
+    EXPECT_FALSE(FindItem(Tree(), "Fresh")->font(0).bold());
+    // The pass left the covers in the desktop's cache.
+    EXPECT_TRUE(ThumbnailCache::Lookup(QString::fromStdString((folder / "Done.cbz").string()), 256).has_value());
+    EXPECT_FALSE(ThumbnailCache::Lookup(QString::fromStdString((folder / "Fresh.cbz").string()), 256).has_value());
 }
 
 } // namespace
