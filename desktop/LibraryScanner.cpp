@@ -5,6 +5,7 @@
 #include "DesktopComicUtilities.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -15,20 +16,20 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
+#include <cstring>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
 namespace {
 
 QMutex hookMutex;
 std::function<void(const QString&)> folderHook;
 
-QString PrettyName(const QFileInfo& entry) {
-    const std::string pretty =
-        Velloran::ComicUtilities::GetPrettyComicName(entry.completeBaseName().toUtf8().toStdString());
-    return QString::fromUtf8(pretty.data(), qsizetype(pretty.size()));
-}
-
 // Batches small enough for the interface thread to add between two frames, and
 // frequent enough that the tree and the count move while a slow disk is walked.
-constexpr size_t BatchEntries = 1024;
+constexpr size_t BatchEntries = 512;
 constexpr qint64 BatchMilliseconds = 100;
 
 class Walk {
@@ -43,12 +44,12 @@ public:
     }
 
     void Run(const QString& folder) {
-        const QDir root(folder);
-        const QString canonical = root.canonicalPath();
-        if (!root.exists() || canonical.isEmpty())
+        const QFileInfo root(folder);
+        const QString canonical = root.canonicalFilePath();
+        if (!root.isDir() || canonical.isEmpty())
             return;
         QSet<QString> ancestors{canonical};
-        Scan(root, canonical, -1, ancestors);
+        Scan(QDir::cleanPath(folder), canonical, -1, ancestors);
         Flush();
     }
 
@@ -60,51 +61,106 @@ private:
 
     bool Cancelled() { return _promise.isCanceled(); }
 
-    void Scan(const QDir& directory, const QString& canonical, int parentId, QSet<QString>& ancestors) {
+    struct Listed {
+        QString name;
+        int comicType = 0;
+        bool link = false;
+    };
+
+    // Lists a folder the way the panel shows it: no hidden entries, folders and
+    // comic files apart, each sorted by name. The entry types come with the
+    // listing, so only links and unknown types cost a stat.
+    static bool List(const QString& folder, std::vector<Listed>& folders, std::vector<Listed>& comics) {
+        const QByteArray native = QFile::encodeName(folder);
+        DIR* dir = opendir(native.constData());
+        if (!dir)
+            return false;
+        while (const dirent* entry = readdir(dir)) {
+            if (entry->d_name[0] == '.')
+                continue;
+            bool isDir = entry->d_type == DT_DIR;
+            bool isFile = entry->d_type == DT_REG;
+            bool isLink = entry->d_type == DT_LNK;
+            if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+                const QByteArray full = native + '/' + entry->d_name;
+                struct stat target;
+                if (stat(full.constData(), &target) != 0)
+                    continue;
+                isDir = S_ISDIR(target.st_mode);
+                isFile = S_ISREG(target.st_mode);
+                if (entry->d_type == DT_UNKNOWN) {
+                    struct stat self;
+                    isLink = lstat(full.constData(), &self) == 0 && S_ISLNK(self.st_mode);
+                }
+            }
+            if (isFile) {
+                const char* dot = std::strrchr(entry->d_name, '.');
+                const int comicType = Velloran::ComicFile::ClassifyFileExtension(dot ? dot + 1 : "");
+                if (comicType == Velloran::ComicFile::ComicFileTypeZip || comicType == Velloran::ComicFile::ComicFileTypeRar)
+                    comics.push_back({QFile::decodeName(entry->d_name), comicType, isLink});
+            } else if (isDir) {
+                folders.push_back({QFile::decodeName(entry->d_name), 0, isLink});
+            }
+        }
+        closedir(dir);
+        const auto byName = [](const Listed& a, const Listed& b) { return a.name < b.name; };
+        std::sort(folders.begin(), folders.end(), byName);
+        std::sort(comics.begin(), comics.end(), byName);
+        return true;
+    }
+
+    // The shown name: the name without its last suffix (a folder Vol.1 gives Vol), cleaned.
+    static QString PrettyName(const QString& fileName) {
+        const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+        const std::string pretty = Velloran::ComicUtilities::GetPrettyComicName(
+            (dot < 0 ? fileName : fileName.left(dot)).toUtf8().toStdString());
+        return QString::fromUtf8(pretty.data(), qsizetype(pretty.size()));
+    }
+
+    void Scan(const QString& directory, const QString& canonical, int parentId, QSet<QString>& ancestors) {
         if (_hook)
-            _hook(directory.path());
+            _hook(directory);
         // A folder that vanished or cannot be read lists nothing and so never shows.
-        const QFileInfoList entries =
-            directory.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::DirsFirst);
+        std::vector<Listed> folders, comics;
+        if (!List(directory, folders, comics))
+            return;
+        const QString prefix = directory.endsWith('/') ? directory : directory + '/';
         const QString canonicalPrefix = canonical.endsWith('/') ? canonical : canonical + '/';
-        for (const QFileInfo& entry : entries) {
+        for (const Listed& folder : folders) {
             if (Cancelled())
                 return;
-            if (entry.isFile()) {
-                const int comicType = Velloran::ComicFile::ClassifyFileExtension(entry.suffix().toUtf8().constData());
-                if (comicType != Velloran::ComicFile::ComicFileTypeZip &&
-                    comicType != Velloran::ComicFile::ComicFileTypeRar)
-                    continue;
-                ReportPendingFolders();
-                LibraryScanEntry comic;
-                comic.id = _nextId++;
-                comic.parentId = parentId;
-                comic.comicType = comicType;
-                comic.name = PrettyName(entry);
-                comic.foldedName = comic.name.toCaseFolded();
-                comic.path = entry.filePath();
-                comic.rememberedPage = LibraryScanner::RememberedPage(_settings, comic.path).value_or(-1);
-                Add(std::move(comic));
-                ++_comics;
-            } else if (entry.isDir()) {
-                // Only a link can lead back to a folder being scanned; resolving just
-                // links keeps the walk from paying a full path resolution per folder.
-                const QString childCanonical =
-                    entry.isSymLink() ? entry.canonicalFilePath() : canonicalPrefix + entry.fileName();
-                if (childCanonical.isEmpty() || ancestors.contains(childCanonical))
-                    continue;
-                PendingFolder pending;
-                pending.entry.id = _nextId++;
-                pending.entry.parentId = parentId;
-                pending.entry.folder = true;
-                pending.entry.name = PrettyName(entry);
-                pending.entry.path = entry.filePath();
-                _pending.push_back(std::move(pending));
-                ancestors.insert(childCanonical);
-                Scan(QDir(entry.filePath()), childCanonical, _pending.back().entry.id, ancestors);
-                ancestors.remove(childCanonical);
-                _pending.pop_back();
-            }
+            const QString path = prefix + folder.name;
+            // Only a link can lead back to a folder being scanned; resolving just
+            // links keeps the walk from paying a full path resolution per folder.
+            const QString childCanonical = folder.link ? QFileInfo(path).canonicalFilePath() : canonicalPrefix + folder.name;
+            if (childCanonical.isEmpty() || ancestors.contains(childCanonical))
+                continue;
+            PendingFolder pending;
+            pending.entry.id = _nextId++;
+            pending.entry.parentId = parentId;
+            pending.entry.folder = true;
+            pending.entry.name = PrettyName(folder.name);
+            pending.entry.path = path;
+            _pending.push_back(std::move(pending));
+            ancestors.insert(childCanonical);
+            Scan(path, childCanonical, _pending.back().entry.id, ancestors);
+            ancestors.remove(childCanonical);
+            _pending.pop_back();
+        }
+        for (const Listed& file : comics) {
+            if (Cancelled())
+                return;
+            ReportPendingFolders();
+            LibraryScanEntry comic;
+            comic.id = _nextId++;
+            comic.parentId = parentId;
+            comic.comicType = file.comicType;
+            comic.name = PrettyName(file.name);
+            comic.foldedName = comic.name.toCaseFolded();
+            comic.path = prefix + file.name;
+            comic.rememberedPage = LibraryScanner::RememberedPage(_settings, comic.path).value_or(-1);
+            Add(std::move(comic));
+            ++_comics;
         }
     }
 

@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QHideEvent>
@@ -190,29 +191,36 @@ void LibraryViewContent::StartScan(const std::string& key) {
     auto* watcher = new QFutureWatcher<LibraryScanBatchPointer>(this);
     library.scan = watcher;
     library.comicsSeen = 0;
-    connect(watcher, &QFutureWatcherBase::resultsReadyAt, this, [this, key, watcher](int begin, int end) {
+    connect(watcher, &QFutureWatcherBase::resultsReadyAt, this, [this, key, watcher](int, int) {
         const auto found = _libraries.find(key);
         if (found != _libraries.end() && found->second.scan == watcher)
-            ScanBatchesArrived(key, begin, end);
+            ApplyScanBatches(key);
     });
     connect(watcher, &QFutureWatcherBase::finished, this, [this, key, watcher] {
         const auto found = _libraries.find(key);
-        if (found != _libraries.end() && found->second.scan == watcher)
-            ScanFinished(key);
+        if (found == _libraries.end() || found->second.scan != watcher)
+            return;
+        found->second.walkEnded = true;
+        ApplyScanBatches(key);
     });
     watcher->setFuture(LibraryScanner::Start(library.folder));
 }
 
-void LibraryViewContent::ScanBatchesArrived(const std::string& key, int begin, int end) {
+void LibraryViewContent::ApplyScanBatches(const std::string& key) {
     LibraryTree& library = _libraries[key];
     std::vector<TreeComicItem>& comics = _libraryComicItems[key];
     const QFuture<LibraryScanBatchPointer> future = library.scan->future();
+    const int begin = library.batchesApplied;
+    int end = begin;
+    QElapsedTimer budget;
+    budget.start();
 
     // New items are built outside the tree and join it in one insertion per
     // parent; a folder new in this batch is filled before it is attached.
     std::vector<std::pair<QTreeWidgetItem*, QList<QTreeWidgetItem*>>> groups;
     QHash<QTreeWidgetItem*, size_t> groupOf;
-    for (int index = begin; index < end; ++index) {
+    for (int index = begin; index < future.resultCount() && budget.elapsed() < 8; ++index) {
+        end = index + 1;
         const LibraryScanBatchPointer batch = future.resultAt(index);
         for (const LibraryScanEntry& entry : batch->entries) {
             QTreeWidgetItem* parent = entry.parentId < 0 ? library.item : library.itemsById.value(entry.parentId);
@@ -246,7 +254,20 @@ void LibraryViewContent::ScanBatchesArrived(const std::string& key, int begin, i
     }
     for (auto group = groups.rbegin(); group != groups.rend(); ++group)
         group->first->addChildren(group->second);
-    ReportScanProgress();
+    library.batchesApplied = end;
+    if (end > begin)
+        ReportScanProgress();
+
+    const QFutureWatcherBase* scan = library.scan;
+    if (end < future.resultCount()) {
+        QTimer::singleShot(0, this, [this, key, scan] {
+            const auto found = _libraries.find(key);
+            if (found != _libraries.end() && found->second.scan == scan)
+                ApplyScanBatches(key);
+        });
+    } else if (library.walkEnded) {
+        ScanFinished(key);
+    }
 }
 
 void LibraryViewContent::ReportScanProgress() {

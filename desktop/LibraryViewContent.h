@@ -85,13 +85,18 @@ private:
         // Comics opened before, by path: they need a page count for their state.
         QHash<QString, LibraryTreeItem*> readComics;
         long comicsSeen = 0;
+        // Batches of the scan already in the tree, and whether the walk has ended.
+        int batchesApplied = 0;
+        bool walkEnded = false;
     };
 
     void CreateMenus();
     void LoadLibraries();
     void ShowLibrary(QString name, QString path);
     void StartScan(const std::string& key);
-    void ScanBatchesArrived(const std::string& key, int begin, int end);
+    // Adds the scan's waiting batches to the tree for a few milliseconds at most,
+    // then lets the window paint and answer before it goes on.
+    void ApplyScanBatches(const std::string& key);
     void ScanFinished(const std::string& key);
     void CancelScan(LibraryTree& library);
     void ReportScanProgress();

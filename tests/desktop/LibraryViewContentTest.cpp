@@ -822,10 +822,11 @@ TEST_F(LibraryViewContentTest, ComicsShowWhetherTheyAreUnreadInProgressOrFinishe
     Register("Shelf", folder);
 
     // The page counts come from the cover pass in the background.
+    ASSERT_TRUE(WaitUntil([&] { return FindItem(Tree(), "Done")->toolTip(0) == "Done\nFinished"; }))
+        << FindItem(Tree(), "Done")->toolTip(0).toStdString();
     ASSERT_TRUE(WaitUntil([&] { return FindItem(Tree(), "Halfway")->toolTip(0) == "Halfway\npage 2 of 4"; }))
         << FindItem(Tree(), "Halfway")->toolTip(0).toStdString();
     EXPECT_TRUE(FindItem(Tree(), "Halfway")->font(0).bold());
-    EXPECT_EQ("Done\nFinished", FindItem(Tree(), "Done")->toolTip(0));
     EXPECT_EQ(QApplication::palette().brush(QPalette::Disabled, QPalette::Text), FindItem(Tree(), "Done")->foreground(0));
     EXPECT_EQ("Fresh", FindItem(Tree(), "Fresh")->toolTip(0));
     EXPECT_FALSE(FindItem(Tree(), "Fresh")->font(0).bold());
