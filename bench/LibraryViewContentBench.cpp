@@ -149,6 +149,7 @@ LibraryViewContent& Panel() {
 
 // Mean seconds per iteration of each benchmark, for the ratios printed at the end.
 double floorSeconds = 0, loadSeconds = 0, searchSeconds = 0, restoreSeconds = 0, longestStallMs = 0;
+double refreshClickMs = 0, idleStallMs = 0;
 double coverInterfaceMs = 0, coverLatencyMs = 0, decodeFloorSeconds = 0, coverRenderSeconds = 0, thumbnailerSeconds = 0;
 
 template <typename Body>
@@ -193,14 +194,24 @@ void BM_ScanWalkOnly(benchmark::State& state) {
 // From the refresh to the last comic in the tree, the window's event loop running.
 void BM_LoadLibraries(benchmark::State& state) {
     QAction* refresh = Panel().findChild<QAction*>("action_RefreshLibraries");
-    double stall = 0;
+    double stall = 0, click = 0;
     Timed(state, &loadSeconds, [&] {
+        QElapsedTimer clickTimer;
+        clickTimer.start();
         refresh->trigger();
+        click = std::max(click, double(clickTimer.nsecsElapsed()) / 1e6);
         stall = std::max(stall, LongestStallWhile([] { return Panel().IsScanning(); }));
     });
     longestStallMs = stall;
+    refreshClickMs = click;
+    // The same heartbeat with nothing to do: what the machine alone costs it.
+    QElapsedTimer idle;
+    idle.start();
+    idleStallMs = LongestStallWhile([&] { return idle.elapsed() < 3000; });
     state.counters["comics"] = double(Panel().NumberOfComicsInLibrary());
     state.counters["longest_stall_ms"] = stall;
+    state.counters["refresh_click_ms"] = click;
+    state.counters["idle_stall_ms"] = idleStallMs;
 }
 
 void RunSearch(const QString& text) {
@@ -389,6 +400,9 @@ int main(int argc, char** argv) {
     if (floorSeconds > 0 && loadSeconds > 0)
         std::printf("Background scan / recursive listing: %.2fx (%.0f ms vs %.0f ms); longest interface stall %.1f ms\n",
                     loadSeconds / floorSeconds, loadSeconds * 1000, floorSeconds * 1000, longestStallMs);
+    if (loadSeconds > 0)
+        std::printf("Refresh click (clearing the old tree) %.1f ms; idle heartbeat's longest gap %.1f ms\n",
+                    refreshClickMs, idleStallMs);
     if (searchSeconds > 0)
         std::printf("Search pass %.1f ms; clearing it %.1f ms\n", searchSeconds * 1000, restoreSeconds * 1000);
     if (coverLatencyMs > 0)

@@ -108,6 +108,9 @@ LibraryViewContent::~LibraryViewContent() {
         DiscardLibrary(key);
     for (auto* pass : _cataloguePasses)
         pass->future().cancel();
+    for (QTreeWidgetItem* item : _itemsToDispose)
+        if (!item->parent())
+            delete item;
 }
 
 long LibraryViewContent::NumberOfComicsInLibrary() const {
@@ -149,9 +152,10 @@ void LibraryViewContent::LoadLibraries() {
         keys.push_back(entry.first);
     for (const std::string& key : keys)
         DiscardLibrary(key);
-    // Clearing the tree deletes every item, so no record may keep pointing at one,
-    // not even for a library that is no longer registered.
-    _ui.treeWidgetLibraries->clear();
+    // The old items leave the tree in one step and are deleted bit by bit; no
+    // record may keep pointing at one, not even for a library no longer registered.
+    _ui.treeWidgetLibraries->setCurrentItem(nullptr);
+    DisposeItemsLater(_ui.treeWidgetLibraries->invisibleRootItem()->takeChildren());
     _libraryComicItems.clear();
     _libraries.clear();
     _announceWhenScanned.clear();
@@ -341,6 +345,33 @@ void LibraryViewContent::CancelScan(LibraryTree& library) {
     library.scan = nullptr;
 }
 
+void LibraryViewContent::DisposeItemsLater(const QList<QTreeWidgetItem*>& items) {
+    const bool idle = _itemsToDispose.empty();
+    _itemsToDispose.insert(_itemsToDispose.end(), items.begin(), items.end());
+    if (idle && !_itemsToDispose.empty())
+        QTimer::singleShot(0, this, &LibraryViewContent::DisposeSomeItems);
+}
+
+void LibraryViewContent::DisposeSomeItems() {
+    QElapsedTimer budget;
+    budget.start();
+    // Children are taken off before their parent goes, so each deletion is small.
+    while (!_itemsToDispose.empty() && budget.elapsed() < 5) {
+        for (int i = 0; i < 256 && !_itemsToDispose.empty(); ++i) {
+            QTreeWidgetItem* item = _itemsToDispose.back();
+            if (item->childCount() > 0) {
+                const QList<QTreeWidgetItem*> children = item->takeChildren();
+                _itemsToDispose.insert(_itemsToDispose.end(), children.begin(), children.end());
+                continue;
+            }
+            _itemsToDispose.pop_back();
+            delete item;
+        }
+    }
+    if (!_itemsToDispose.empty())
+        QTimer::singleShot(0, this, &LibraryViewContent::DisposeSomeItems);
+}
+
 void LibraryViewContent::DiscardLibrary(const std::string& key) {
     const auto found = _libraries.find(key);
     if (found == _libraries.end())
@@ -435,7 +466,8 @@ void LibraryViewContent::RemoveLibrary() {
     DiscardLibrary(key);
     _libraryComicItems.erase(key);
     _announceWhenScanned.remove(name);
-    delete libraryItem;
+    QTreeWidget* tree = _ui.treeWidgetLibraries;
+    DisposeItemsLater({tree->takeTopLevelItem(tree->indexOfTopLevelItem(libraryItem))});
     if (_loadPending && !IsScanning())
         _loadPending = false;
     emit NumberOfComicsChanged(NumberOfComicsInLibrary());
@@ -565,7 +597,7 @@ void LibraryViewContent::UnfilterLibrary(const std::string& key, bool intoTree) 
     const QList<QTreeWidgetItem*> top = children.take(library.item);
     library.filtered = false;
     if (!intoTree) {
-        qDeleteAll(top);
+        DisposeItemsLater(top);
         library.expandedFolders.clear();
         return;
     }

@@ -104,6 +104,10 @@ private:
     void StartCataloguePass(const QStringList& paths);
     void RecordPageCount(const QString& path, int pages);
     void ShowCover(const QString& path);
+    // Frees items already out of the tree a few milliseconds at a time, so that a
+    // refresh of a large library does not hold the window while it deletes.
+    void DisposeItemsLater(const QList<QTreeWidgetItem*>& items);
+    void DisposeSomeItems();
     // Frees everything of one library, also the items a filter keeps out of the tree.
     void DiscardLibrary(const std::string& key);
     void FilterLibrary(const std::string& key, const QString& foldedText);
@@ -128,4 +132,5 @@ private:
     // The newest cover asked for; older requests still queued skip their work.
     std::shared_ptr<std::atomic<int>> _coverRequest = std::make_shared<std::atomic<int>>(0);
     QList<QFutureWatcher<PageCount>*> _cataloguePasses;
+    std::vector<QTreeWidgetItem*> _itemsToDispose;
 };
