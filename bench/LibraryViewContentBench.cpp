@@ -1,19 +1,44 @@
-// Scanning and filtering a large library in the panel, against the floor of a
-// plain recursive listing of the same folders.
+// The library panel at scale, against the floors of the same work done bare:
+//  - scan: wall time of a background load against a plain recursive listing of
+//    the same folders, and the longest stall of the interface thread meanwhile
+//    (a 2 ms heartbeat timer records the largest gap between its ticks);
+//  - search and clearing it, each from the end of the typing delay;
+//  - cover preview of a comic already in the thumbnail cache: the interface
+//    thread's share (selection handling and the longest event dispatch until the
+//    cover shows) and the whole latency;
+//  - a cover made for the cache against decoding the first page at 256 px of a
+//    typical comic (120 JPEG pages of 1988 x 3056), and the tessarine-thumbnailer
+//    program run on it;
+//  - the panel's memory with every comic loaded (resident size before and after).
 //
 //   build/bench/LibraryViewContentBench [--benchmark_filter=...]
 //   TESSARINE_BENCH_FOLDERS / TESSARINE_BENCH_FILES_PER_FOLDER change the size
-//   (default 2,000 folders of 10 comics: 20,000 files).
+//   (default 2,000 folders of 10 comics: 20,000 files; 10,000 folders: 100,000).
 
+#include "ComicCover.h"
+#include "ComicFile.h"
 #include "ComicState.h"
+#include "ComicUtilities.h"
+#include "LibraryScanner.h"
 #include "LibraryViewContent.h"
 #include "TempDir.h"
+#include "TestArchive.h"
+#include "ThumbnailCache.h"
+#include "VByteArray.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QDirIterator>
+#include <QElapsedTimer>
+#include <QImageReader>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QPainter>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
@@ -23,7 +48,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -77,17 +104,53 @@ GeneratedLibrary& Library() {
     return library;
 }
 
+long ResidentKilobytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Runs the event loop until done() holds; returns the longest gap between two
+// ticks of a 2 ms heartbeat timer meanwhile, in milliseconds.
+double LongestStallWhile(const std::function<bool()>& running) {
+    QElapsedTimer sinceTick;
+    double longest = 0;
+    QTimer heartbeat;
+    heartbeat.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        longest = std::max(longest, double(sinceTick.nsecsElapsed()) / 1e6);
+        sinceTick.restart();
+    });
+    heartbeat.start(2);
+    sinceTick.start();
+    while (running())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    longest = std::max(longest, double(sinceTick.nsecsElapsed()) / 1e6);
+    return longest;
+}
+
+long residentBeforePanel = 0, residentWithPanel = 0;
+
+// Destroyed before the application object, at the end of main.
+std::unique_ptr<LibraryViewContent> panel;
+
 LibraryViewContent& Panel() {
-    static std::unique_ptr<LibraryViewContent> panel;
     if (!panel) {
+        Library();
+        residentBeforePanel = ResidentKilobytes();
         Velloran::ComicState::State().AddLibraryDirectory("Bench", Library().root.string().c_str());
         panel = std::make_unique<LibraryViewContent>();
+        LongestStallWhile([] { return panel->IsScanning(); });
+        residentWithPanel = ResidentKilobytes();
     }
     return *panel;
 }
 
 // Mean seconds per iteration of each benchmark, for the ratios printed at the end.
-double floorSeconds = 0, loadSeconds = 0, searchSeconds = 0, restoreSeconds = 0;
+double floorSeconds = 0, loadSeconds = 0, searchSeconds = 0, restoreSeconds = 0, longestStallMs = 0;
+double refreshClickMs = 0, idleStallMs = 0;
+double coverInterfaceMs = 0, coverLatencyMs = 0, decodeFloorSeconds = 0, coverRenderSeconds = 0, thumbnailerSeconds = 0;
 
 template <typename Body>
 void Timed(benchmark::State& state, double* meanSeconds, Body body) {
@@ -117,10 +180,38 @@ void BM_RecursiveListingFloor(benchmark::State& state) {
     state.counters["entries"] = double(entries);
 }
 
+// The walk alone, no tree: what the background thread costs.
+void BM_ScanWalkOnly(benchmark::State& state) {
+    const QString root = QString::fromStdString(Library().root.string());
+    double seconds = 0;
+    Timed(state, &seconds, [&] {
+        QFuture<LibraryScanBatchPointer> scan = LibraryScanner::Start(root);
+        scan.waitForFinished();
+        benchmark::DoNotOptimize(scan.resultCount());
+    });
+}
+
+// From the refresh to the last comic in the tree, the window's event loop running.
 void BM_LoadLibraries(benchmark::State& state) {
     QAction* refresh = Panel().findChild<QAction*>("action_RefreshLibraries");
-    Timed(state, &loadSeconds, [&] { refresh->trigger(); });
+    double stall = 0, click = 0;
+    Timed(state, &loadSeconds, [&] {
+        QElapsedTimer clickTimer;
+        clickTimer.start();
+        refresh->trigger();
+        click = std::max(click, double(clickTimer.nsecsElapsed()) / 1e6);
+        stall = std::max(stall, LongestStallWhile([] { return Panel().IsScanning(); }));
+    });
+    longestStallMs = stall;
+    refreshClickMs = click;
+    // The same heartbeat with nothing to do: what the machine alone costs it.
+    QElapsedTimer idle;
+    idle.start();
+    idleStallMs = LongestStallWhile([&] { return idle.elapsed() < 3000; });
     state.counters["comics"] = double(Panel().NumberOfComicsInLibrary());
+    state.counters["longest_stall_ms"] = stall;
+    state.counters["refresh_click_ms"] = click;
+    state.counters["idle_stall_ms"] = idleStallMs;
 }
 
 void RunSearch(const QString& text) {
@@ -160,10 +251,136 @@ void BM_SearchRestore(benchmark::State& state) {
     restoreSeconds = total / double(state.iterations());
 }
 
-BENCHMARK(BM_RecursiveListingFloor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_LoadLibraries)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_SearchPass)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_SearchRestore)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+// A scan-like page: gradients, shapes and grain, so the JPEG is of usual size.
+QByteArray MakePage(int seed) {
+    QImage image(1988, 3056, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 1988, 3056);
+    gradient.setColorAt(0, QColor::fromHsv((seed * 50) % 360, 120, 240));
+    gradient.setColorAt(1, QColor::fromHsv((seed * 50 + 180) % 360, 200, 60));
+    painter.fillRect(image.rect(), gradient);
+    QRandomGenerator random(static_cast<quint32>(seed + 1));
+    for (int i = 0; i < 400; ++i) {
+        painter.setBrush(QColor::fromRgb(random.generate()));
+        painter.drawEllipse(random.bounded(1988), random.bounded(3056), random.bounded(20, 300), random.bounded(20, 300));
+    }
+    painter.end();
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 3)
+            image.setPixel(x, y, image.pixel(x, y) ^ (random.generate() & 0x0f0f0f));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 85);
+    return bytes;
+}
+
+// The typical comic: 120 JPEG pages of 1988 x 3056 (six distinct pictures).
+const std::string& TypicalComic() {
+    static const std::string path = [] {
+        const std::string made = Library().temp.Path() + "/Typical Comic 001.cbz";
+        std::vector<QByteArray> distinct;
+        for (int i = 0; i < 6; ++i)
+            distinct.push_back(MakePage(i));
+        std::vector<TestSupport::ArchiveEntry> entries;
+        for (int page = 1; page <= 120; ++page) {
+            char name[32];
+            std::snprintf(name, sizeof name, "Typical/page%03d.jpg", page);
+            const QByteArray& bytes = distinct[page % 6];
+            entries.push_back({name, std::string(bytes.constData(), size_t(bytes.size()))});
+        }
+        TestSupport::WriteZip(made, entries);
+        return made;
+    }();
+    return path;
+}
+
+// The least a cover costs: list the archive, read the first page, decode it at 256 px.
+void BM_FirstPageDecodeFloor(benchmark::State& state) {
+    const std::string& path = TypicalComic();
+    Timed(state, &decodeFloorSeconds, [&] {
+        std::unique_ptr<Velloran::ComicFile> comic(Velloran::ComicFile::CreateComicFile(path.c_str()));
+        comic->Initialize();
+        Velloran::VByteArray bytes;
+        comic->GetTitleImage(bytes);
+        QByteArray data = QByteArray::fromRawData(bytes.ConstData(), qsizetype(bytes.Size()));
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader decoder(&buffer);
+        const QSize full = decoder.size();
+        const double factor = Velloran::ComicUtilities::ScaleKeepAspectRatio(full.width(), full.height(), 256, 256);
+        decoder.setScaledSize(QSize(int(full.width() * factor), int(full.height() * factor)));
+        benchmark::DoNotOptimize(decoder.read());
+    });
+}
+
+void BM_CoverRender(benchmark::State& state) {
+    const QString path = QString::fromStdString(TypicalComic());
+    Timed(state, &coverRenderSeconds, [&] { benchmark::DoNotOptimize(ComicCover::Render(path, 256)); });
+}
+
+// The whole program as a file manager runs it, process start included.
+void BM_ThumbnailerProgram(benchmark::State& state) {
+    const QString program = QCoreApplication::applicationDirPath() + "/../desktop/tessarine-thumbnailer";
+    const QString output = QString::fromStdString(Library().temp.Path() + "/thumbnail.png");
+    Timed(state, &thumbnailerSeconds, [&] {
+        QProcess process;
+        process.start(program, {QString::fromStdString(TypicalComic()), output, "256"});
+        if (!process.waitForFinished(30000) || process.exitCode() != 0)
+            state.SkipWithError("the thumbnailer failed");
+    });
+}
+
+// Selecting a comic whose cover is cached: the interface thread's share and the latency.
+void BM_CoverPreviewFromCache(benchmark::State& state) {
+    QTreeWidget* tree = Panel().findChild<QTreeWidget*>("treeWidgetLibraries");
+    auto* preview = Panel().findChild<QLabel*>("labelPreview");
+    Panel().show();
+    RunSearch("bat");
+    QTreeWidgetItem* library = tree->topLevelItem(0);
+    // Covers in the cache for two comics, selected in turn.
+    const QString typical = QString::fromStdString(TypicalComic());
+    QTreeWidgetItem* items[2] = {library->child(0), library->child(1)};
+    for (QTreeWidgetItem* item : items) {
+        const QString path = item->data(LibraryViewContent::_itemColumnDataPath, Qt::UserRole).toString();
+        QImage cover = ComicCover::Render(typical, 256).image;
+        ThumbnailCache::Store(path, 256, cover, 120);
+    }
+    double interfaceTotal = 0, latencyTotal = 0;
+    int turn = 0;
+    for (auto _ : state) {
+        QTreeWidgetItem* item = items[turn++ % 2];
+        preview->setPixmap(QPixmap());
+        QElapsedTimer latency;
+        latency.start();
+        QElapsedTimer step;
+        step.start();
+        tree->setCurrentItem(item);
+        double longest = double(step.nsecsElapsed()) / 1e6;
+        while (preview->pixmap().isNull()) {
+            step.restart();
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            longest = std::max(longest, double(step.nsecsElapsed()) / 1e6);
+        }
+        state.SetIterationTime(longest / 1000);
+        interfaceTotal += longest;
+        latencyTotal += double(latency.nsecsElapsed()) / 1e6;
+    }
+    coverInterfaceMs = interfaceTotal / double(state.iterations());
+    coverLatencyMs = latencyTotal / double(state.iterations());
+    state.counters["latency_ms"] = coverLatencyMs;
+    RunSearch(QString());
+}
+
+BENCHMARK(BM_RecursiveListingFloor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_ScanWalkOnly)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_LoadLibraries)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_SearchPass)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_SearchRestore)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_FirstPageDecodeFloor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_CoverRender)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_ThumbnailerProgram)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_CoverPreviewFromCache)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 } // namespace
 
@@ -181,13 +398,24 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     if (floorSeconds > 0 && loadSeconds > 0)
-        std::printf("LoadLibraries / recursive listing: %.1fx (%.0f ms vs %.0f ms)\n", loadSeconds / floorSeconds,
-                    loadSeconds * 1000, floorSeconds * 1000);
+        std::printf("Background scan / recursive listing: %.2fx (%.0f ms vs %.0f ms); longest interface stall %.1f ms\n",
+                    loadSeconds / floorSeconds, loadSeconds * 1000, floorSeconds * 1000, longestStallMs);
     if (loadSeconds > 0)
-        std::printf("Window blocked by one scan: %.0f ms (%s 1 s)\n", loadSeconds * 1000,
-                    loadSeconds > 1.0 ? "more than" : "within");
-    if (floorSeconds > 0 && searchSeconds > 0)
-        std::printf("Search pass / recursive listing: %.2fx (%.0f ms); restore %.0f ms\n", searchSeconds / floorSeconds,
-                    searchSeconds * 1000, restoreSeconds * 1000);
+        std::printf("Refresh click (clearing the old tree) %.1f ms; idle heartbeat's longest gap %.1f ms\n",
+                    refreshClickMs, idleStallMs);
+    if (searchSeconds > 0)
+        std::printf("Search pass %.1f ms; clearing it %.1f ms\n", searchSeconds * 1000, restoreSeconds * 1000);
+    if (coverLatencyMs > 0)
+        std::printf("Cover preview from the cache: %.2f ms on the interface thread, %.1f ms to show\n", coverInterfaceMs,
+                    coverLatencyMs);
+    if (decodeFloorSeconds > 0 && coverRenderSeconds > 0)
+        std::printf("Cover / first page at 256 px: %.2fx (%.1f ms vs %.1f ms); thumbnailer program %.1f ms (%.2fx)\n",
+                    coverRenderSeconds / decodeFloorSeconds, coverRenderSeconds * 1000, decodeFloorSeconds * 1000,
+                    thumbnailerSeconds * 1000, thumbnailerSeconds / decodeFloorSeconds);
+    if (residentWithPanel > 0)
+        std::printf("Panel memory with %ld comics: %.1f MB resident\n", Panel().NumberOfComicsInLibrary(),
+                    double(residentWithPanel - residentBeforePanel) / 1024);
+    std::fflush(stdout);
+    panel.reset();
     return 0;
 }

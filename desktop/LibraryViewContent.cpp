@@ -1,24 +1,29 @@
 #include "LibraryViewContent.h"
 
+#include "ComicCover.h"
 #include "ComicFile.h"
 #include "ComicLaunchEvent.h"
 #include "ComicLibraryAlreadyExistsException.h"
 #include "ComicState.h"
 #include "ComicUtilities.h"
 #include "DesktopComicUtilities.h"
+#include "LibraryTreeItem.h"
 #include "Orvandel.h"
+#include "ThumbnailCache.h"
 #include "UserDialogs.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QHideEvent>
 #include <QMenu>
 #include <QSettings>
 #include <QTreeWidgetItem>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -38,11 +43,6 @@ const char* const RarIcon = ":/Orvandel/Resources/FileRar.png";
 
 int ItemType(const QTreeWidgetItem* item) {
     return item->data(LibraryViewContent::_itemColumnDataType, Qt::UserRole).toInt();
-}
-
-QString PrettyName(const QFileInfo& entry) {
-    const std::string pretty = Velloran::ComicUtilities::GetPrettyComicName(entry.completeBaseName().toUtf8().toStdString());
-    return QString::fromUtf8(pretty.data(), qsizetype(pretty.size()));
 }
 
 // Icons are shared by thousands of items; loading each once keeps the scan cheap.
@@ -98,13 +98,30 @@ LibraryViewContent::LibraryViewContent(QWidget* parent) : QFrame(parent) {
     _ui.splitter->restoreState(DesktopComicUtilities::CreateSettings()->value("Library/SplitFactor").toByteArray());
 }
 
-LibraryViewContent::~LibraryViewContent() = default;
+LibraryViewContent::~LibraryViewContent() {
+    // Closing cancels the walks without waiting for them; what a filter keeps out
+    // of the tree is freed here, the rest goes with the tree.
+    std::vector<std::string> keys;
+    for (const auto& entry : _libraries)
+        keys.push_back(entry.first);
+    for (const std::string& key : keys)
+        DiscardLibrary(key);
+    for (auto* pass : _cataloguePasses)
+        pass->future().cancel();
+    for (QTreeWidgetItem* item : _itemsToDispose)
+        if (!item->parent())
+            delete item;
+}
 
 long LibraryViewContent::NumberOfComicsInLibrary() const {
     long count = 0;
     for (const auto& entry : _libraryComicItems)
         count += long(entry.second.size());
     return count;
+}
+
+bool LibraryViewContent::IsScanning() const {
+    return std::any_of(_libraries.begin(), _libraries.end(), [](const auto& entry) { return entry.second.scan; });
 }
 
 void LibraryViewContent::FocusSearch() { _ui.lineEditSearch->setFocus(Qt::OtherFocusReason); }
@@ -130,78 +147,238 @@ void LibraryViewContent::CreateMenus() {
 }
 
 void LibraryViewContent::LoadLibraries() {
-    // Clearing the tree deletes every item, so no record may keep pointing at one,
-    // not even for a library that is no longer registered.
-    _ui.treeWidgetLibraries->clear();
+    std::vector<std::string> keys;
+    for (const auto& entry : _libraries)
+        keys.push_back(entry.first);
+    for (const std::string& key : keys)
+        DiscardLibrary(key);
+    // The old items leave the tree in one step and are deleted bit by bit; no
+    // record may keep pointing at one, not even for a library no longer registered.
+    _ui.treeWidgetLibraries->setCurrentItem(nullptr);
+    DisposeItemsLater(_ui.treeWidgetLibraries->invisibleRootItem()->takeChildren());
     _libraryComicItems.clear();
+    _libraries.clear();
+    _announceWhenScanned.clear();
+    _loadPending = true;
     const auto libraries = Velloran::ComicState::State().LibraryDirectories();
     for (const auto& [name, path] : libraries)
         ShowLibrary(QString::fromUtf8(name.data(), qsizetype(name.size())),
                     QString::fromUtf8(path.data(), qsizetype(path.size())));
     _ui.treeWidgetLibraries->header()->resizeSections(QHeaderView::ResizeToContents);
-    emit NumberOfComicsChanged(NumberOfComicsInLibrary());
+    if (!IsScanning()) {
+        _loadPending = false;
+        emit NumberOfComicsChanged(NumberOfComicsInLibrary());
+    }
 }
 
 void LibraryViewContent::ShowLibrary(QString name, QString path) {
-    auto* item = new QTreeWidgetItem(QStringList(name));
+    auto* item = new LibraryTreeItem(name);
     item->setIcon(0, CachedIcon(LibraryIcon));
     item->setData(_itemColumnDataType, Qt::UserRole, _itemTypeLibrary);
 
     const std::string key = name.toUtf8().toStdString();
     _libraryComicItems[key].clear();
-    // Scanned before it joins the tree: items built outside the tree cost the
-    // view nothing, which matters with tens of thousands of comics.
-    const QDir folder(path);
-    if (folder.exists())
-        ParseLibraryDirectory(item, item, folder, key);
+    DiscardLibrary(key);
+    LibraryTree& library = _libraries[key];
+    library.item = item;
+    library.folder = path;
+    // The library shows at once, named; its folders follow as the walk finds them.
     _ui.treeWidgetLibraries->addTopLevelItem(item);
     item->setExpanded(true);
+    _ui.treeWidgetLibraries->resizeColumnToContents(0);
+    if (QDir(path).exists())
+        StartScan(key);
 }
 
-void LibraryViewContent::ParseLibraryDirectory(QTreeWidgetItem* libraryItem, QTreeWidgetItem* parentItem,
-                                               const QDir& directory, const std::string& libraryName) {
-    const QString canonical = directory.canonicalPath();
-    if (canonical.isEmpty())
+void LibraryViewContent::StartScan(const std::string& key) {
+    LibraryTree& library = _libraries[key];
+    auto* watcher = new QFutureWatcher<LibraryScanBatchPointer>(this);
+    library.scan = watcher;
+    library.comicsSeen = 0;
+    connect(watcher, &QFutureWatcherBase::resultsReadyAt, this, [this, key, watcher](int, int) {
+        const auto found = _libraries.find(key);
+        if (found != _libraries.end() && found->second.scan == watcher)
+            ApplyScanBatches(key);
+    });
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, key, watcher] {
+        const auto found = _libraries.find(key);
+        if (found == _libraries.end() || found->second.scan != watcher)
+            return;
+        found->second.walkEnded = true;
+        ApplyScanBatches(key);
+    });
+    watcher->setFuture(LibraryScanner::Start(library.folder));
+}
+
+void LibraryViewContent::ApplyScanBatches(const std::string& key) {
+    LibraryTree& library = _libraries[key];
+    std::vector<TreeComicItem>& comics = _libraryComicItems[key];
+    const QFuture<LibraryScanBatchPointer> future = library.scan->future();
+    const int begin = library.batchesApplied;
+    int end = begin;
+    QElapsedTimer budget;
+    budget.start();
+
+    // New items are built outside the tree and join it in one insertion per
+    // parent; a folder new in this batch is filled before it is attached.
+    std::vector<std::pair<QTreeWidgetItem*, QList<QTreeWidgetItem*>>> groups;
+    QHash<QTreeWidgetItem*, size_t> groupOf;
+    for (int index = begin; index < future.resultCount() && budget.elapsed() < 8; ++index) {
+        end = index + 1;
+        const LibraryScanBatchPointer batch = future.resultAt(index);
+        for (const LibraryScanEntry& entry : batch->entries) {
+            QTreeWidgetItem* parent = entry.parentId < 0 ? library.item : library.itemsById.value(entry.parentId);
+            if (!parent)
+                continue;
+            auto* item = new LibraryTreeItem(entry.name);
+            item->setData(_itemColumnDataPath, Qt::UserRole, entry.path);
+            if (entry.folder) {
+                item->setIcon(0, CachedIcon(FolderIcon));
+                item->setData(_itemColumnDataType, Qt::UserRole, _itemTypeFolder);
+                library.itemsById.insert(entry.id, item);
+                library.folders.emplace_back(item, parent);
+            } else {
+                item->setIcon(0, CachedIcon(entry.comicType == Velloran::ComicFile::ComicFileTypeRar ? RarIcon : ZipIcon));
+                item->setData(_itemColumnDataType, Qt::UserRole, _itemTypeFile);
+                item->setData(_itemColumnDataComicType, Qt::UserRole, entry.comicType);
+                item->SetReading(entry.rememberedPage, _pageCounts.value(entry.path, 0));
+                if (entry.rememberedPage >= 0)
+                    library.readComics.insert(entry.path, item);
+                comics.push_back(TreeComicItem{item, library.item, parent});
+                library.foldedNames.push_back(entry.foldedName);
+            }
+            auto group = groupOf.find(parent);
+            if (group == groupOf.end()) {
+                group = groupOf.insert(parent, groups.size());
+                groups.push_back({parent, {}});
+            }
+            groups[*group].second.append(item);
+        }
+        library.comicsSeen = batch->comicsSoFar;
+    }
+    for (auto group = groups.rbegin(); group != groups.rend(); ++group)
+        group->first->addChildren(group->second);
+    library.batchesApplied = end;
+    if (end > begin)
+        ReportScanProgress();
+
+    const QFutureWatcherBase* scan = library.scan;
+    if (end < future.resultCount()) {
+        QTimer::singleShot(0, this, [this, key, scan] {
+            const auto found = _libraries.find(key);
+            if (found != _libraries.end() && found->second.scan == scan)
+                ApplyScanBatches(key);
+        });
+    } else if (library.walkEnded) {
+        ScanFinished(key);
+    }
+}
+
+void LibraryViewContent::ReportScanProgress() {
+    long count = 0;
+    for (const auto& entry : _libraries)
+        count += long(entry.second.scan ? entry.second.comicsSeen : _libraryComicItems[entry.first].size());
+    emit ScanProgress(count);
+}
+
+void LibraryViewContent::ScanFinished(const std::string& key) {
+    LibraryTree& library = _libraries[key];
+    library.scan->deleteLater();
+    library.scan = nullptr;
+    library.itemsById.clear();
+    library.itemsById.squeeze();
+    _ui.treeWidgetLibraries->resizeColumnToContents(0);
+    QStringList uncounted;
+    for (auto read = library.readComics.constBegin(); read != library.readComics.constEnd(); ++read)
+        if (!_pageCounts.contains(read.key()))
+            uncounted << read.key();
+    if (!uncounted.isEmpty())
+        StartCataloguePass(uncounted);
+
+    const QString name = QString::fromStdString(key);
+    const bool loadDone = _loadPending && !IsScanning();
+    if (loadDone)
+        _loadPending = false;
+    if (_announceWhenScanned.remove(name) || loadDone)
+        emit NumberOfComicsChanged(NumberOfComicsInLibrary());
+    if (_searchAfterScan && !IsScanning())
+        SearchReady();
+}
+
+void LibraryViewContent::StartCataloguePass(const QStringList& paths) {
+    auto* watcher = new QFutureWatcher<PageCount>(this);
+    _cataloguePasses.append(watcher);
+    connect(watcher, &QFutureWatcherBase::resultsReadyAt, this, [this, watcher](int begin, int end) {
+        for (int index = begin; index < end; ++index) {
+            const PageCount counted = watcher->resultAt(index);
+            RecordPageCount(counted.first, counted.second);
+        }
+    });
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        _cataloguePasses.removeOne(watcher);
+        watcher->deleteLater();
+    });
+    watcher->setFuture(QtConcurrent::run(ComicCover::Pool(), [paths](QPromise<PageCount>& promise) {
+        for (const QString& path : paths) {
+            if (promise.isCanceled())
+                return;
+            const int pages = ComicCover::Obtain(path, ThumbnailCache::LargeSize).pages;
+            if (pages > 0)
+                promise.addResult(PageCount(path, pages));
+        }
+    }));
+}
+
+void LibraryViewContent::RecordPageCount(const QString& path, int pages) {
+    _pageCounts.insert(path, pages);
+    for (auto& entry : _libraries)
+        if (LibraryTreeItem* item = entry.second.readComics.value(path))
+            item->SetReading(item->RememberedPage(), pages);
+}
+
+void LibraryViewContent::CancelScan(LibraryTree& library) {
+    if (!library.scan)
         return;
-    QSet<QString> ancestors{canonical};
-    ParseLibraryDirectory(libraryItem, parentItem, directory, canonical, libraryName, ancestors);
+    library.scan->disconnect(this);
+    library.scan->future().cancel();
+    library.scan->deleteLater();
+    library.scan = nullptr;
 }
 
-void LibraryViewContent::ParseLibraryDirectory(QTreeWidgetItem* libraryItem, QTreeWidgetItem* parentItem,
-                                               const QDir& directory, const QString& canonical,
-                                               const std::string& libraryName, QSet<QString>& ancestors) {
-    const QFileInfoList entries = directory.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot,
-                                                          QDir::Name | QDir::DirsFirst);
-    const QString canonicalPrefix = canonical.endsWith('/') ? canonical : canonical + '/';
-    for (const QFileInfo& entry : entries) {
-        if (entry.isFile()) {
-            const int comicType = Velloran::ComicFile::ClassifyFileExtension(entry.suffix().toUtf8().constData());
-            if (comicType == Velloran::ComicFile::ComicFileTypeUnknown)
+void LibraryViewContent::DisposeItemsLater(const QList<QTreeWidgetItem*>& items) {
+    const bool idle = _itemsToDispose.empty();
+    _itemsToDispose.insert(_itemsToDispose.end(), items.begin(), items.end());
+    if (idle && !_itemsToDispose.empty())
+        QTimer::singleShot(0, this, &LibraryViewContent::DisposeSomeItems);
+}
+
+void LibraryViewContent::DisposeSomeItems() {
+    QElapsedTimer budget;
+    budget.start();
+    // Children are taken off before their parent goes, so each deletion is small.
+    while (!_itemsToDispose.empty() && budget.elapsed() < 5) {
+        for (int i = 0; i < 256 && !_itemsToDispose.empty(); ++i) {
+            QTreeWidgetItem* item = _itemsToDispose.back();
+            if (item->childCount() > 0) {
+                const QList<QTreeWidgetItem*> children = item->takeChildren();
+                _itemsToDispose.insert(_itemsToDispose.end(), children.begin(), children.end());
                 continue;
-            auto* item = new QTreeWidgetItem(parentItem, QStringList(PrettyName(entry)));
-            item->setIcon(0, CachedIcon(comicType == Velloran::ComicFile::ComicFileTypeRar ? RarIcon : ZipIcon));
-            item->setData(_itemColumnDataType, Qt::UserRole, _itemTypeFile);
-            item->setData(_itemColumnDataPath, Qt::UserRole, entry.filePath());
-            item->setData(_itemColumnDataComicType, Qt::UserRole, comicType);
-            _libraryComicItems[libraryName].push_back(TreeComicItem{item, libraryItem, parentItem});
-        } else if (entry.isDir()) {
-            // Only a link can lead back to a folder being scanned; resolving just
-            // links keeps the scan from paying a full path resolution per folder.
-            const QString childCanonical =
-                entry.isSymLink() ? entry.canonicalFilePath() : canonicalPrefix + entry.fileName();
-            if (childCanonical.isEmpty() || ancestors.contains(childCanonical))
-                continue;
-            auto* item = new QTreeWidgetItem(parentItem, QStringList(PrettyName(entry)));
-            item->setIcon(0, CachedIcon(FolderIcon));
-            item->setData(_itemColumnDataType, Qt::UserRole, _itemTypeFolder);
-            item->setData(_itemColumnDataPath, Qt::UserRole, entry.filePath());
-            ancestors.insert(childCanonical);
-            ParseLibraryDirectory(libraryItem, item, QDir(entry.filePath()), childCanonical, libraryName, ancestors);
-            ancestors.remove(childCanonical);
-            if (item->childCount() == 0)
-                delete item;
+            }
+            _itemsToDispose.pop_back();
+            delete item;
         }
     }
+    if (!_itemsToDispose.empty())
+        QTimer::singleShot(0, this, &LibraryViewContent::DisposeSomeItems);
+}
+
+void LibraryViewContent::DiscardLibrary(const std::string& key) {
+    const auto found = _libraries.find(key);
+    if (found == _libraries.end())
+        return;
+    CancelScan(found->second);
+    UnfilterLibrary(key, false);
+    _libraries.erase(found);
 }
 
 void LibraryViewContent::Refresh() {
@@ -249,7 +426,11 @@ void LibraryViewContent::AddLibrary() {
         DesktopComicUtilities::StoreState();
         ShowLibrary(name, folder);
         _searchTimer.start(1000);
-        emit NumberOfComicsChanged(NumberOfComicsInLibrary());
+        // The count is announced once the new library's walk is done.
+        if (_libraries[name.toUtf8().toStdString()].scan)
+            _announceWhenScanned.insert(name);
+        else
+            emit NumberOfComicsChanged(NumberOfComicsInLibrary());
         return;
     }
 }
@@ -282,9 +463,16 @@ void LibraryViewContent::RemoveLibrary() {
     const std::string key = name.toUtf8().toStdString();
     Velloran::ComicState::State().RemoveLibraryDirectory(key.c_str());
     DesktopComicUtilities::StoreState();
+    DiscardLibrary(key);
     _libraryComicItems.erase(key);
-    delete libraryItem;
+    _announceWhenScanned.remove(name);
+    QTreeWidget* tree = _ui.treeWidgetLibraries;
+    DisposeItemsLater({tree->takeTopLevelItem(tree->indexOfTopLevelItem(libraryItem))});
+    if (_loadPending && !IsScanning())
+        _loadPending = false;
     emit NumberOfComicsChanged(NumberOfComicsInLibrary());
+    if (_searchAfterScan && !IsScanning())
+        SearchReady();
 }
 
 void LibraryViewContent::Open() {
@@ -335,114 +523,135 @@ void LibraryViewContent::SearchReady() {
     const QString text = _ui.lineEditSearch->text();
     _searchTimer.stop();
     _ui.treeWidgetLibraries->setCurrentItem(nullptr);
-
-    // Moving and hiding are done in separate passes, and rows are moved while
-    // nothing is hidden: the end state is the same as item by item, but the
-    // view's bookkeeping of hidden rows stays out of every move.
-    if (!text.isEmpty()) {
-        for (auto& [library, comics] : _libraryComicItems)
-            MoveComics(comics, true);
-        for (auto& [library, comics] : _libraryComicItems)
-            for (const TreeComicItem& comic : comics)
-                comic.comicItem->setHidden(!comic.comicItem->text(0).contains(text, Qt::CaseInsensitive));
-        SetFoldersHidden(true);
-        _ui.toolButtonClearSearch->setEnabled(true);
-    } else {
-        SetFoldersHidden(false);
-        for (auto& [library, comics] : _libraryComicItems)
-            for (const TreeComicItem& comic : comics)
-                comic.comicItem->setHidden(false);
-        for (auto& [library, comics] : _libraryComicItems)
-            MoveComics(comics, false);
-        _ui.toolButtonClearSearch->setEnabled(false);
-    }
-}
-
-namespace {
-
-void CollectViewState(QTreeWidgetItem* item, QList<QTreeWidgetItem*>& expanded, QList<QTreeWidgetItem*>& selected) {
-    if (item->isExpanded())
-        expanded.append(item);
-    if (item->isSelected())
-        selected.append(item);
-    for (int i = 0; i < item->childCount(); ++i)
-        CollectViewState(item->child(i), expanded, selected);
-}
-
-} // namespace
-
-void LibraryViewContent::MoveComics(const std::vector<TreeComicItem>& comics, bool toLibrary) {
-    const auto misplaced = [toLibrary](const TreeComicItem& comic) {
-        return comic.comicItem->parent() != (toLibrary ? comic.libraryItem : comic.folderItem);
-    };
-    if (std::none_of(comics.begin(), comics.end(), misplaced))
+    // A tree still filling is filtered once its walks are done.
+    if (IsScanning()) {
+        _searchAfterScan = true;
         return;
-
-    // Every row the model removes costs it a walk over all its persistent indexes,
-    // whose table keeps the size it grew to in the largest search. So the library
-    // leaves the tree as one row, is rearranged outside it, and comes back; the
-    // view's expansion and selection inside it are carried over by hand.
-    QTreeWidget* tree = _ui.treeWidgetLibraries;
-    QTreeWidgetItem* libraryItem = comics.front().libraryItem;
-    QList<QTreeWidgetItem*> expanded;
-    QList<QTreeWidgetItem*> selected;
-    CollectViewState(libraryItem, expanded, selected);
-    const int position = tree->indexOfTopLevelItem(libraryItem);
-    tree->takeTopLevelItem(position);
-
-    // Appending in scan order, grouped per target, gives each target its comics in
-    // scan order after whatever it already holds (subfolders before comics).
-    std::vector<std::pair<QTreeWidgetItem*, QList<QTreeWidgetItem*>>> moves;
-    QHash<QTreeWidgetItem*, size_t> targetIndex;
-    for (const TreeComicItem& comic : comics) {
-        if (!misplaced(comic))
-            continue;
-        comic.comicItem->parent()->removeChild(comic.comicItem);
-        QTreeWidgetItem* target = toLibrary ? comic.libraryItem : comic.folderItem;
-        auto found = targetIndex.find(target);
-        if (found == targetIndex.end()) {
-            found = targetIndex.insert(target, moves.size());
-            moves.push_back({target, {}});
-        }
-        moves[*found].second.append(comic.comicItem);
     }
-    for (auto& [target, items] : moves)
-        target->addChildren(items);
+    _searchAfterScan = false;
 
-    tree->insertTopLevelItem(position, libraryItem);
-    for (QTreeWidgetItem* item : expanded)
-        item->setExpanded(true);
-    for (QTreeWidgetItem* item : selected)
-        item->setSelected(true);
+    QTreeWidget* tree = _ui.treeWidgetLibraries;
+    tree->setUpdatesEnabled(false);
+    const QString folded = text.toCaseFolded();
+    for (const auto& entry : _libraryComicItems) {
+        if (text.isEmpty())
+            UnfilterLibrary(entry.first, true);
+        else
+            FilterLibrary(entry.first, folded);
+    }
+    tree->setUpdatesEnabled(true);
+    _ui.toolButtonClearSearch->setEnabled(!text.isEmpty());
 }
 
-void LibraryViewContent::SetFoldersHidden(bool hidden) {
-    for (int i = 0; i < _ui.treeWidgetLibraries->topLevelItemCount(); ++i)
-        SetFoldersHiddenRecurse(_ui.treeWidgetLibraries->topLevelItem(i), hidden);
+void LibraryViewContent::FilterLibrary(const std::string& key, const QString& foldedText) {
+    const auto found = _libraries.find(key);
+    if (found == _libraries.end())
+        return;
+    LibraryTree& library = found->second;
+    const std::vector<TreeComicItem>& comics = _libraryComicItems[key];
+    const bool libraryExpanded = library.item->isExpanded();
+
+    // The tree holds only the matches while filtered: hiding or moving rows one by
+    // one costs the view a walk over its bookkeeping per row.
+    if (!library.filtered) {
+        library.expandedFolders.clear();
+        for (const auto& [folder, parent] : library.folders)
+            if (folder->isExpanded())
+                library.expandedFolders.append(folder);
+        library.item->takeChildren();
+        for (const auto& [folder, parent] : library.folders)
+            folder->takeChildren();
+        library.filtered = true;
+    } else {
+        library.item->takeChildren();
+    }
+
+    // Comics directly in the library first, then the others, each in scan order.
+    QList<QTreeWidgetItem*> matches;
+    for (bool direct : {true, false})
+        for (size_t i = 0; i < comics.size(); ++i)
+            if ((comics[i].folderItem == library.item) == direct && library.foldedNames[i].contains(foldedText))
+                matches.append(comics[i].comicItem);
+    library.item->addChildren(matches);
+    library.item->setExpanded(libraryExpanded);
 }
 
-void LibraryViewContent::SetFoldersHiddenRecurse(QTreeWidgetItem* item, bool hidden) {
-    if (ItemType(item) == _itemTypeFolder && item->isHidden() != hidden)
-        item->setHidden(hidden);
-    for (int i = 0; i < item->childCount(); ++i)
-        SetFoldersHiddenRecurse(item->child(i), hidden);
+void LibraryViewContent::UnfilterLibrary(const std::string& key, bool intoTree) {
+    const auto found = _libraries.find(key);
+    if (found == _libraries.end() || !found->second.filtered)
+        return;
+    LibraryTree& library = found->second;
+    const std::vector<TreeComicItem>& comics = _libraryComicItems[key];
+    const bool libraryExpanded = library.item->isExpanded();
+    library.item->takeChildren();
+
+    // Each folder gets its subfolders and then its comics in scan order, as the scan
+    // built it; deeper folders are filled first, while still outside the tree.
+    QHash<QTreeWidgetItem*, QList<QTreeWidgetItem*>> children;
+    for (const auto& [folder, parent] : library.folders)
+        children[parent].append(folder);
+    for (const TreeComicItem& comic : comics)
+        children[comic.folderItem].append(comic.comicItem);
+    for (auto folder = library.folders.rbegin(); folder != library.folders.rend(); ++folder)
+        folder->first->addChildren(children.take(folder->first));
+    const QList<QTreeWidgetItem*> top = children.take(library.item);
+    library.filtered = false;
+    if (!intoTree) {
+        DisposeItemsLater(top);
+        library.expandedFolders.clear();
+        return;
+    }
+    library.item->addChildren(top);
+    library.item->setExpanded(libraryExpanded);
+    for (QTreeWidgetItem* folder : library.expandedFolders)
+        folder->setExpanded(true);
+    library.expandedFolders.clear();
 }
 
 void LibraryViewContent::ComicSelectionChanged() {
     const QList<QTreeWidgetItem*> selected = _ui.treeWidgetLibraries->selectedItems();
     if (selected.size() != 1) {
         qDebug() << "Selection changed to non-file";
+        ++*_coverRequest;
         _ui.labelPreview->setText(_noPreviewText);
         return;
     }
     const QTreeWidgetItem* item = selected.front();
     if (ItemType(item) != _itemTypeFile) {
+        ++*_coverRequest;
         _ui.labelPreview->setText(_noPreviewText);
         return;
     }
     const QString path = item->data(_itemColumnDataPath, Qt::UserRole).toString();
     qDebug().noquote() << "Selection changed to: " + path;
-    _ui.labelPreview->SetImage(path.toUtf8().constData(), nullptr);
+    ShowCover(path);
+}
+
+void LibraryViewContent::ShowCover(const QString& path) {
+    const int request = ++*_coverRequest;
+    const std::shared_ptr<std::atomic<int>> newest = _coverRequest;
+    auto* watcher = new QFutureWatcher<ComicCover::Result>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, request, path] {
+        watcher->deleteLater();
+        if (request != _coverRequest->load())
+            return;
+        const ComicCover::Result cover = watcher->result();
+        if (cover.image.isNull()) {
+            _ui.labelPreview->SetImage(QPixmap());
+            _ui.labelPreview->setText(tr("Preview Failed"));
+        } else {
+            _ui.labelPreview->SetImage(QPixmap::fromImage(cover.image));
+        }
+        if (cover.pages > 0)
+            RecordPageCount(path, cover.pages);
+    });
+    // The cache and the archive are read on the cover thread; a request overtaken
+    // by a newer selection before its turn does nothing.
+    watcher->setFuture(QtConcurrent::run(ComicCover::Pool(), [path, request, newest] {
+        if (request != newest->load())
+            return ComicCover::Result();
+        return ComicCover::Obtain(path, ThumbnailCache::LargeSize);
+    }));
 }
 
 void LibraryViewContent::Export() {

@@ -1,13 +1,18 @@
 #pragma once
 
+#include "LibraryScanner.h"
 #include "TreeComicItem.h"
 #include "ui_LibraryView.h"
 
 #include <QFrame>
+#include <QFutureWatcher>
+#include <QHash>
 #include <QSet>
 #include <QTimer>
 
+#include <atomic>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +20,7 @@ class QDir;
 class QHideEvent;
 class QMenu;
 class QTreeWidgetItem;
+class LibraryTreeItem;
 
 // The library panel: a tree of every registered library folder and the comics
 // found in it, with a delayed name filter, a cover preview and list export.
@@ -33,9 +39,13 @@ public:
 
     long NumberOfComicsInLibrary() const;
     void FocusSearch();
+    // True while any library folder is still being walked.
+    bool IsScanning() const;
 
 signals:
     void NumberOfComicsChanged(long count);
+    // Comics found so far while a scan runs.
+    void ScanProgress(long count);
 
 protected:
     void hideEvent(QHideEvent* event) override;
@@ -55,26 +65,72 @@ private slots:
     void SearchReady();
 
 private:
+    using PageCount = std::pair<QString, int>;
+
+    // What the panel keeps of one library beside its TreeComicItem records.
+    struct LibraryTree {
+        QTreeWidgetItem* item = nullptr;
+        QString folder;
+        // Parallel to the library's TreeComicItem records: each name case-folded once.
+        std::vector<QString> foldedNames;
+        // Folder items in scan order (a parent before its subfolders), with their parents.
+        std::vector<std::pair<QTreeWidgetItem*, QTreeWidgetItem*>> folders;
+        // Scan ids to items, while the scan runs.
+        QHash<int, QTreeWidgetItem*> itemsById;
+        // While filtered, only the matching comics hang in the tree: the folders
+        // and the other comics wait outside it, and these folders were open.
+        bool filtered = false;
+        QList<QTreeWidgetItem*> expandedFolders;
+        QFutureWatcher<LibraryScanBatchPointer>* scan = nullptr;
+        // Comics opened before, by path: they need a page count for their state.
+        QHash<QString, LibraryTreeItem*> readComics;
+        long comicsSeen = 0;
+        // Batches of the scan already in the tree, and whether the walk has ended.
+        int batchesApplied = 0;
+        bool walkEnded = false;
+    };
+
     void CreateMenus();
     void LoadLibraries();
     void ShowLibrary(QString name, QString path);
-    void ParseLibraryDirectory(QTreeWidgetItem* libraryItem, QTreeWidgetItem* parentItem, const QDir& directory,
-                               const std::string& libraryName);
-    // canonical: the folder's resolved path; ancestors: the resolved paths of the
-    // folders being scanned down to this one, so a link back up is not followed.
-    void ParseLibraryDirectory(QTreeWidgetItem* libraryItem, QTreeWidgetItem* parentItem, const QDir& directory,
-                               const QString& canonical, const std::string& libraryName, QSet<QString>& ancestors);
-    // Puts every comic of one library under its library item (toLibrary) or back
-    // under the folder the scan found it in.
-    void MoveComics(const std::vector<TreeComicItem>& comics, bool toLibrary);
-    void SetFoldersHidden(bool hidden);
-    void SetFoldersHiddenRecurse(QTreeWidgetItem* item, bool hidden);
+    void StartScan(const std::string& key);
+    // Adds the scan's waiting batches to the tree for a few milliseconds at most,
+    // then lets the window paint and answer before it goes on.
+    void ApplyScanBatches(const std::string& key);
+    void ScanFinished(const std::string& key);
+    void CancelScan(LibraryTree& library);
+    void ReportScanProgress();
+    // Covers of the comics opened before, made in the background for their page counts.
+    void StartCataloguePass(const QStringList& paths);
+    void RecordPageCount(const QString& path, int pages);
+    void ShowCover(const QString& path);
+    // Frees items already out of the tree a few milliseconds at a time, so that a
+    // refresh of a large library does not hold the window while it deletes.
+    void DisposeItemsLater(const QList<QTreeWidgetItem*>& items);
+    void DisposeSomeItems();
+    // Frees everything of one library, also the items a filter keeps out of the tree.
+    void DiscardLibrary(const std::string& key);
+    void FilterLibrary(const std::string& key, const QString& foldedText);
+    void UnfilterLibrary(const std::string& key, bool intoTree);
 
     Ui_LibraryViewClass _ui;
     QString _noPreviewText;
     std::map<std::string, std::vector<TreeComicItem>> _libraryComicItems;
+    std::map<std::string, LibraryTree> _libraries;
     QMenu* _libraryMenu = nullptr;
     QMenu* _fileMenu = nullptr;
     QMenu* _emptyMenu = nullptr;
     QTimer _searchTimer;
+    // A complete load announces its count once every library of it is scanned.
+    bool _loadPending = false;
+    // Libraries added one by one announce their count when their own scan ends.
+    QSet<QString> _announceWhenScanned;
+    // A filter asked for while a scan fills the tree runs once the scan is done.
+    bool _searchAfterScan = false;
+    // Pages of the comics the cover pass has seen, by path.
+    QHash<QString, int> _pageCounts;
+    // The newest cover asked for; older requests still queued skip their work.
+    std::shared_ptr<std::atomic<int>> _coverRequest = std::make_shared<std::atomic<int>>(0);
+    QList<QFutureWatcher<PageCount>*> _cataloguePasses;
+    std::vector<QTreeWidgetItem*> _itemsToDispose;
 };

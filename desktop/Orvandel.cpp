@@ -147,7 +147,13 @@ void Orvandel::CreateLibraryView() {
     LibraryViewContent* content = new LibraryViewContent(nullptr);
     _libraryDock = new ComicDockWidget(content, tr("Libraries"), this);
     connect(content, &LibraryViewContent::NumberOfComicsChanged, this, &Orvandel::NumberOfComicsChanged);
-    NumberOfComicsChanged(content->NumberOfComicsInLibrary());
+    // While the libraries are walked the label counts what was found so far.
+    const auto scanning = [this](long count) { _libraryLabel->setText(tr("Scanning Comics: %L1 comics\u2026").arg(count)); };
+    connect(content, &LibraryViewContent::ScanProgress, this, scanning);
+    if (content->IsScanning())
+        scanning(content->NumberOfComicsInLibrary());
+    else
+        NumberOfComicsChanged(content->NumberOfComicsInLibrary());
     addDockWidget(Qt::LeftDockWidgetArea, _libraryDock);
     _ui.action_Libraries->setChecked(true);
 }

@@ -1,18 +1,26 @@
 #include "LibraryViewContent.h"
 
 #include "ComicState.h"
+#include "ComicUtilities.h"
+#include "ThumbnailCache.h"
+#include "TreeComicItem.h"
 #include "DesktopComicUtilities.h"
 #include "DialogScript.h"
+#include "LibraryScanner.h"
 #include "Orvandel.h"
 #include "TempDir.h"
 #include "TestImages.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSemaphore>
 #include <QClipboard>
 #include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QMenu>
 #include <QSettings>
 #include <QSplitter>
@@ -23,7 +31,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
 #include <filesystem>
+#include <unistd.h>
 #include <functional>
 
 namespace fs = std::filesystem;
@@ -72,6 +83,21 @@ std::string DumpTree(const QTreeWidget* tree) {
     return out;
 }
 
+// The tree as the user sees it: hidden items and what hangs below them are left out.
+std::string DumpShown(const QTreeWidget* tree) {
+    std::string out;
+    std::function<void(const QTreeWidgetItem*, int)> dump = [&](const QTreeWidgetItem* item, int depth) {
+        if (item->isHidden())
+            return;
+        out += std::string(size_t(depth) * 2, ' ') + item->text(0).toStdString() + "\n";
+        for (int i = 0; i < item->childCount(); ++i)
+            dump(item->child(i), depth + 1);
+    };
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        dump(tree->topLevelItem(i), 0);
+    return out;
+}
+
 QTreeWidgetItem* FindItem(const QTreeWidget* tree, const QString& text) {
     const auto found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
     return found.isEmpty() ? nullptr : found.front();
@@ -83,7 +109,7 @@ void Wait(int milliseconds) {
     loop.exec();
 }
 
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMilliseconds = 3000) {
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMilliseconds = 10000) {
     for (int waited = 0; waited < timeoutMilliseconds; waited += 10) {
         if (condition())
             return true;
@@ -114,11 +140,24 @@ protected:
         Velloran::ComicState::State().AddLibraryDirectory(name.c_str(), folder.string().c_str());
     }
 
+    void TearDown() override { LibraryScanner::SetFolderHook(nullptr); }
+
+    // The panel after its first walk of the libraries is done.
     LibraryViewContent& Panel() {
-        if (!_panel)
+        if (!_panel) {
             _panel = std::make_unique<LibraryViewContent>();
+            EXPECT_TRUE(WaitUntil([&] { return !_panel->IsScanning(); }));
+        }
         return *_panel;
     }
+    bool Shown(const QString& text) {
+        const QTreeWidgetItem* item = FindItem(Tree(), text);
+        for (; item; item = item->parent())
+            if (item->isHidden())
+                return false;
+        return FindItem(Tree(), text) != nullptr;
+    }
+    void WaitForScan() { ASSERT_TRUE(WaitUntil([&] { return !Panel().IsScanning(); })); }
     QTreeWidget* Tree() { return Panel().findChild<QTreeWidget*>("treeWidgetLibraries"); }
     QAction* Action(const char* name) { return Panel().findChild<QAction*>(name); }
     void Invoke(const char* slot) { ASSERT_TRUE(QMetaObject::invokeMethod(&Panel(), slot)); }
@@ -208,6 +247,8 @@ TEST_F(LibraryViewContentTest, AddingAppendsTheLibraryStoresItAndAnnouncesTheNew
     ASSERT_EQ(1, dialogs.TextRequests().size());
     EXPECT_EQ("my", dialogs.TextRequests()[0].preset);
     EXPECT_TRUE(dialogs.TextRequests()[0].toolWindow);
+    // Announced once the new library's walk is done.
+    ASSERT_TRUE(WaitUntil([&] { return !counts.empty(); }));
     ASSERT_EQ(1, counts.size());
     EXPECT_EQ(1 + 2, counts[0]);
     // Appended after the existing library until the next load sorts it in.
@@ -220,6 +261,7 @@ TEST_F(LibraryViewContentTest, AddingAppendsTheLibraryStoresItAndAnnouncesTheNew
 
     Action("action_RefreshLibraries")->trigger();
     EXPECT_EQ("Alpha", Tree()->topLevelItem(0)->text(0).toStdString());
+    WaitForScan();
 }
 
 TEST_F(LibraryViewContentTest, AnEmptyNameIsRefusedAndAskedAgainWithTheFolderName) {
@@ -355,21 +397,12 @@ TEST_F(LibraryViewContentTest, SearchFlattensMatchesCaseInsensitivelyAndRestores
     Search("bAt");
     // Comics directly in the library first, then the others in scan order.
     EXPECT_EQ("Beta\n"
-              "  Saga #1 (hidden)\n"
               "Comics\n"
-              "  Heroes (hidden)\n"
-              "    Inner (hidden)\n"
-              "  Shortcut (hidden)\n"
-              "  Vol (hidden)\n"
-              "  A (hidden)\n"
               "  Acrobat\n"
               "  Batman #12\n"
-              "  a (hidden)\n"
               "  Batman #5\n"
-              "  Spawn (2010) V3 (hidden)\n"
-              "  Batman #5\n"
-              "  Saga #1 (hidden)\n",
-              DumpTree(Tree()));
+              "  Batman #5\n",
+              DumpShown(Tree()));
     EXPECT_TRUE(clear->isEnabled());
     EXPECT_EQ(nullptr, Tree()->currentItem());
 
@@ -414,8 +447,8 @@ TEST_F(LibraryViewContentTest, TypingFiltersOneSecondAfterTheLastEditAndClearing
     Wait(700);
     EXPECT_EQ(scanned, DumpTree(Tree()));
     ASSERT_TRUE(WaitUntil([&] { return clear->isEnabled(); }));
-    EXPECT_FALSE(FindItem(Tree(), "Acrobat")->isHidden());
-    EXPECT_TRUE(FindItem(Tree(), "A")->isHidden());
+    EXPECT_TRUE(Shown("Acrobat"));
+    EXPECT_FALSE(Shown("A"));
 
     clear->click();
     EXPECT_TRUE(search->text().isEmpty());
@@ -431,11 +464,12 @@ TEST_F(LibraryViewContentTest, RefreshDuringASearchShowsTheNewScanThenFiltersItA
     std::vector<long> counts;
     QObject::connect(&Panel(), &LibraryViewContent::NumberOfComicsChanged, [&](long count) { counts.push_back(count); });
     Action("action_RefreshLibraries")->trigger();
-    EXPECT_FALSE(FindItem(Tree(), "Heroes")->isHidden());
-    EXPECT_FALSE(FindItem(Tree(), "A")->isHidden());
+    WaitForScan();
+    EXPECT_TRUE(Shown("Heroes"));
+    EXPECT_TRUE(Shown("A"));
     EXPECT_EQ(std::vector<long>{9}, counts);
 
-    ASSERT_TRUE(WaitUntil([&] { return FindItem(Tree(), "A")->isHidden(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !Shown("A"); }));
     const QTreeWidgetItem* library = Tree()->topLevelItem(0);
     QStringList shown;
     for (int i = 0; i < library->childCount(); ++i)
@@ -512,6 +546,7 @@ TEST_F(LibraryViewContentTest, ActivatingAComicOpensItInATabAndOtherItemsOpenNot
     Orvandel window;
     auto* panel = window.findChild<LibraryViewContent*>();
     ASSERT_NE(nullptr, panel);
+    ASSERT_TRUE(WaitUntil([&] { return !panel->IsScanning(); }));
     auto* tree = panel->findChild<QTreeWidget*>("treeWidgetLibraries");
     auto* tabs = window.findChild<QTabWidget*>("tabWidget");
     const int before = tabs->count();
@@ -580,6 +615,8 @@ TEST_F(LibraryViewContentTest, PreviewShowsTheSelectedComicsTitleImageAndOtherwi
     ASSERT_TRUE(WaitUntil([&] { return !preview->pixmap().isNull(); }));
     const QImage shown = preview->pixmap().toImage();
     EXPECT_EQ(QColor(Qt::red), shown.pixelColor(shown.width() / 2, shown.height() / 2));
+    // Read through the desktop's thumbnail cache, which now holds the cover.
+    EXPECT_TRUE(ThumbnailCache::Lookup(QString::fromStdString((_root / "Real" / "Red.cbz").string()), 256).has_value());
 
     SelectOnly(FindItem(Tree(), "Heroes"));
     EXPECT_EQ("No Preview", preview->text());
@@ -605,6 +642,197 @@ TEST_F(LibraryViewContentTest, SplitterPositionSurvivesWhenThePanelWasHidden) {
     Panel().resize(250, 600);
     Panel().show();
     EXPECT_EQ(sizes, Panel().findChild<QSplitter*>("splitter")->sizes());
+}
+
+
+// Holds the walk at the library folder until released, so a test can act while a
+// scan is certainly running.
+class HeldScan {
+public:
+    explicit HeldScan(const fs::path& folder) : _folder(QString::fromStdString(folder.string())) {
+        LibraryScanner::SetFolderHook([this](const QString& path) {
+            if (path == _folder && !_released.load()) {
+                _held.store(true);
+                _release.acquire();
+            }
+        });
+    }
+    ~HeldScan() { Release(); }
+    bool Held() const { return _held.load(); }
+    void Release() {
+        if (!_released.exchange(true))
+            _release.release();
+    }
+
+private:
+    QString _folder;
+    std::atomic<bool> _held{false};
+    std::atomic<bool> _released{false};
+    QSemaphore _release;
+};
+
+TEST_F(LibraryViewContentTest, TheScanRunsInTheBackgroundAndARefreshCancelsIt) {
+    Register("Comics", _comics);
+    HeldScan hold(_comics);
+    _panel = std::make_unique<LibraryViewContent>();
+    std::vector<long> counts;
+    QObject::connect(_panel.get(), &LibraryViewContent::NumberOfComicsChanged, [&](long count) { counts.push_back(count); });
+    ASSERT_TRUE(WaitUntil([&] { return hold.Held(); }));
+    // The panel was built while the walk waits: the library is there, named.
+    EXPECT_TRUE(_panel->IsScanning());
+    EXPECT_EQ("Comics\n", DumpTree(Tree()));
+
+    Touch(_comics / "Zed.cbz");
+    Action("action_RefreshLibraries")->trigger();
+    hold.Release();
+    WaitForScan();
+    std::string withZed = ComicsTree;
+    withZed.insert(withZed.rfind("  a\n"), "  Zed\n");
+    EXPECT_EQ(withZed, DumpTree(Tree()));
+    // Only the complete load is announced, not the cancelled one.
+    EXPECT_EQ(std::vector<long>{9}, counts);
+}
+
+TEST_F(LibraryViewContentTest, ClosingThePanelDuringAScanDoesNotWaitForIt) {
+    Register("Comics", _comics);
+    HeldScan hold(_comics);
+    _panel = std::make_unique<LibraryViewContent>();
+    ASSERT_TRUE(WaitUntil([&] { return hold.Held(); }));
+
+    _panel.reset(); // returns while the walk is still held
+    hold.Release();
+    // A new panel scans normally after the old walk gave up.
+    EXPECT_EQ(ComicsTree, DumpTree(Tree()));
+}
+
+TEST_F(LibraryViewContentTest, AFolderThatDisappearsDuringTheScanIsLeftOut) {
+    Register("Comics", _comics);
+    const QString heroes = QString::fromStdString((_comics / "Heroes").string());
+    LibraryScanner::SetFolderHook([&](const QString& path) {
+        if (path == heroes)
+            fs::remove_all(_comics / "Vol.1");
+    });
+    EXPECT_EQ("Comics\n"
+              "  Heroes\n"
+              "    Inner\n"
+              "      Batman #5\n"
+              "    Spawn (2010) V3\n"
+              "  Shortcut\n"
+              "    Batman #5\n"
+              "  A\n"
+              "  Acrobat\n"
+              "  Batman #12\n"
+              "  a\n",
+              DumpTree(Tree()));
+    EXPECT_EQ(7, Panel().NumberOfComicsInLibrary());
+}
+
+TEST_F(LibraryViewContentTest, AnUnreadableFolderIsLeftOut) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not stop the superuser from reading a folder";
+    Register("Comics", _comics);
+    fs::permissions(_comics / "Heroes", fs::perms::none);
+    const std::string tree = DumpTree(Tree());
+    fs::permissions(_comics / "Heroes", fs::perms::owner_all);
+    EXPECT_EQ(std::string::npos, tree.find("Heroes")) << tree;
+    EXPECT_NE(std::string::npos, tree.find("Saga #1")) << tree;
+}
+
+TEST_F(LibraryViewContentTest, TheFirstLibraryOfAFreshProfileShowsAtOnceNamedWithItsFolders) {
+    Panel().resize(250, 600);
+    Panel().show();
+    const fs::path extra = _root / "Clockwork";
+    Touch(extra / "Series" / "Clockwork Fox - The Very Long Title Of The First Issue.cbz");
+    DialogScript dialogs;
+    dialogs.AnswerDirectory(QString::fromStdString(extra.string()));
+    dialogs.AnswerText(true, "Clockwork");
+    Action("action_AddLibrary")->trigger();
+
+    QTreeWidgetItem* library = Tree()->topLevelItem(0);
+    ASSERT_NE(nullptr, library);
+    EXPECT_EQ("Clockwork", library->text(0));
+    const auto nameFits = [&](QTreeWidgetItem* item) {
+        const QRect rect = Tree()->visualItemRect(item);
+        return rect.width() >= Tree()->fontMetrics().horizontalAdvance(item->text(0));
+    };
+    EXPECT_TRUE(nameFits(library));
+    WaitForScan();
+    EXPECT_EQ("Clockwork\n  Series\n    Clockwork Fox - The Very Long Title Of The First Issue\n", DumpTree(Tree()));
+    EXPECT_TRUE(nameFits(FindItem(Tree(), "Series")));
+    // Names the panel cuts short are readable in full as tool tips.
+    for (const char* name : {"Clockwork", "Series", "Clockwork Fox - The Very Long Title Of The First Issue"})
+        EXPECT_EQ(name, FindItem(Tree(), name)->toolTip(0));
+}
+
+TEST_F(LibraryViewContentTest, SearchingThousandsOfComicsShowsTheSameResultAndRestoresTheTree) {
+    const fs::path big = _root / "Big";
+    QStringList expected;
+    for (int folder = 0; folder < 60; ++folder)
+        for (int issue = 1; issue <= 50; ++issue) {
+            const std::string series = folder % 2 ? "Saga" : "Hellboy";
+            char name[64];
+            std::snprintf(name, sizeof name, "%s %d %03d.cbz", series.c_str(), folder, issue);
+            Touch(big / ("Shelf " + std::to_string(folder)) / name);
+        }
+    Register("Big", big);
+    const std::string scanned = DumpTree(Tree());
+    ASSERT_EQ(3000, Panel().NumberOfComicsInLibrary());
+    QTreeWidgetItem* opened = Tree()->topLevelItem(0)->child(7);
+    opened->setExpanded(true);
+
+    Search("SAGA 1");
+    // Flat under the library, in scan order: shelves sort by name, so 1, 10..19, 21, ...
+    QStringList shown;
+    const QTreeWidgetItem* library = Tree()->topLevelItem(0);
+    for (int i = 0; i < library->childCount(); ++i)
+        if (!library->child(i)->isHidden())
+            shown << library->child(i)->text(0);
+    QStringList wanted;
+    for (const QString& shelf : QDir(QString::fromStdString(big.string())).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        for (const QString& file : QDir(QString::fromStdString((big).string()) + "/" + shelf).entryList(QDir::Files, QDir::Name)) {
+            const QString pretty = QString::fromStdString(
+                Velloran::ComicUtilities::GetPrettyComicName(QFileInfo(file).completeBaseName().toStdString()));
+            if (pretty.contains("saga 1", Qt::CaseInsensitive))
+                wanted << pretty;
+        }
+    ASSERT_FALSE(wanted.isEmpty());
+    EXPECT_EQ(wanted, shown);
+
+    Search("");
+    EXPECT_EQ(scanned, DumpTree(Tree()));
+    EXPECT_TRUE(opened->isExpanded());
+    EXPECT_FALSE(Tree()->topLevelItem(0)->child(6)->isExpanded());
+}
+
+
+TEST_F(LibraryViewContentTest, ComicsShowWhetherTheyAreUnreadInProgressOrFinished) {
+    const fs::path folder = _root / "Shelf";
+    fs::create_directories(folder);
+    const std::vector<TestSupport::ColorPage> pages = {
+        {"01.png", 20, 30, Qt::red}, {"02.png", 20, 30, Qt::red}, {"03.png", 20, 30, Qt::red}, {"04.png", 20, 30, Qt::red}};
+    for (const char* name : {"Fresh", "Halfway", "Done"})
+        TestSupport::WriteColorComic((folder / (std::string(name) + ".cbz")).string(), pages);
+    const auto remember = [&](const char* name, int page) {
+        QString key = QString::fromStdString((folder / (std::string(name) + ".cbz")).string());
+        key.replace(' ', '_').replace('/', '_').replace('\\', '_');
+        DesktopComicUtilities::CreateSettings()->setValue("PageMemory/" + key, page);
+    };
+    remember("Halfway", 1);
+    remember("Done", 3);
+    Register("Shelf", folder);
+
+    // The page counts come from the cover pass in the background.
+    ASSERT_TRUE(WaitUntil([&] { return FindItem(Tree(), "Done")->toolTip(0) == "Done\nFinished"; }))
+        << FindItem(Tree(), "Done")->toolTip(0).toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return FindItem(Tree(), "Halfway")->toolTip(0) == "Halfway\npage 2 of 4"; }))
+        << FindItem(Tree(), "Halfway")->toolTip(0).toStdString();
+    EXPECT_TRUE(FindItem(Tree(), "Halfway")->font(0).bold());
+    EXPECT_EQ(QApplication::palette().brush(QPalette::Disabled, QPalette::Text), FindItem(Tree(), "Done")->foreground(0));
+    EXPECT_EQ("Fresh", FindItem(Tree(), "Fresh")->toolTip(0));
+    EXPECT_FALSE(FindItem(Tree(), "Fresh")->font(0).bold());
+    // The pass left the covers in the desktop's cache.
+    EXPECT_TRUE(ThumbnailCache::Lookup(QString::fromStdString((folder / "Done.cbz").string()), 256).has_value());
+    EXPECT_FALSE(ThumbnailCache::Lookup(QString::fromStdString((folder / "Fresh.cbz").string()), 256).has_value());
 }
 
 } // namespace

@@ -11,7 +11,7 @@ trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 id=org.tessarine.Tessarine
-for f in bin/tessarine \
+for f in bin/tessarine bin/tessarine-thumbnailer share/thumbnailers/$id.thumbnailer \
          share/applications/$id.desktop \
          share/metainfo/$id.metainfo.xml \
          share/icons/hicolor/scalable/apps/$id.svg \
@@ -27,6 +27,15 @@ for type in application/vnd.comicbook+zip application/vnd.comicbook-rar applicat
   grep -q "^MimeType=.*$type;" "$desktop" || { echo "missing MIME type $type"; exit 1; }
 done
 grep -q '^Exec=tessarine %F$' "$desktop" || { echo "Exec line does not take files"; exit 1; }
+
+# File managers find the thumbnailer for the comic types the entry claims.
+thumbnailer=$prefix/share/thumbnailers/$id.thumbnailer
+head -1 "$thumbnailer" | grep -qx '\[Thumbnailer Entry\]' || { echo "thumbnailer file lacks its group"; exit 1; }
+grep -q '^Exec=tessarine-thumbnailer %i %o %s$' "$thumbnailer" || { echo "thumbnailer Exec line is wrong"; exit 1; }
+for type in application/vnd.comicbook+zip application/vnd.comicbook-rar; do
+  grep -q "^MimeType=.*$type;" "$thumbnailer" || { echo "thumbnailer misses MIME type $type"; exit 1; }
+done
+[ -x "$prefix/bin/tessarine-thumbnailer" ] || { echo "thumbnailer is not executable"; exit 1; }
 
 appstreamcli validate --no-net --pedantic "$prefix/share/metainfo/$id.metainfo.xml"
 

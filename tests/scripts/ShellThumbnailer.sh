@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The thumbnailer file managers call: a PNG cover for a CBZ and a CBR, and for a
+# damaged file a one-line error, a non-zero exit and no output file.
+set -euo pipefail
+source "$(dirname "$0")/ProgramSandbox.bash"
+skip_without_program "$1"
+thumbnailer=$(cd "$1" && pwd)/desktop/tessarine-thumbnailer
+[ -x "$thumbnailer" ] || { echo "no thumbnailer at $thumbnailer"; exit 1; }
+fixtures=$(cd "$(dirname "$0")/../.." && pwd)/../shared/fixtures/rar
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export QT_QPA_PLATFORM=offscreen
+
+# A CBZ whose first page is tall and red, the second blue.
+mkdir "$work/pages"
+convert -size 300x600 xc:red "$work/pages/01.png"
+convert -size 600x300 xc:blue "$work/pages/02.jpg"
+(cd "$work/pages" && zip -q "$work/Red Comic.cbz" 01.png 02.jpg)
+
+"$thumbnailer" "$work/Red Comic.cbz" "$work/cbz.png" 128
+[ "$(identify -format '%m %wx%h' "$work/cbz.png")" = "PNG 64x128" ] || { echo "CBZ thumbnail: $(identify "$work/cbz.png")"; exit 1; }
+convert "$work/cbz.png" -format '%[pixel:p{32,64}]' info: | grep -qi 'red\|rgb(255,0,0)\|srgb(255,0,0)' \
+  || { echo "CBZ thumbnail is not the red first page"; exit 1; }
+
+# A file URI works as well as a path.
+"$thumbnailer" "file://$work/Red%20Comic.cbz" "$work/uri.png" 256
+[ "$(identify -format '%wx%h' "$work/uri.png")" = "128x256" ] || { echo "URI thumbnail has the wrong size"; exit 1; }
+
+# A CBR: the shared RAR fixture holding one JPEG in a folder.
+"$thumbnailer" "$fixtures/unrar-js_test.rar" "$work/cbr.png" 256
+identify -format '%m' "$work/cbr.png" | grep -qx PNG || { echo "CBR thumbnail is not a PNG"; exit 1; }
+
+# Damaged and non-comic files: one line on stderr, non-zero exit, no partial file.
+printf 'PK\003\004 broken' >"$work/Broken.cbz"
+printf 'just text' >"$work/notes.txt"
+for bad in "$work/Broken.cbz" "$work/notes.txt" "$work/missing.cbz"; do
+  if "$thumbnailer" "$bad" "$work/bad.png" 128 2>"$work/err"; then
+    echo "no failure for $bad"; exit 1
+  fi
+  [ "$(wc -l <"$work/err")" -eq 1 ] || { echo "error for $bad is not one line:"; cat "$work/err"; exit 1; }
+  grep -q '^tessarine-thumbnailer: ' "$work/err" || { echo "unexpected error text: $(cat "$work/err")"; exit 1; }
+  [ ! -e "$work/bad.png" ] || { echo "output left behind for $bad"; exit 1; }
+  ls "$work" | grep -q 'bad.png' && { echo "temporary output left behind"; exit 1; }
+done
+echo "thumbnailer OK"
