@@ -33,6 +33,8 @@ public:
 
     long NumberOfComicsInLibrary() const;
     void FocusSearch();
+    // Adds a folder as a library after asking its name, as the add button does.
+    void AddLibraryFolder(const QString& folder);
 
 signals:
     void NumberOfComicsChanged(long count);
@@ -55,6 +57,8 @@ private slots:
     void SearchReady();
 
 private:
+    enum class AddOutcome { Added, Cancelled, ChooseAgain };
+    AddOutcome AddNamedLibrary(const QString& folder);
     void CreateMenus();
     void LoadLibraries();
     void ShowLibrary(QString name, QString path);

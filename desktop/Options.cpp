@@ -2,6 +2,13 @@
 
 #include "ComicState.h"
 #include "DesktopComicUtilities.h"
+#include "KeyBindingsPage.h"
+#include "KeyMap.h"
+#include "TextUpdateBrowser.h"
+
+#include <QCheckBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
 
 namespace {
 // The settings file may hold values the combo box has no entry for (a page view
@@ -22,6 +29,29 @@ Options::Options(QWidget* parent) : QDialog(parent) {
     ui.widgetColor->SetColor(QColor(QString::fromLatin1(state.BackgroundColor().c_str())));
     ui.checkBoxAutodetectWide->setChecked(state.TwoPageAutodetectWidePage());
     ui.spinBoxThumbnailSize->setValue(state.ThumbnailSize());
+    AddPages();
+    _versionCheck->setChecked(TextUpdateBrowser::CheckAtStartUp());
+}
+
+void Options::AddPages() {
+    // The form's groups become the first page; the keys get a page of their own.
+    auto* tabs = new QTabWidget(this);
+    tabs->setObjectName("tabWidgetOptions");
+    auto* general = new QWidget(tabs);
+    general->setObjectName("pageGeneral");
+    auto* generalLayout = new QVBoxLayout(general);
+    for (QWidget* group : {static_cast<QWidget*>(ui.groupBoxViewing), static_cast<QWidget*>(ui.groupBox)}) {
+        ui.verticalLayout->removeWidget(group);
+        generalLayout->addWidget(group);
+    }
+    _versionCheck = new QCheckBox(tr("Check for a new version at start-up"), general);
+    _versionCheck->setObjectName("checkBoxVersionCheck");
+    generalLayout->addWidget(_versionCheck);
+    tabs->addTab(general, tr("General"));
+    _keysPage = new KeyBindingsPage(tabs);
+    tabs->addTab(_keysPage, tr("Keys"));
+    ui.verticalLayout->insertWidget(0, tabs);
+    resize(420, 460);
 }
 
 void Options::accept() {
@@ -33,5 +63,7 @@ void Options::accept() {
     state.SetTwoPageAutodetectWidePage(ui.checkBoxAutodetectWide->isChecked());
     state.SetThumbnailSize(ui.spinBoxThumbnailSize->value());
     DesktopComicUtilities::StoreState();
+    KeyMap::StoreBindings(_keysPage->Bindings());
+    TextUpdateBrowser::SetCheckAtStartUp(_versionCheck->isChecked());
     QDialog::accept();
 }

@@ -35,9 +35,17 @@ public:
         QString preset;
         bool toolWindow = false;
     };
+    struct IntegerRequest {
+        QWidget* parent = nullptr;
+        QString title;
+        QString label;
+        int value = 0;
+        int minimum = 0;
+        int maximum = 0;
+    };
 
     // Each handler replaces the real dialog when set. The file handlers return an
-    // empty text for "cancelled"; the text and colour handlers return false.
+    // empty text for "cancelled"; the text, colour and number handlers return false.
     struct Handlers {
         std::function<QMessageBox::StandardButton(const MessageRequest&)> message;
         std::function<QString(const FileRequest&)> openFile;
@@ -45,6 +53,7 @@ public:
         std::function<QString(const FileRequest&)> existingDirectory;
         std::function<bool(const TextRequest&, QString* text)> text;
         std::function<bool(const QColor& initial, QColor* chosen)> color;
+        std::function<bool(const IntegerRequest&, int* value)> integer;
     };
 
     UserDialogs() = delete;
@@ -58,4 +67,6 @@ public:
     static QString GetExistingDirectory(const FileRequest& request);
     static bool GetText(const TextRequest& request, QString* text);
     static bool GetColor(const QColor& initial, QColor* chosen);
+    // A number within the request's range; false when cancelled.
+    static bool GetInteger(const IntegerRequest& request, int* value);
 };
