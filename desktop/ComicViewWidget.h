@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <algorithm>
 #include <string>
 
 // The content of one comic tab: the page view between its tool column and the page
@@ -49,6 +50,20 @@ public:
 
     int ReadPageSetting() const;
     void UpdatePage();
+
+    // Minimal stand-ins for the window's keys until the page rules land with their own.
+    void GoToPage(int page) {
+        const int before = _ui.graphicsView->CurrentPage();
+        _ui.graphicsView->SetPage(page);
+        if (_ui.graphicsView->CurrentPage() != before)
+            AnnouncePageChange();
+    }
+    void FirstPage() { GoToPage(0); }
+    void LastPage() { GoToPage(NumberOfPages() - 1); }
+    bool RightToLeft() const { return false; }
+    void ZoomIn() { setScaleFactor(std::min(4.0, ScaleFactor() * 1.25)); }
+    void ZoomOut() { setScaleFactor(std::max(1.0, ScaleFactor() / 1.25)); }
+    void ZoomReset() { setScaleFactor(1.0); }
 
 signals:
     void PageChanged(int page, bool secondVisible);

@@ -1,6 +1,8 @@
 #include "DesktopComicUtilities.h"
 
 #include "ComicState.h"
+#include "DesktopLogging.h"
+#include "KeyMap.h"
 #include "UserDialogs.h"
 #include "VIni.h"
 
@@ -8,7 +10,6 @@
 #include <QByteArray>
 #include <QColor>
 #include <QCoreApplication>
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -134,47 +135,14 @@ bool DesktopComicUtilities::IsPixmapDoublePage(const QPixmap& pixmap) {
 DesktopComicUtilities::KeyCommand DesktopComicUtilities::CheckKeyCombination(QKeyEvent* event) {
     if (!event)
         return None;
-    qDebug().nospace() << "Analyzing key press with count " << event->count() << " and text \""
-                       << qUtf8Printable(event->text()) << "\"...";
+    qCDebug(keysLog).nospace() << "Analyzing key press with count " << event->count() << " and text \""
+                               << qUtf8Printable(event->text()) << "\"...";
     // Compressed auto-repeat.
     if (event->count() != 1)
         return None;
-
-    const Qt::KeyboardModifiers modifiers = event->modifiers();
-    const int key = event->key();
-    if (modifiers == Qt::NoModifier) {
-        qDebug().nospace() << "No modifier with key " << key;
-        switch (key) {
-        case Qt::Key_1: return OnePage;
-        case Qt::Key_2: return TwoPages;
-        case Qt::Key_4: return FitWidth;
-        case Qt::Key_5: return FitHeight;
-        case Qt::Key_6: return FitAll;
-        case Qt::Key_BracketLeft:
-        case Qt::Key_Back: return PageBack;
-        case Qt::Key_BracketRight:
-        case Qt::Key_Forward: return PageForward;
-        case Qt::Key_Home:
-        case Qt::Key_F1: return Home;
-        case Qt::Key_F11: return FullScreen;
-        default: return None;
-        }
-    }
-    if (modifiers == Qt::ControlModifier) {
-        qDebug().nospace() << "CTRL modifier with key " << key;
-        switch (key) {
-        case Qt::Key_C: return CloseComic;
-        case Qt::Key_F: return SearchLibrary;
-        case Qt::Key_H: return Home;
-        case Qt::Key_L: return ToggleLibraries;
-        case Qt::Key_O: return OpenComic;
-        case Qt::Key_P: return ShowOptions;
-        case Qt::Key_Q: return Quit;
-        case Qt::Key_R: return ShowRecent;
-        case Qt::Key_T: return ToggleTabs;
-        case Qt::Key_Tab: return NextTab;
-        default: return None;
-        }
-    }
-    return None;
+    const QString id = KeyMap::CommandFor(KeyMap::LoadBindings(), event);
+    qCDebug(keysLog).nospace() << "Key " << event->key() << " with modifiers " << event->modifiers().toInt()
+                               << " is command " << (id.isEmpty() ? QStringLiteral("(none)") : id);
+    const KeyMap::Command* command = KeyMap::Find(id);
+    return command ? command->keyCommand : None;
 }

@@ -35,7 +35,17 @@ public:
         TwoPages = 15,
         ShowRecent = 16,
         ShowOptions = 17,
-        CloseComic = 18
+        CloseComic = 18,
+        // Keys added since: arrow paging (which way depends on the reading direction),
+        // first and last page, go to a page, zoom.
+        PageRight = 19,
+        PageLeft = 20,
+        FirstPage = 21,
+        LastPage = 22,
+        GoToPage = 23,
+        ZoomIn = 24,
+        ZoomOut = 25,
+        ZoomReset = 26
     };
 
     static constexpr const char* CompanyName = "Velloran";
@@ -77,6 +87,7 @@ public:
     // Wide (or square) pictures are spreads.
     static bool IsPixmapDoublePage(const QPixmap& pixmap);
 
-    // The program's meaning of a key press; leaves the event as it is.
+    // The program's meaning of a key press under the user's keys (the key map's defaults
+    // unless rebound); leaves the event as it is.
     static KeyCommand CheckKeyCombination(QKeyEvent* event);
 };

@@ -8,6 +8,7 @@
 #include "ComicUtilities.h"
 #include "DesktopComicUtilities.h"
 #include "LibraryTreeItem.h"
+#include "DesktopLogging.h"
 #include "Orvandel.h"
 #include "ThumbnailCache.h"
 #include "UserDialogs.h"
@@ -396,43 +397,52 @@ void LibraryViewContent::AddLibrary() {
         if (folder.isEmpty())
             return;
         DesktopComicUtilities::CreateSettings()->setValue("InitialLibraryDirectory", folder);
-
-        QString name;
-        for (;;) {
-            UserDialogs::TextRequest nameRequest;
-            nameRequest.parent = this;
-            nameRequest.title = tr("Library Name");
-            nameRequest.preset = QFileInfo(folder).baseName();
-            nameRequest.toolWindow = true;
-            if (!UserDialogs::GetText(nameRequest, &name))
-                return;
-            if (!name.isEmpty())
-                break;
-            UserDialogs::ShowMessage(PanelBox(this, QMessageBox::Warning, tr("Name Empty"),
-                                              tr("<br />The name cannot be empty.<br />")));
-        }
-
-        try {
-            Velloran::ComicState::State().AddLibraryDirectory(name.toUtf8().constData(), folder.toUtf8().constData());
-        } catch (const Velloran::ComicLibraryAlreadyExistsException&) {
-            const auto answer = UserDialogs::ShowMessage(PanelBox(
-                this, QMessageBox::Warning, tr("Library Already Exists"),
-                QStringLiteral("<br />The name or path is already in use. Do you want to select another?<br />"),
-                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes));
-            if (answer == QMessageBox::Yes)
-                continue;
+        if (AddNamedLibrary(folder) != AddOutcome::ChooseAgain)
             return;
-        }
-        DesktopComicUtilities::StoreState();
-        ShowLibrary(name, folder);
-        _searchTimer.start(1000);
-        // The count is announced once the new library's walk is done.
-        if (_libraries[name.toUtf8().toStdString()].scan)
-            _announceWhenScanned.insert(name);
-        else
-            emit NumberOfComicsChanged(NumberOfComicsInLibrary());
-        return;
     }
+}
+
+void LibraryViewContent::AddLibraryFolder(const QString& folder) {
+    // A folder dropped on the window: there is no other folder to pick, so a taken
+    // name or path asks for the name again.
+    while (AddNamedLibrary(folder) == AddOutcome::ChooseAgain) {
+    }
+}
+
+LibraryViewContent::AddOutcome LibraryViewContent::AddNamedLibrary(const QString& folder) {
+    QString name;
+    for (;;) {
+        UserDialogs::TextRequest nameRequest;
+        nameRequest.parent = this;
+        nameRequest.title = tr("Library Name");
+        nameRequest.preset = QFileInfo(folder).baseName();
+        nameRequest.toolWindow = true;
+        if (!UserDialogs::GetText(nameRequest, &name))
+            return AddOutcome::Cancelled;
+        if (!name.isEmpty())
+            break;
+        UserDialogs::ShowMessage(PanelBox(this, QMessageBox::Warning, tr("Name Empty"),
+                                          tr("<br />The name cannot be empty.<br />")));
+    }
+
+    try {
+        Velloran::ComicState::State().AddLibraryDirectory(name.toUtf8().constData(), folder.toUtf8().constData());
+    } catch (const Velloran::ComicLibraryAlreadyExistsException&) {
+        const auto answer = UserDialogs::ShowMessage(PanelBox(
+            this, QMessageBox::Warning, tr("Library Already Exists"),
+            QStringLiteral("<br />The name or path is already in use. Do you want to select another?<br />"),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes));
+        return answer == QMessageBox::Yes ? AddOutcome::ChooseAgain : AddOutcome::Cancelled;
+    }
+    DesktopComicUtilities::StoreState();
+    ShowLibrary(name, folder);
+    _searchTimer.start(1000);
+    // The count is announced once the new library's walk is done.
+    if (_libraries[name.toUtf8().toStdString()].scan)
+        _announceWhenScanned.insert(name);
+    else
+        emit NumberOfComicsChanged(NumberOfComicsInLibrary());
+    return AddOutcome::Added;
 }
 
 void LibraryViewContent::RemoveLibrary() {
@@ -611,7 +621,7 @@ void LibraryViewContent::UnfilterLibrary(const std::string& key, bool intoTree) 
 void LibraryViewContent::ComicSelectionChanged() {
     const QList<QTreeWidgetItem*> selected = _ui.treeWidgetLibraries->selectedItems();
     if (selected.size() != 1) {
-        qDebug() << "Selection changed to non-file";
+        qCDebug(libraryLog) << "Selection changed to non-file";
         ++*_coverRequest;
         _ui.labelPreview->setText(_noPreviewText);
         return;
@@ -623,7 +633,7 @@ void LibraryViewContent::ComicSelectionChanged() {
         return;
     }
     const QString path = item->data(_itemColumnDataPath, Qt::UserRole).toString();
-    qDebug().noquote() << "Selection changed to: " + path;
+    qCDebug(libraryLog).noquote() << "Selection changed to: " + path;
     ShowCover(path);
 }
 

@@ -41,6 +41,8 @@ public:
     void FocusSearch();
     // True while any library folder is still being walked.
     bool IsScanning() const;
+    // Adds a folder as a library after asking its name, as the add button does.
+    void AddLibraryFolder(const QString& folder);
 
 signals:
     void NumberOfComicsChanged(long count);
@@ -90,6 +92,8 @@ private:
         bool walkEnded = false;
     };
 
+    enum class AddOutcome { Added, Cancelled, ChooseAgain };
+    AddOutcome AddNamedLibrary(const QString& folder);
     void CreateMenus();
     void LoadLibraries();
     void ShowLibrary(QString name, QString path);

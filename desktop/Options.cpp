@@ -2,6 +2,13 @@
 
 #include "ComicState.h"
 #include "DesktopComicUtilities.h"
+#include "KeyBindingsPage.h"
+#include "KeyMap.h"
+#include "TextUpdateBrowser.h"
+
+#include <QCheckBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
 
 namespace {
 // The settings file may hold values the combo box has no entry for (a page view
@@ -23,6 +30,29 @@ Options::Options(QWidget* parent) : QDialog(parent) {
     ui.checkBoxAutodetectWide->setChecked(state.TwoPageAutodetectWidePage());
     ui.spinBoxThumbnailSize->setValue(state.ThumbnailSize());
     SelectIndexOrFirst(ui.comboBoxPageOrder, static_cast<int>(state.PageOrder()));
+    AddPages();
+    _versionCheck->setChecked(TextUpdateBrowser::CheckAtStartUp());
+}
+
+void Options::AddPages() {
+    // The form's groups become the first page; the keys get a page of their own.
+    auto* tabs = new QTabWidget(this);
+    tabs->setObjectName("tabWidgetOptions");
+    auto* general = new QWidget(tabs);
+    general->setObjectName("pageGeneral");
+    auto* generalLayout = new QVBoxLayout(general);
+    for (QWidget* group : {static_cast<QWidget*>(ui.groupBoxViewing), static_cast<QWidget*>(ui.groupBox)}) {
+        ui.verticalLayout->removeWidget(group);
+        generalLayout->addWidget(group);
+    }
+    _versionCheck = new QCheckBox(tr("Check for a new version at start-up"), general);
+    _versionCheck->setObjectName("checkBoxVersionCheck");
+    generalLayout->addWidget(_versionCheck);
+    tabs->addTab(general, tr("General"));
+    _keysPage = new KeyBindingsPage(tabs);
+    tabs->addTab(_keysPage, tr("Keys"));
+    ui.verticalLayout->insertWidget(0, tabs);
+    resize(420, 460);
 }
 
 void Options::accept() {
@@ -35,5 +65,7 @@ void Options::accept() {
     state.SetThumbnailSize(ui.spinBoxThumbnailSize->value());
     state.SetPageOrder(static_cast<Velloran::PageOrder>(ui.comboBoxPageOrder->currentIndex()));
     DesktopComicUtilities::StoreState();
+    KeyMap::StoreBindings(_keysPage->Bindings());
+    TextUpdateBrowser::SetCheckAtStartUp(_versionCheck->isChecked());
     QDialog::accept();
 }

@@ -4,6 +4,9 @@
 
 #include <QDialog>
 
+class KeyBindingsPage;
+class QCheckBox;
+
 // Edits the viewing defaults held by the comic state; nothing is written unless
 // the user confirms.
 class Options : public QDialog {
@@ -16,5 +19,9 @@ public slots:
     void accept() override;
 
 private:
+    void AddPages();
+
     Ui_Options ui;
+    KeyBindingsPage* _keysPage = nullptr;
+    QCheckBox* _versionCheck = nullptr;
 };

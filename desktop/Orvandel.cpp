@@ -1,6 +1,7 @@
 #include "Orvandel.h"
 
 #include "ComicDockWidget.h"
+#include "ComicDropHandler.h"
 #include "ComicFile.h"
 #include "ComicInfo.h"
 #include "ComicLaunchEvent.h"
@@ -11,9 +12,11 @@
 #include "ComicViewWidget.h"
 #include "DesktopComicUtilities.h"
 #include "EncryptedComicException.h"
+#include "KeyMap.h"
 #include "LibraryViewContent.h"
 #include "Options.h"
 #include "RecentComicMenu.h"
+#include "TextUpdateBrowser.h"
 #include "UserDialogs.h"
 #include "VException.h"
 
@@ -23,10 +26,12 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QSettings>
 #include <QTabBar>
 
 #include <memory>
+#include <algorithm>
 
 Orvandel* Orvandel::_instance = nullptr;
 
@@ -99,6 +104,8 @@ Orvandel::Orvandel(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent,
     _instance = this;
     _ui.setupUi(this);
     setWindowTitle(windowTitle().replace("{VERSION}", Text(DesktopComicUtilities::VersionString)));
+    _plainTitle = windowTitle();
+    _keyMap = new KeyMap(this);
     CreateStatusBar();
     InitializeButtons();
     CreateLibraryView();
@@ -123,6 +130,8 @@ void Orvandel::CreateStatusBar() {
     _pageLabel = new QLabel(this);
     _pageLabel->setObjectName("pageLabel");
     _pageLabel->setMargin(3);
+    // A click on the counter asks for a page to go to.
+    _pageLabel->installEventFilter(this);
 
     _libraryLabel = new QLabel(this);
     _libraryLabel->setObjectName("libraryLabel");
@@ -162,11 +171,21 @@ void Orvandel::CreateHomeView() {
     _homeWidget = _ui.tabWidget->widget(0);
     QFile page(":/Orvandel/HomePage.htm");
     if (page.open(QIODevice::ReadOnly)) {
-        QString html = QString::fromUtf8(page.readAll());
-        html.replace("{VERSION}", Text(DesktopComicUtilities::VersionString));
-        _ui.textBrowserHome->setHtml(html);
+        _homePage = QString::fromUtf8(page.readAll());
+        _homePage.replace("{VERSION}", Text(DesktopComicUtilities::VersionString));
     }
-    _ui.textBrowserUpdate->Initialize();
+    ShowKeyHelp();
+    ApplyVersionCheckOption();
+}
+
+void Orvandel::ShowKeyHelp() {
+    QString html = _homePage;
+    html.replace("{KEYS}", KeyMap::HelpHtml(_keyMap->CurrentBindings()));
+    _ui.textBrowserHome->setHtml(html);
+}
+
+void Orvandel::ApplyVersionCheckOption() {
+    _ui.textBrowserUpdate->SetChecking(TextUpdateBrowser::CheckAtStartUp());
 }
 
 void Orvandel::MakeConnections() {
@@ -189,6 +208,23 @@ void Orvandel::MakeConnections() {
     connect(_recentMenu, &RecentComicMenu::RecentClicked, this, &Orvandel::RecentItemSelected);
     connect(_ui.actionOptions, &QAction::triggered, this, &Orvandel::OptionsClicked);
     connect(_ui.action_FullScreen, &QAction::triggered, this, &Orvandel::FullscreenClicked);
+
+    // Actions the key map made for commands the form has no button for.
+    const std::pair<const char*, void (Orvandel::*)()> keyCommands[] = {
+        {"NextTab", &Orvandel::NextTabTriggered},       {"SearchLibrary", &Orvandel::SearchLibraryTriggered},
+        {"OnePage", &Orvandel::OnePageTriggered},       {"TwoPages", &Orvandel::TwoPagesTriggered},
+        {"CloseComic", &Orvandel::CloseTabTriggered},   {"PageRight", &Orvandel::PageRightTriggered},
+        {"PageLeft", &Orvandel::PageLeftTriggered},     {"FirstPage", &Orvandel::FirstPageTriggered},
+        {"LastPage", &Orvandel::LastPageTriggered},     {"GoToPage", &Orvandel::GoToPageTriggered},
+        {"ZoomIn", &Orvandel::ZoomInTriggered},         {"ZoomOut", &Orvandel::ZoomOutTriggered},
+        {"ZoomReset", &Orvandel::ZoomResetTriggered},
+    };
+    for (const auto& [id, slot] : keyCommands)
+        connect(_keyMap->Action(id), &QAction::triggered, this, slot);
+
+    _dropHandler = new ComicDropHandler(this);
+    connect(_dropHandler, &ComicDropHandler::ComicsDropped, this, &Orvandel::ComicsDropped);
+    connect(_dropHandler, &ComicDropHandler::FoldersDropped, this, &Orvandel::FoldersDropped);
 }
 
 void Orvandel::RestoreLayout() {
@@ -245,6 +281,11 @@ void Orvandel::AddComicView(std::string path) {
         connect(comic, &ComicViewWidget::PageChanged, this, &Orvandel::ComicPageChanged);
         // Read by the view's reading direction.
         comic->setProperty("rightToLeft", info.rightToLeft);
+        // The tab's own one/two-page buttons show or hide a second page: the counter follows.
+        for (const char* name : {"toolButton1", "toolButton2"}) {
+            if (auto* button = comic->findChild<QAbstractButton*>(name))
+                connect(button, &QAbstractButton::clicked, this, [this] { SetComicInformation(); });
+        }
         const std::string name = QFileInfo(comicPath).completeBaseName().toUtf8().toStdString();
         const std::string described = info.DisplayName();
         const QString title = Text(described.empty() ? Velloran::ComicUtilities::GetPrettyComicName(name) : described);
@@ -272,75 +313,19 @@ ComicViewWidget* Orvandel::SelectedComicWidget() const {
 }
 
 void Orvandel::keyPressEvent(QKeyEvent* event) {
-    using Command = DesktopComicUtilities::KeyCommand;
-    ComicViewWidget* comic = SelectedComicWidget();
-    switch (DesktopComicUtilities::CheckKeyCombination(event)) {
-    case Command::None:
+    // Keys normally arrive as the actions' shortcuts; this catches the ones sent straight
+    // to the window and those no shortcut took.
+    if (!_keyMap->Trigger(event))
         QMainWindow::keyPressEvent(event);
-        break;
-    case Command::Quit:
-        _ui.action_Close->trigger();
-        break;
-    case Command::Home:
-        _ui.action_Home->trigger();
-        break;
-    case Command::FullScreen:
-        _ui.action_FullScreen->trigger();
-        break;
-    case Command::PageForward:
-        _ui.action_PageFoward->trigger();
-        break;
-    case Command::PageBack:
-        _ui.action_PageBack->trigger();
-        break;
-    case Command::FitWidth:
-        _ui.action_FitWidth->trigger();
-        break;
-    case Command::FitHeight:
-        _ui.action_FitHeight->trigger();
-        break;
-    case Command::FitAll:
-        _ui.action_FitAll->trigger();
-        break;
-    case Command::ToggleLibraries:
-        _ui.action_Libraries->trigger();
-        break;
-    case Command::ToggleTabs:
-        _ui.action_Labels->trigger();
-        break;
-    case Command::NextTab: {
-        const int current = _ui.tabWidget->currentIndex();
-        if (current >= 0)
-            _ui.tabWidget->setCurrentIndex((current + 1) % _ui.tabWidget->count());
-        break;
+}
+
+bool Orvandel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _pageLabel && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        _keyMap->Action("GoToPage")->trigger();
+        return true;
     }
-    case Command::OpenComic:
-        _ui.action_Open->trigger();
-        break;
-    case Command::SearchLibrary:
-        static_cast<LibraryViewContent*>(_libraryDock->ContainedWidget())->FocusSearch();
-        break;
-    case Command::OnePage:
-        if (comic)
-            comic->setView(Velloran::ImageViewOnePage);
-        break;
-    case Command::TwoPages:
-        if (comic)
-            comic->setView(Velloran::ImageViewTwoPages);
-        break;
-    case Command::ShowRecent:
-        RecentTriggered();
-        break;
-    case Command::ShowOptions:
-        OptionsClicked();
-        break;
-    case Command::CloseComic: {
-        const int current = _ui.tabWidget->currentIndex();
-        if (current >= 0)
-            TabCloseRequested(current);
-        break;
-    }
-    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void Orvandel::paintEvent(QPaintEvent* event) { QMainWindow::paintEvent(event); }
@@ -439,26 +424,52 @@ void Orvandel::TabCurrentChanged(int) {
 void Orvandel::SetComicInformation() {
     QAction* const pageActions[] = {_ui.action_FitAll, _ui.action_FitHeight, _ui.action_FitWidth,
                                     _ui.action_FullScreen};
+    QAction* const viewActions[] = {_keyMap->Action("OnePage"), _keyMap->Action("TwoPages"),
+                                    _keyMap->Action("ZoomIn"),  _keyMap->Action("ZoomOut"),
+                                    _keyMap->Action("ZoomReset")};
+    QAction* const pagingActions[] = {_keyMap->Action("PageRight"), _keyMap->Action("PageLeft"),
+                                      _keyMap->Action("FirstPage"), _keyMap->Action("LastPage"),
+                                      _keyMap->Action("GoToPage")};
     ComicViewWidget* comic = SelectedComicWidget();
     if (!comic) {
         for (QAction* action : pageActions)
+            action->setEnabled(false);
+        for (QAction* action : viewActions)
+            action->setEnabled(false);
+        for (QAction* action : pagingActions)
             action->setEnabled(false);
         _ui.action_PageBack->setEnabled(false);
         _ui.action_PageFoward->setEnabled(false);
         _fileLabel->setText(tr("Not viewing a comic"));
         _pageLabel->setText(tr("---"));
+        _pageLabel->setToolTip(QString());
+        setWindowTitle(_plainTitle);
         return;
     }
     for (QAction* action : pageActions)
         action->setEnabled(true);
+    for (QAction* action : viewActions)
+        action->setEnabled(true);
     bool secondVisible = false;
     const int page = comic->CurrentPage(secondVisible);
     const int pages = comic->NumberOfPages();
+    for (QAction* action : pagingActions)
+        action->setEnabled(pages > 0);
     _ui.action_PageBack->setEnabled(page > 0);
     _ui.action_PageFoward->setEnabled(page < pages - 1);
     _fileLabel->setText(tr("File: %1").arg(Text(comic->Path())));
-    const QString second = secondVisible ? QString("/%1").arg(page + 2) : QString();
-    _pageLabel->setText(tr("Page: %1%2 of %3").arg(page + 1).arg(second).arg(pages));
+    // A comic that could not be read has no page to count.
+    if (pages > 0) {
+        const QString second = secondVisible ? QString("/%1").arg(page + 2) : QString();
+        _pageLabel->setText(tr("Page: %1%2 of %3").arg(page + 1).arg(second).arg(pages));
+        _pageLabel->setToolTip(_keyMap->Action("GoToPage")->toolTip());
+    } else {
+        _pageLabel->setText(tr("No pages"));
+        _pageLabel->setToolTip(QString());
+    }
+    setWindowTitle(QStringLiteral("%1 \u2013 %2")
+                       .arg(_ui.tabWidget->tabText(_ui.tabWidget->currentIndex()),
+                            Text(DesktopComicUtilities::ApplicationName)));
 }
 
 void Orvandel::PageFitAllTriggered() {
@@ -501,11 +512,115 @@ void Orvandel::RecentTriggered() {
 void Orvandel::RecentItemSelected(std::string path) { AddComicView(path); }
 
 void Orvandel::OptionsClicked() {
-    Options options(this);
-    options.exec();
+    {
+        Options options(this);
+        if (options.exec() != QDialog::Accepted)
+            return;
+    }
+    _keyMap->Reload();
+    ShowKeyHelp();
+    SetComicInformation();
+    ApplyVersionCheckOption();
 }
 
 void Orvandel::FullscreenClicked() {
     if (ComicViewWidget* comic = SelectedComicWidget())
         comic->FullScreen();
+}
+
+void Orvandel::NextTabTriggered() {
+    const int current = _ui.tabWidget->currentIndex();
+    if (current >= 0)
+        _ui.tabWidget->setCurrentIndex((current + 1) % _ui.tabWidget->count());
+}
+
+void Orvandel::SearchLibraryTriggered() {
+    static_cast<LibraryViewContent*>(_libraryDock->ContainedWidget())->FocusSearch();
+}
+
+void Orvandel::OnePageTriggered() {
+    if (ComicViewWidget* comic = SelectedComicWidget())
+        comic->setView(Velloran::ImageViewOnePage);
+    SetComicInformation();
+}
+
+void Orvandel::TwoPagesTriggered() {
+    if (ComicViewWidget* comic = SelectedComicWidget())
+        comic->setView(Velloran::ImageViewTwoPages);
+    SetComicInformation();
+}
+
+void Orvandel::CloseTabTriggered() {
+    const int current = _ui.tabWidget->currentIndex();
+    if (current >= 0)
+        TabCloseRequested(current);
+}
+
+// The arrow keys follow the page on screen: in right-to-left reading the next page lies left.
+void Orvandel::PageRightTriggered() {
+    if (ComicViewWidget* comic = SelectedComicWidget())
+        comic->RightToLeft() ? comic->PageBack() : comic->PageForward();
+}
+
+void Orvandel::PageLeftTriggered() {
+    if (ComicViewWidget* comic = SelectedComicWidget())
+        comic->RightToLeft() ? comic->PageForward() : comic->PageBack();
+}
+
+void Orvandel::FirstPageTriggered() {
+    if (ComicViewWidget* comic = SelectedComicWidget())
+        comic->FirstPage();
+}
+
+void Orvandel::LastPageTriggered() {
+    if (ComicViewWidget* comic = SelectedComicWidget())
+        comic->LastPage();
+}
+
+void Orvandel::GoToPageTriggered() {
+    ComicViewWidget* comic = SelectedComicWidget();
+    const int pages = comic ? comic->NumberOfPages() : 0;
+    if (pages <= 0)
+        return;
+    bool secondVisible = false;
+    UserDialogs::IntegerRequest request;
+    request.parent = this;
+    request.title = tr("Go to Page");
+    request.label = tr("Page (1 to %1):").arg(pages);
+    request.value = comic->CurrentPage(secondVisible) + 1;
+    request.minimum = 1;
+    request.maximum = pages;
+    int chosen = 0;
+    if (!UserDialogs::GetInteger(request, &chosen))
+        return;
+    comic->GoToPage(std::clamp(chosen, 1, pages) - 1);
+}
+
+void Orvandel::ZoomInTriggered() {
+    if (ComicViewWidget* comic = SelectedComicWidget())
+        comic->ZoomIn();
+}
+
+void Orvandel::ZoomOutTriggered() {
+    if (ComicViewWidget* comic = SelectedComicWidget())
+        comic->ZoomOut();
+}
+
+void Orvandel::ZoomResetTriggered() {
+    if (ComicViewWidget* comic = SelectedComicWidget())
+        comic->ZoomReset();
+}
+
+void Orvandel::ComicsDropped(const QStringList& paths) {
+    for (const QString& path : paths) {
+        ComicLaunchEvent launch(path.toUtf8().constData());
+        QCoreApplication::sendEvent(this, &launch);
+    }
+    activateWindow();
+}
+
+void Orvandel::FoldersDropped(const QStringList& folders) {
+    auto* libraries = static_cast<LibraryViewContent*>(_libraryDock->ContainedWidget());
+    for (const QString& folder : folders)
+        libraries->AddLibraryFolder(folder);
 }

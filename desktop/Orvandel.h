@@ -7,7 +7,9 @@
 #include <string>
 
 class ComicDockWidget;
+class ComicDropHandler;
 class ComicViewWidget;
+class KeyMap;
 class QLabel;
 class RecentComicMenu;
 
@@ -23,6 +25,7 @@ public:
 
     void AddComicView(std::string path);
     ComicViewWidget* SelectedComicWidget() const;
+    KeyMap* Keys() const { return _keyMap; }
 
 protected:
     bool event(QEvent* event) override;
@@ -32,6 +35,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
     void ViewLibrariesToggled(bool checked);
@@ -55,6 +59,22 @@ private slots:
     void RecentItemSelected(std::string path);
     void OptionsClicked();
     void FullscreenClicked();
+    // Commands that only have a key (or came with the key map).
+    void NextTabTriggered();
+    void SearchLibraryTriggered();
+    void OnePageTriggered();
+    void TwoPagesTriggered();
+    void CloseTabTriggered();
+    void PageRightTriggered();
+    void PageLeftTriggered();
+    void FirstPageTriggered();
+    void LastPageTriggered();
+    void GoToPageTriggered();
+    void ZoomInTriggered();
+    void ZoomOutTriggered();
+    void ZoomResetTriggered();
+    void ComicsDropped(const QStringList& paths);
+    void FoldersDropped(const QStringList& folders);
 
 private:
     void CreateStatusBar();
@@ -65,6 +85,8 @@ private:
     void RestoreLayout();
     void SetComicInformation();
     void ShowOpenError(const QString& text);
+    void ShowKeyHelp();
+    void ApplyVersionCheckOption();
 
     Ui_OrvandelClass _ui;
     ComicDockWidget* _libraryDock = nullptr;
@@ -73,6 +95,10 @@ private:
     QLabel* _pageLabel = nullptr;
     QLabel* _libraryLabel = nullptr;
     RecentComicMenu* _recentMenu = nullptr;
+    KeyMap* _keyMap = nullptr;
+    ComicDropHandler* _dropHandler = nullptr;
+    QString _homePage;   // the home page before the key help is filled in
+    QString _plainTitle; // the title while no comic is selected
 
     static Orvandel* _instance;
 };

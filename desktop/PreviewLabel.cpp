@@ -1,5 +1,7 @@
 #include "PreviewLabel.h"
 
+#include "DesktopLogging.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QDebug>
@@ -13,7 +15,7 @@ PreviewLabel::PreviewLabel(QWidget* parent) : QLabel(parent), _failText(tr("Prev
 PreviewLabel::~PreviewLabel() = default;
 
 void PreviewLabel::SetImage(const char* path, const char* file) {
-    qDebug().noquote() << "PreviewLabel"
+    qCDebug(previewLog).noquote() << "PreviewLabel"
                        << "Setting image: " << QString::fromUtf8(path ? path : "") << ", "
                        << (file ? QString::fromUtf8(file) : QStringLiteral("NULL"));
     _queue.push_back({path ? path : "", file ? file : "", file == nullptr});
@@ -40,7 +42,7 @@ void PreviewLabel::ImageReader(ComicImageReader* reader, bool success, QImage* m
     if (reader != _reader.get())
         return;
     try {
-        qDebug().noquote() << "PreviewLabel"
+        qCDebug(previewLog).noquote() << "PreviewLabel"
                            << "Read completed for image: " << QString::fromStdString(reader->Path()) << ", "
                            << QString::fromStdString(reader->File()) << " with result "
                            << (success ? "true" : "false");
@@ -66,11 +68,11 @@ void PreviewLabel::ImageReader(ComicImageReader* reader, bool success, QImage* m
             return;
         }
         while (_queue.size() > 1) {
-            qDebug().noquote() << "PreviewLabel"
+            qCDebug(previewLog).noquote() << "PreviewLabel"
                                << "Popped past read [Thread] for " << QString::fromStdString(_queue.front().path);
             _queue.pop_front();
         }
-        qDebug().noquote() << "PreviewLabel"
+        qCDebug(previewLog).noquote() << "PreviewLabel"
                            << "Starting reader [Thread] for " << QString::fromStdString(_queue.front().path);
         StartReader(_queue.front());
     } catch (...) {

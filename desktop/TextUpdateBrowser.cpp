@@ -12,6 +12,7 @@
 namespace {
 const char* const DefaultHost = "version.tessarine.example";
 const int DefaultPort = 80;
+const char* const atStartUpKey = "VersionCheck/AtStartUp";
 const char* const DefaultWebSite = "https://www.tessarine.example/";
 // A server that accepts the connection and then says nothing must not leave the
 // panel on "Checking..." for good.
@@ -92,6 +93,27 @@ void TextUpdateBrowser::Initialize() {
     }
     ++_checkCount;
 }
+
+void TextUpdateBrowser::SetChecking(bool on) {
+    if (!on) {
+        _checking = false;
+        _timer.stop();
+        setHtml(tr("<html><body><center>Checking for a new version is turned off in the options.</center></body></html>"));
+        return;
+    }
+    if (_checking)
+        return;
+    _checking = true;
+    if (!_timer.isActive())
+        _timer.start(CheckIntervalMilliseconds);
+    Initialize();
+}
+
+bool TextUpdateBrowser::CheckAtStartUp() {
+    return DesktopComicUtilities::CreateSettings()->value(atStartUpKey, true).toBool();
+}
+
+void TextUpdateBrowser::SetCheckAtStartUp(bool on) { DesktopComicUtilities::CreateSettings()->setValue(atStartUpKey, on); }
 
 void TextUpdateBrowser::TimerTimeout() { Initialize(); }
 

@@ -19,6 +19,14 @@ public:
 
     // Starts one check; the panel shows the answer when the reply is in.
     void Initialize();
+    // On: checks now (unless already checking) and every 12 hours. Off: never contacts
+    // the server and says so.
+    void SetChecking(bool on);
+
+    // The option "Check for a new version at start-up" (settings store key
+    // "VersionCheck/AtStartUp", on unless turned off).
+    static bool CheckAtStartUp();
+    static void SetCheckAtStartUp(bool on);
 
     // Only this much of a reply is ever read: the two lines that matter are short,
     // and a huge or endless reply must not grow memory.
@@ -41,4 +49,5 @@ private:
     QNetworkAccessManager _connection;
     QTimer _timer;
     int _checkCount;
+    bool _checking = false;
 };

@@ -72,3 +72,14 @@ bool UserDialogs::GetColor(const QColor& initial, QColor* chosen) {
         *chosen = picked;
     return true;
 }
+
+bool UserDialogs::GetInteger(const IntegerRequest& request, int* value) {
+    if (Installed().integer)
+        return Installed().integer(request, value);
+    bool accepted = false;
+    const int entered = QInputDialog::getInt(request.parent, request.title, request.label, request.value,
+                                             request.minimum, request.maximum, 1, &accepted);
+    if (accepted && value)
+        *value = entered;
+    return accepted;
+}

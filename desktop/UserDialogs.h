@@ -36,9 +36,17 @@ public:
         bool toolWindow = false;
         bool password = false; // hide what is typed
     };
+    struct IntegerRequest {
+        QWidget* parent = nullptr;
+        QString title;
+        QString label;
+        int value = 0;
+        int minimum = 0;
+        int maximum = 0;
+    };
 
     // Each handler replaces the real dialog when set. The file handlers return an
-    // empty text for "cancelled"; the text and colour handlers return false.
+    // empty text for "cancelled"; the text, colour and number handlers return false.
     struct Handlers {
         std::function<QMessageBox::StandardButton(const MessageRequest&)> message;
         std::function<QString(const FileRequest&)> openFile;
@@ -46,6 +54,7 @@ public:
         std::function<QString(const FileRequest&)> existingDirectory;
         std::function<bool(const TextRequest&, QString* text)> text;
         std::function<bool(const QColor& initial, QColor* chosen)> color;
+        std::function<bool(const IntegerRequest&, int* value)> integer;
     };
 
     UserDialogs() = delete;
@@ -59,4 +68,6 @@ public:
     static QString GetExistingDirectory(const FileRequest& request);
     static bool GetText(const TextRequest& request, QString* text);
     static bool GetColor(const QColor& initial, QColor* chosen);
+    // A number within the request's range; false when cancelled.
+    static bool GetInteger(const IntegerRequest& request, int* value);
 };

@@ -1,6 +1,7 @@
 #include "ComicLaunchEvent.h"
 #include "DesktopComicUtilities.h"
 #include "Orvandel.h"
+#include "SingleInstance.h"
 
 #include <QApplication>
 #include <QFile>
@@ -21,8 +22,27 @@ void loadStyleSheet() {
     qApp->setStyleSheet(styleSheet);
 }
 
+// Every argument is a comic to open; folders and missing files are passed over quietly.
+// argc and argv no longer hold the toolkit's own options at this point.
+QStringList ComicArguments(int argc, char* argv[]) {
+    QStringList files;
+    for (int i = 1; i < argc; ++i) {
+        const QFileInfo candidate(QString::fromUtf8(argv[i]));
+        if (candidate.isFile())
+            files.append(candidate.absoluteFilePath());
+    }
+    return files;
+}
+
 int main(int argc, char* argv[]) {
     auto application = std::make_unique<QApplication>(argc, argv);
+    const QStringList files = ComicArguments(argc, argv);
+
+    // A window is already open: it takes the files, and this launch is done.
+    SingleInstance instance(SingleInstance::DefaultSocketName());
+    if (instance.HandOff(files))
+        return 0;
+
     QApplication::setWindowIcon(QIcon(":/Orvandel/Resources/VelloranComicsLogo.png"));
     loadStyleSheet();
 
@@ -36,15 +56,22 @@ int main(int argc, char* argv[]) {
     auto window = std::make_unique<Orvandel>(nullptr, Qt::WindowFlags());
     window->show();
 
-    // Every argument is a comic to open; folders and missing files are passed over quietly.
-    // argc and argv no longer hold the toolkit's own options at this point.
-    for (int i = 1; i < argc; ++i) {
-        const QFileInfo candidate(QString::fromUtf8(argv[i]));
-        if (!candidate.isFile())
-            continue;
-        ComicLaunchEvent launch(candidate.absoluteFilePath().toUtf8().constData());
-        QApplication::sendEvent(window.get(), &launch);
-    }
+    const auto open = [&window](const QStringList& paths) {
+        for (const QString& path : paths) {
+            ComicLaunchEvent launch(path.toUtf8().constData());
+            QApplication::sendEvent(window.get(), &launch);
+        }
+    };
+    open(files);
+    QObject::connect(&instance, &SingleInstance::FilesReceived, window.get(), [&window, open](const QStringList& paths) {
+        open(paths);
+        window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        window->raise();
+        window->activateWindow();
+    });
+    // Another launch came up at the same moment and won: it is the window, this one goes.
+    if (!instance.Listen() && instance.HandOff(files))
+        return 0;
 
     splash->finish(window.get());
     const int exitCode = QApplication::exec();

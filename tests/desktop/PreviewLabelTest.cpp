@@ -6,6 +6,7 @@
 #include "TestImages.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QtGlobal>
@@ -20,14 +21,19 @@ using TestSupport::ProcessEventsUntil;
 
 namespace {
 
-// Collects the debug lines written while it lives.
+// Collects the debug lines written while it lives, with the readers' diagnostics
+// (silent by default) turned on.
 class DebugLines {
 public:
     DebugLines() {
         _lines.clear();
         _previous = qInstallMessageHandler(&DebugLines::Handle);
+        QLoggingCategory::setFilterRules(QStringLiteral("tessarine.preview.debug=true"));
     }
-    ~DebugLines() { qInstallMessageHandler(_previous); }
+    ~DebugLines() {
+        QLoggingCategory::setFilterRules(QString());
+        qInstallMessageHandler(_previous);
+    }
 
     static const std::vector<QString>& Lines() { return _lines; }
     // Lines holding text and also, when given, detail.

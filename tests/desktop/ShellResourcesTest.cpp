@@ -64,9 +64,9 @@ TEST(ShellResources, PagesAreReadyForTheVersionAndLinkOnlyToTheProjectsOwnPlaces
     ASSERT_FALSE(current.isEmpty());
     EXPECT_TRUE(home.contains("Tessarine {VERSION}"));
     EXPECT_TRUE(home.contains(":/Orvandel/Resources/VelloranComicsLogoSmall.png"));
-    for (const char* key : {"Ctrl+O: Open a comic file directly", "Ctrl+Tab: Switch between comic tabs",
-                            "6: Fit to width and height", "F1: Home"})
-        EXPECT_TRUE(home.contains(key)) << key;
+    // The key list is the key map's, filled in where the page leaves room for it.
+    EXPECT_TRUE(home.contains("{KEYS}"));
+    EXPECT_TRUE(home.contains("Right click on comic: Magnify"));
     EXPECT_TRUE(current.contains("<b>donate</b>"));
 
     const QRegularExpression link("href=\"([^\"]+)\"");

@@ -9,7 +9,9 @@ skip_without_program() {
 }
 
 # Sets $program, and $work: a scratch folder holding a private HOME and XDG folders,
-# whose settings keep the start-up version check on a closed loopback port.
+# whose settings keep the start-up version check on a closed loopback port. The private
+# runtime folder also gives the program a one-window socket of its own, so a check never
+# hands its comics to a Tessarine running elsewhere on the machine.
 make_program_sandbox() {
   skip_without_program "$1"
   program=$(cd "$1" && pwd)/desktop/tessarine

@@ -57,6 +57,15 @@ DialogScript::DialogScript() : _previous(UserDialogs::CurrentHandlers()) {
             *chosen = answer.second;
         return answer.first;
     };
+    handlers.integer = [this](const UserDialogs::IntegerRequest& request, int* value) {
+        _integerRequests.push_back(request);
+        std::pair<bool, int> answer{false, 0};
+        if (!TakeFront(_integerAnswers, &answer))
+            ADD_FAILURE() << "unanswered number prompt: " << request.title.toStdString();
+        if (answer.first && value)
+            *value = answer.second;
+        return answer.first;
+    };
     UserDialogs::SetHandlers(handlers);
 }
 
@@ -82,6 +91,10 @@ UserDialogs::Handlers FailingDialogHandlers() {
     };
     handlers.color = [](const QColor&, QColor*) {
         ADD_FAILURE() << "unexpected colour dialog";
+        return false;
+    };
+    handlers.integer = [](const UserDialogs::IntegerRequest& request, int*) {
+        ADD_FAILURE() << "unexpected number prompt: " << request.title.toStdString();
         return false;
     };
     return handlers;

@@ -22,11 +22,13 @@ public:
     // accepted = false answers the prompt as cancelled.
     void AnswerText(bool accepted, const QString& text = QString()) { _textAnswers.push_back({accepted, text}); }
     void AnswerColor(bool accepted, const QColor& color = QColor()) { _colorAnswers.push_back({accepted, color}); }
+    void AnswerInteger(bool accepted, int value = 0) { _integerAnswers.push_back({accepted, value}); }
 
     const std::vector<UserDialogs::MessageRequest>& Messages() const { return _messages; }
     const std::vector<UserDialogs::FileRequest>& FileRequests() const { return _fileRequests; }
     const std::vector<UserDialogs::TextRequest>& TextRequests() const { return _textRequests; }
     int ColorRequests() const { return _colorRequests; }
+    const std::vector<UserDialogs::IntegerRequest>& IntegerRequests() const { return _integerRequests; }
 
 private:
     UserDialogs::Handlers _previous;
@@ -36,9 +38,11 @@ private:
     std::deque<QString> _directoryAnswers;
     std::deque<std::pair<bool, QString>> _textAnswers;
     std::deque<std::pair<bool, QColor>> _colorAnswers;
+    std::deque<std::pair<bool, int>> _integerAnswers;
     std::vector<UserDialogs::MessageRequest> _messages;
     std::vector<UserDialogs::FileRequest> _fileRequests;
     std::vector<UserDialogs::TextRequest> _textRequests;
+    std::vector<UserDialogs::IntegerRequest> _integerRequests;
     int _colorRequests = 0;
 };
 
