@@ -51,20 +51,6 @@ public:
     int ReadPageSetting() const;
     void UpdatePage();
 
-    // Minimal stand-ins for the window's keys until the page rules land with their own.
-    void GoToPage(int page) {
-        const int before = _ui.graphicsView->CurrentPage();
-        _ui.graphicsView->SetPage(page);
-        if (_ui.graphicsView->CurrentPage() != before)
-            AnnouncePageChange();
-    }
-    void FirstPage() { GoToPage(0); }
-    void LastPage() { GoToPage(NumberOfPages() - 1); }
-    bool RightToLeft() const { return false; }
-    void ZoomIn() { setScaleFactor(std::min(4.0, ScaleFactor() * 1.25)); }
-    void ZoomOut() { setScaleFactor(std::max(1.0, ScaleFactor() / 1.25)); }
-    void ZoomReset() { setScaleFactor(1.0); }
-
 signals:
     void PageChanged(int page, bool secondVisible);
 
