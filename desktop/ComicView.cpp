@@ -294,18 +294,21 @@ void ComicView::DrawImage() {
     }
     const bool twoAcross = spread.upper >= 0 || spread.filler;
     const QSize box = DisplayBox(twoAcross);
-    _loader->SetPosition(spread.lower, std::max(spread.lower, spread.upper), box,
-                         twoAcross ? 2 * PagesAhead : PagesAhead, twoAcross ? 2 * PagesBehind : PagesBehind);
+    const int last = std::max(spread.lower, spread.upper);
     for (int page : {spread.lower, spread.upper})
         if (page >= 0)
             _loader->Request(page, box, true);
     const LoadedPage* lower = _loader->Find(spread.lower);
     const LoadedPage* upper = spread.upper >= 0 ? _loader->Find(spread.upper) : nullptr;
-    // Until the target pages are decoded the last ready picture stays.
+    // Until the target pages are decoded the last ready picture stays, and nothing else
+    // is read: the cores go to the pages the reader waits for.
     if (!lower || (spread.upper >= 0 && !upper)) {
+        _loader->SetPosition(spread.lower, last, box, 0, 0);
         _drawnWaiting = true;
         return;
     }
+    _loader->SetPosition(spread.lower, last, box, twoAcross ? 2 * PagesAhead : PagesAhead,
+                         twoAcross ? 2 * PagesBehind : PagesBehind);
     Render(spread, *lower, upper);
 }
 
