@@ -156,17 +156,22 @@ void ComicView::SetScaleFactor(double factor) {
     // The negated test also refuses NaN; infinity would make the transform non-finite.
     if (!(factor >= SmallestZoom) || !std::isfinite(factor))
         return;
+    // Small differences are the slider echoing a fit mode's factor back.
     if (_scaleFactor - 0.1 < factor && factor < _scaleFactor + 0.1)
         return;
+    ApplyScale(factor);
+}
+
+void ComicView::ApplyScale(double factor) {
     _scaleFactor = factor;
     _state = Velloran::ImageStateScaled;
     TransformImage();
     emit scaleChanged(_scaleFactor);
 }
 
-void ComicView::ZoomIn() { SetScaleFactor(std::min(16.0, ScaleFactor() * ZoomStep)); }
+void ComicView::ZoomIn() { ApplyScale(std::min(16.0, ScaleFactor() * ZoomStep)); }
 
-void ComicView::ZoomOut() { SetScaleFactor(std::max(SmallestZoom, ScaleFactor() / ZoomStep)); }
+void ComicView::ZoomOut() { ApplyScale(std::max(SmallestZoom, ScaleFactor() / ZoomStep)); }
 
 void ComicView::ZoomReset() {
     _state = Velloran::ImageStateFitToWidthAndHeight;

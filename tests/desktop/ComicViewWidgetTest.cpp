@@ -80,7 +80,7 @@ TEST_F(ComicViewWidgetTest, FormHoldsTheToolColumnViewAndBrowserInOrder) {
     EXPECT_EQ(layout->itemAt(2)->widget(), Child<BrowserContent>(widget, "widgetBrowser"));
     EXPECT_FALSE(Child<BrowserContent>(widget, "widgetBrowser")->isVisible());
     auto* slider = Child<QSlider>(widget, "sliderZoom");
-    EXPECT_EQ(slider->minimum(), 100);
+    EXPECT_EQ(slider->minimum(), 25); // a quarter of the fitted size
     EXPECT_EQ(slider->maximum(), 400);
     EXPECT_EQ(View(widget)->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(View(widget)->dragMode(), QGraphicsView::ScrollHandDrag);
@@ -209,6 +209,17 @@ TEST_F(ComicViewWidgetTest, SliderAndViewFollowEachOther) {
     widget->setScaleFactor(3.0);
     EXPECT_EQ(slider->value(), 300);
     EXPECT_EQ(widget->State(), Velloran::ImageStateScaled);
+
+    // Zoom keys go below the fitted size, down to a quarter, and the slider follows.
+    widget->ZoomReset();
+    EXPECT_EQ(widget->State(), Velloran::ImageStateFitToWidthAndHeight);
+    for (int step = 0; step < 10; ++step)
+        widget->ZoomOut();
+    EXPECT_DOUBLE_EQ(widget->ScaleFactor(), 0.25);
+    EXPECT_EQ(slider->value(), 25);
+    widget->ZoomIn();
+    EXPECT_GT(widget->ScaleFactor(), 0.25);
+    EXPECT_EQ(slider->value(), static_cast<int>(widget->ScaleFactor() * 100));
 }
 
 TEST_F(ComicViewWidgetTest, SliderStopsAtFourTimesForVeryTallPages) {
