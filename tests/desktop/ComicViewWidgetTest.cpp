@@ -66,7 +66,9 @@ protected:
 
     TempDir _dir;
     std::string _path = _dir.File("my comic.cbz");
-    QString _key = "PageMemory/" + QString::fromStdString(_dir.Path()).replace('/', '_') + "_my_comic.cbz";
+    // Where pages were remembered before; still read when nothing newer is stored.
+    QString _legacyKey = "PageMemory/" + QString::fromStdString(_dir.Path()).replace('/', '_') + "_my_comic.cbz";
+    QString _key = ComicMemory(_path).Key() + "/Page";
     QWidget _parent;
     QVBoxLayout* _parentLayout = new QVBoxLayout(&_parent); // owned by _parent
 };
@@ -90,7 +92,7 @@ TEST_F(ComicViewWidgetTest, FormHoldsTheToolColumnViewAndBrowserInOrder) {
     EXPECT_EQ(widget->Path(), _path);
 }
 
-TEST_F(ComicViewWidgetTest, PageMemoryKeyMapsBlanksAndSlashesToUnderscores) {
+TEST_F(ComicViewWidgetTest, PagesRememberedUnderTheOlderFoldedKeyAreStillRead) {
     const struct {
         const char* path;
         const char* key;
@@ -155,6 +157,39 @@ TEST_F(ComicViewWidgetTest, PagingStoresAndAnnouncesEveryChange) {
     EXPECT_EQ(changes.back(), std::make_pair(2, true));
     ASSERT_EQ(changes.size(), 5u);
     EXPECT_EQ(changes[3], std::make_pair(3, false));
+}
+
+TEST_F(ComicViewWidgetTest, EachComicRemembersItsViewUnderItsOwnKey) {
+    // Paths the older key folded together are kept apart now.
+    const std::string twin = _dir.File("my_comic.cbz");
+    WriteColorComic(twin, {{"a.png", 100, 150, Qt::red}, {"b.png", 100, 150, Qt::green}});
+    EXPECT_NE(ComicMemory(_path).Key(), ComicMemory(twin).Key());
+    EXPECT_EQ(ComicMemory(_path).LegacyKey(), ComicMemory(twin).LegacyKey());
+
+    {
+        ComicViewWidget* widget = Open(_path);
+        widget->setView(Velloran::ImageViewTwoPages);
+        widget->setState(Velloran::ImageStateFitToHeight);
+        widget->SetRightToLeft(true);
+        widget->SetSpreadOffset(true);
+        widget->PageForward();
+        ASSERT_TRUE(WaitSettled(*View(widget)));
+        delete widget;
+    }
+    ComicViewWidget* reopened = Open(_path);
+    EXPECT_EQ(reopened->View(), Velloran::ImageViewTwoPages);
+    EXPECT_EQ(reopened->State(), Velloran::ImageStateFitToHeight);
+    EXPECT_TRUE(reopened->RightToLeft());
+    EXPECT_TRUE(reopened->SpreadOffset());
+    bool second = false;
+    EXPECT_EQ(reopened->CurrentPage(second), 1);
+    EXPECT_TRUE(second);
+
+    // The twin opens with the options' defaults, at its own page.
+    ComicViewWidget* other = Open(twin);
+    EXPECT_EQ(other->View(), Velloran::ImageViewOnePage);
+    EXPECT_FALSE(other->RightToLeft());
+    EXPECT_EQ(other->CurrentPage(second), 0);
 }
 
 TEST_F(ComicViewWidgetTest, SamePathInTwoTabsSharesOneEntryLastChangeWins) {
