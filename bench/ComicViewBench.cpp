@@ -1,11 +1,14 @@
 // Opening a comic and turning a page in the page view, each beside its floor: reading the
 // same entry's bytes and decoding them with QImageReader alone, timed in the same run.
+// Pages load in the background: a turn is timed from the call to the new page drawn, at
+// reading pace (the read-ahead had time to finish before the turn), and at key-repeat
+// pace (turns in a row, each waited for).
 //
 //   ComicViewBench                      8 pages per comic (the figures are per page)
 //   TESSARINE_BENCH_PAGES=120 ComicViewBench   the full-length comics
 //
 // "ratio" is the view's time over the floor's. "peak_MB_per_view" is the growth of the
-// process's peak resident memory while one view opens the huge comic and turns two pages.
+// process's peak resident memory while one view opens the huge comic and turns up to five pages.
 
 #include "ComicFile.h"
 #include "ComicView.h"
@@ -126,6 +129,17 @@ std::unique_ptr<ComicView> ShownView() {
 // Renders the viewport now, as the window system would ask it to.
 void DrawNow(ComicView& view) { benchmark::DoNotOptimize(view.viewport()->grab().cacheKey()); }
 
+// Runs the event loop until the target page is on screen (or, with idle, until the
+// read-ahead is done as well), then draws.
+void WaitShown(ComicView& view, bool idle = false) {
+    while (view.Waiting() || view.NumberOfPages() == 0 || (idle && !view.Settled())) {
+        if (view.NumberOfPages() == 0 && !view.Waiting() && view.CurrentPage() < 0)
+            std::abort(); // the comic did not open
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    DrawNow(view);
+}
+
 long ResidentKilobytes(const char* field) {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -150,40 +164,36 @@ void BM_OpenToFirstPage(benchmark::State& state, ComicShape shape) {
         auto view = ShownView();
         const auto start = Clock::now();
         view->Initialize(path.c_str(), 0);
-        DrawNow(*view);
+        WaitShown(*view);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(seconds);
         total += seconds;
+        WaitShown(*view, true); // no reads left running into the next round
     }
     Report(state, total / state.iterations(), floor);
 }
 
-void BM_PageForward(benchmark::State& state, ComicShape shape) {
+void BM_PageForward(benchmark::State& state, ComicShape shape, bool readingPace) {
     shape.pages = PageCount(shape.pages);
     const std::string& path = ComicPath(shape);
     const double floor = FloorSeconds(path, 1, shape.width > 3000 ? 1 : 4);
     auto view = ShownView();
     view->Initialize(path.c_str(), 0);
-    DrawNow(*view);
-    // The first turn also reads the page after the opening one, which opening leaves
-    // unread; the loop times the turns that follow, each with its page read ahead.
-    const auto firstStart = Clock::now();
-    view->PageForward();
-    DrawNow(*view);
-    state.counters["first_turn_ms"] = std::chrono::duration<double>(Clock::now() - firstStart).count() * 1000;
+    WaitShown(*view, true);
     double total = 0;
     for (auto _ : state) {
         if (view->CurrentPage() + 2 >= view->NumberOfPages()) {
             view->SetPage(0);
-            view->PageForward();
-            DrawNow(*view);
+            WaitShown(*view, true);
         }
         const auto start = Clock::now();
         view->PageForward();
-        DrawNow(*view);
+        WaitShown(*view);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(seconds);
         total += seconds;
+        if (readingPace)
+            WaitShown(*view, true);
     }
     Report(state, total / state.iterations(), floor);
 }
@@ -198,11 +208,11 @@ void BM_PeakMemoryPerView(benchmark::State& state, ComicShape shape) {
         {
             auto view = ShownView();
             view->Initialize(path.c_str(), 0);
-            DrawNow(*view);
-            view->PageForward();
-            DrawNow(*view);
-            view->PageForward();
-            DrawNow(*view);
+            WaitShown(*view, true);
+            for (int turn = 0; turn < 5 && view->CurrentPage() + 1 < view->NumberOfPages(); ++turn) {
+                view->PageForward();
+                WaitShown(*view, true);
+            }
         }
         peakMegabytes = (ResidentKilobytes("VmHWM:") - before) / 1024.0;
     }
@@ -213,9 +223,11 @@ const ComicShape Regular{2000, 3000, 8};
 const ComicShape Huge{6000, 9000, 4};
 
 BENCHMARK_CAPTURE(BM_OpenToFirstPage, 2000x3000, Regular)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
-BENCHMARK_CAPTURE(BM_PageForward, 2000x3000, Regular)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK_CAPTURE(BM_PageForward, 2000x3000_reading_pace, Regular, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK_CAPTURE(BM_PageForward, 2000x3000_key_repeat, Regular, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK_CAPTURE(BM_OpenToFirstPage, 6000x9000, Huge)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK_CAPTURE(BM_PageForward, 6000x9000, Huge)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(BM_PageForward, 6000x9000_reading_pace, Huge, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(BM_PageForward, 6000x9000_key_repeat, Huge, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK_CAPTURE(BM_PeakMemoryPerView, 6000x9000, Huge)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -3,8 +3,9 @@
 //    setScaledSize alone (no archive, no thread, no widget).
 //  - Readers: one ComicImageReader after another, as the page browser runs them;
 //    reports thumbnails per second and the ratio to the floor.
-//  - Browser: a real BrowserContent filling its column; reports how long the
-//    interface thread is blocked by each delivered thumbnail (mean and worst),
+//  - Browser: a real BrowserContent filling its column through a page loader, as the
+//    comic tab runs it; reports thumbnails per second and the ratio of the floor's rate
+//    to it, and how long the interface thread is blocked by each delivered thumbnail (mean and worst),
 //    all its event handling per thumbnail (painting included), and building
 //    the column.
 // The comic is generated once into $TMPDIR/tessarine-bench (default /tmp).
@@ -13,6 +14,7 @@
 #include "ComicImageReader.h"
 #include "ComicState.h"
 #include "DescribedPreviewLabel.h"
+#include "PageLoader.h"
 #include "PreviewLabel.h"
 #include "TestArchive.h"
 
@@ -165,7 +167,7 @@ public:
             --_depth;
             return handled;
         }
-        const bool result = event->type() == QEvent::MetaCall && qobject_cast<BrowserContent*>(receiver);
+        const bool result = event->type() == QEvent::MetaCall && qobject_cast<PageLoader*>(receiver);
         ++_depth;
         _timer.start();
         const bool handled = QApplication::notify(receiver, event);
@@ -221,7 +223,10 @@ void BM_BrowserInterfaceBlocking(benchmark::State& state) {
     state.counters["slot_ms_max"] = results.empty() ? 0 : *std::max_element(results.begin(), results.end());
     state.counters["busy_ms_per_thumbnail"] = application->busyMilliseconds / PageCount;
     state.counters["build_column_ms"] = buildMilliseconds;
-    state.counters["thumbnails_per_s"] = PageCount * state.iterations() / (wallNanoseconds / 1e9);
+    const double rate = PageCount * state.iterations() / (wallNanoseconds / 1e9);
+    state.counters["thumbnails_per_s"] = rate;
+    if (floorThumbnailsPerSecond > 0)
+        state.counters["floor_over_browser"] = floorThumbnailsPerSecond / rate;
 }
 BENCHMARK(BM_BrowserInterfaceBlocking)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -58,8 +58,6 @@ ComicMemory::View ComicMemory::Read() const {
 void ComicMemory::WritePage(int page) const {
     QSettings settings = Store();
     settings.setValue(Key() + QStringLiteral("/Page"), page);
-    // Readers of the older key (an older build) still find the page.
-    settings.setValue(LegacyKey(), page);
 }
 
 void ComicMemory::WriteView(const View& view) const {
@@ -70,5 +68,4 @@ void ComicMemory::WriteView(const View& view) const {
     settings.setValue(key + QStringLiteral("/View"), static_cast<int>(view.view));
     settings.setValue(key + QStringLiteral("/RightToLeft"), view.rightToLeft);
     settings.setValue(key + QStringLiteral("/SpreadOffset"), view.spreadOffset);
-    settings.setValue(LegacyKey(), view.page);
 }

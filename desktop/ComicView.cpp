@@ -1,17 +1,10 @@
 #include "ComicView.h"
 
-#include "DesktopComicUtilities.h"
 #include "PageLoader.h"
 
-#include <QCloseEvent>
 #include <QFont>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsTextItem>
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QResizeEvent>
-#include <QScrollBar>
-#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -156,17 +149,22 @@ void ComicView::SetScaleFactor(double factor) {
     // The negated test also refuses NaN; infinity would make the transform non-finite.
     if (!(factor >= SmallestZoom) || !std::isfinite(factor))
         return;
+    // Small differences are the slider echoing a fit mode's factor back.
     if (_scaleFactor - 0.1 < factor && factor < _scaleFactor + 0.1)
         return;
+    ApplyScale(factor);
+}
+
+void ComicView::ApplyScale(double factor) {
     _scaleFactor = factor;
     _state = Velloran::ImageStateScaled;
     TransformImage();
     emit scaleChanged(_scaleFactor);
 }
 
-void ComicView::ZoomIn() { SetScaleFactor(std::min(16.0, ScaleFactor() * ZoomStep)); }
+void ComicView::ZoomIn() { ApplyScale(std::min(16.0, ScaleFactor() * ZoomStep)); }
 
-void ComicView::ZoomOut() { SetScaleFactor(std::max(SmallestZoom, ScaleFactor() / ZoomStep)); }
+void ComicView::ZoomOut() { ApplyScale(std::max(SmallestZoom, ScaleFactor() / ZoomStep)); }
 
 void ComicView::ZoomReset() {
     _state = Velloran::ImageStateFitToWidthAndHeight;
@@ -294,18 +292,21 @@ void ComicView::DrawImage() {
     }
     const bool twoAcross = spread.upper >= 0 || spread.filler;
     const QSize box = DisplayBox(twoAcross);
-    _loader->SetPosition(spread.lower, std::max(spread.lower, spread.upper), box,
-                         twoAcross ? 2 * PagesAhead : PagesAhead, twoAcross ? 2 * PagesBehind : PagesBehind);
+    const int last = std::max(spread.lower, spread.upper);
     for (int page : {spread.lower, spread.upper})
         if (page >= 0)
             _loader->Request(page, box, true);
     const LoadedPage* lower = _loader->Find(spread.lower);
     const LoadedPage* upper = spread.upper >= 0 ? _loader->Find(spread.upper) : nullptr;
-    // Until the target pages are decoded the last ready picture stays.
+    // Until the target pages are decoded the last ready picture stays, and nothing else
+    // is read: the cores go to the pages the reader waits for.
     if (!lower || (spread.upper >= 0 && !upper)) {
+        _loader->SetPosition(spread.lower, last, box, 0, 0);
         _drawnWaiting = true;
         return;
     }
+    _loader->SetPosition(spread.lower, last, box, twoAcross ? 2 * PagesAhead : PagesAhead,
+                         twoAcross ? 2 * PagesBehind : PagesBehind);
     Render(spread, *lower, upper);
 }
 
@@ -447,170 +448,4 @@ void ComicView::RequestSharperPages() {
                         static_cast<int>(std::ceil(loaded->fullSize.height() * ratio)));
         _loader->Request(page, box, true);
     }
-}
-
-// A turn by the user's hand: the window hears of it through UserPageChange alone.
-void ComicView::UserTurn(bool forward) {
-    _inUserTurn = true;
-    if (forward)
-        PageForward();
-    else
-        PageBack();
-    _inUserTurn = false;
-    emit UserPageChange();
-}
-
-void ComicView::keyPressEvent(QKeyEvent* event) {
-    // Space and the page keys read on: scroll, and turn at the end of the page.
-    const bool shift = event->modifiers() & Qt::ShiftModifier;
-    const bool down = event->key() == Qt::Key_PageDown || (event->key() == Qt::Key_Space && !shift);
-    const bool up = event->key() == Qt::Key_PageUp || (event->key() == Qt::Key_Space && shift);
-    if ((down || up) && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-        QScrollBar* bar = verticalScrollBar();
-        if (down && bar->value() < bar->maximum()) {
-            bar->setValue(bar->value() + bar->pageStep());
-        } else if (up && bar->value() > bar->minimum()) {
-            bar->setValue(bar->value() - bar->pageStep());
-        } else {
-            UserTurn(down);
-        }
-        return;
-    }
-    // Only the full-screen window handles its other keys itself; embedded, the main window does.
-    if (windowModality() != Qt::ApplicationModal) {
-        QGraphicsView::keyPressEvent(event);
-        return;
-    }
-    if (event->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    const auto command = DesktopComicUtilities::CheckKeyCombination(event);
-    using Command = decltype(command);
-    switch (command) {
-    case Command::FullScreen:
-        close();
-        break;
-    case Command::PageForward:
-        UserTurn(true);
-        break;
-    case Command::PageBack:
-        UserTurn(false);
-        break;
-    case Command::FitWidth:
-        _state = Velloran::ImageStateFitToWidth;
-        TransformImage();
-        break;
-    case Command::FitHeight:
-        _state = Velloran::ImageStateFitToHeight;
-        TransformImage();
-        break;
-    case Command::FitAll:
-        _state = Velloran::ImageStateFitToWidthAndHeight;
-        TransformImage();
-        break;
-    case Command::OnePage:
-        SetView(Velloran::ImageViewOnePage);
-        emit ViewChanged(_view);
-        break;
-    case Command::TwoPages:
-        SetView(Velloran::ImageViewTwoPages);
-        emit ViewChanged(_view);
-        break;
-    default:
-        QGraphicsView::keyPressEvent(event);
-        break;
-    }
-}
-
-void ComicView::wheelEvent(QWheelEvent* event) {
-    const int delta = event->angleDelta().y();
-    if (event->modifiers() & Qt::ControlModifier) {
-        if (delta > 0)
-            ZoomIn();
-        else if (delta < 0)
-            ZoomOut();
-        event->accept();
-        return;
-    }
-    // Pushed again at the edge of the page, the wheel turns it.
-    QScrollBar* bar = verticalScrollBar();
-    const bool atBottom = bar->value() >= bar->maximum();
-    const bool atTop = bar->value() <= bar->minimum();
-    if (delta < 0 && atBottom) {
-        if (_wheelAtEdge < 0) {
-            _wheelAtEdge = 0;
-            UserTurn(true);
-        } else {
-            _wheelAtEdge = -1;
-        }
-        event->accept();
-        return;
-    }
-    if (delta > 0 && atTop) {
-        if (_wheelAtEdge > 0) {
-            _wheelAtEdge = 0;
-            UserTurn(false);
-        } else {
-            _wheelAtEdge = 1;
-        }
-        event->accept();
-        return;
-    }
-    _wheelAtEdge = 0;
-    QGraphicsView::wheelEvent(event);
-}
-
-void ComicView::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) {
-        _pressPoint = event->position().toPoint();
-    } else {
-        _pressPoint = QPoint(-1, -1);
-        if (event->button() == Qt::RightButton) {
-            _magnified = !_magnified;
-            RemoveMagnifierItem();
-            emit MagnificationChanged(_magnified);
-            MagnifyPoint(event->position().toPoint());
-        }
-    }
-    QGraphicsView::mousePressEvent(event);
-}
-
-void ComicView::mouseReleaseEvent(QMouseEvent* event) {
-    const QPoint position = event->position().toPoint();
-    if (_pressPoint.x() >= 0 && _pressPoint.y() >= 0 && _pressPoint == position) {
-        // Right to left, the left half reads on.
-        const bool leftHalf = _pressPoint.x() < width() / 2;
-        const int before = _currentPage;
-        _inUserTurn = true;
-        if (leftHalf != _rightToLeft)
-            PageBack();
-        else
-            PageForward();
-        _inUserTurn = false;
-        _lastMousePosition = position;
-        if (_currentPage != before && _drawnWaiting)
-            _lensAfterDraw = _magnified;
-        else
-            MagnifyPoint(position);
-        emit UserPageChange();
-    }
-    _pressPoint = QPoint(-1, -1);
-    QGraphicsView::mouseReleaseEvent(event);
-}
-
-void ComicView::mouseMoveEvent(QMouseEvent* event) {
-    QGraphicsView::mouseMoveEvent(event);
-    MagnifyPoint(event->position().toPoint());
-}
-
-void ComicView::resizeEvent(QResizeEvent* event) {
-    TransformImage();
-    QGraphicsView::resizeEvent(event);
-}
-
-void ComicView::closeEvent(QCloseEvent* event) {
-    // Closing the full-screen window hands the view back to its tab instead.
-    event->ignore();
-    emit ViewClosed();
 }

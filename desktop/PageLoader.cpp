@@ -42,6 +42,19 @@ QSize DecodeSize(const QSize& full, const QSize& box) {
     return scaled.expandedTo(QSize(1, 1));
 }
 
+// The smallest of full / 2, / 4, / 8 (rounded up, as the JPEG decoder does) that still
+// covers `needed`; invalid when only the full size does.
+QSize PowerOfTwoSize(const QSize& full, const QSize& needed) {
+    QSize chosen;
+    for (int divisor = 2; divisor <= 8; divisor *= 2) {
+        const QSize size((full.width() + divisor - 1) / divisor, (full.height() + divisor - 1) / divisor);
+        if (size.width() < needed.width() || size.height() < needed.height())
+            break;
+        chosen = size;
+    }
+    return chosen;
+}
+
 } // namespace
 
 // What the workers share with the loader. The archive is read under one lock (the
@@ -255,7 +268,11 @@ void PageLoader::Start(int page, const QSize& box, Kind kind, int priority) {
                 buffer.open(QIODevice::ReadOnly);
                 QImageReader reader(&buffer);
                 result.fullSize = reader.size();
-                const QSize scaled = kind == Kind::Full ? QSize() : DecodeSize(result.fullSize, box);
+                QSize scaled = kind == Kind::Full ? QSize() : DecodeSize(result.fullSize, box);
+                // A JPEG page decodes by a power of two inside the decoder at little cost, while
+                // any other size adds a full-size resample; the view scales the rest.
+                if (scaled.isValid() && kind == Kind::Page && reader.format() == "jpeg")
+                    scaled = PowerOfTwoSize(result.fullSize, scaled);
                 if (scaled.isValid())
                     reader.setScaledSize(scaled);
                 result.image = reader.read();

@@ -8,6 +8,8 @@
 
 #include <QGraphicsPixmapItem>
 #include <QGraphicsTextItem>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -541,6 +543,68 @@ TEST_F(ComicViewTest, FastTurnsLandOnTheLastPageReachedAndClosingMidLoadIsSafe) 
         closing.reset();
     }
     ProcessEventsUntil([] { return false; }, 1000);
+}
+
+TEST_F(ComicViewTest, RightToLeftPutsTheLowerPageRightAndTheLeftHalfReadsOn) {
+    auto view = Open(WriteComic(Pages(5)), 0, Velloran::ImageViewTwoPages);
+    view->SetRightToLeft(true);
+    ASSERT_TRUE(WaitSettled(*view));
+    const auto items = PageItems(*view);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_GT(items[0]->x(), 0);      // page 0 on the right
+    EXPECT_EQ(items[1]->x(), 0);      // page 1 on the left
+    Click(*view, QPoint(10, 40)); // left half: forward
+    ASSERT_TRUE(WaitSettled(*view));
+    EXPECT_EQ(view->CurrentPage(), 2);
+    Click(*view, QPoint(view->width() - 10, 40));
+    ASSERT_TRUE(WaitSettled(*view));
+    EXPECT_EQ(view->CurrentPage(), 0);
+
+    // The spread offset pairs the cover alone, then [1,2].
+    view->SetRightToLeft(false);
+    view->SetSpreadOffset(true);
+    EXPECT_EQ(Describe(*view), "0+_");
+    view->PageForward();
+    EXPECT_EQ(Describe(*view), "1+2");
+    view->LastPage();
+    EXPECT_EQ(Describe(*view), "3+4");
+    view->FirstPage();
+    EXPECT_EQ(Describe(*view), "0+_");
+}
+
+TEST_F(ComicViewTest, SpaceAndTheWheelTurnOnlyAtTheEdgeOfThePage) {
+    // A long page in fit width scrolls before it turns.
+    auto view = Open(WriteComic({{"a.png", 100, 1000, Qt::red}, {"b.png", 100, 1000, Qt::green}}), 0,
+                     Velloran::ImageViewOnePage, Velloran::ImageStateFitToWidth);
+    QScrollBar* bar = view->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    int presses = 0;
+    while (bar->value() < bar->maximum() && presses++ < 50)
+        PressKey(*view, Qt::Key_Space, " ");
+    EXPECT_EQ(view->CurrentPage(), 0);
+    PressKey(*view, Qt::Key_Space, " ");
+    EXPECT_EQ(view->CurrentPage(), 1);
+    ASSERT_TRUE(WaitSettled(*view));
+
+    // The wheel at the top: the first push only meets the edge, the second turns back.
+    bar->setValue(bar->minimum());
+    const auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        const QPointF at(50, 50);
+        QWheelEvent event(at, view->viewport()->mapToGlobal(at.toPoint()), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->viewport(), &event);
+    };
+    wheel(120);
+    EXPECT_EQ(view->CurrentPage(), 1);
+    wheel(120);
+    EXPECT_EQ(view->CurrentPage(), 0);
+
+    // Ctrl+wheel zooms.
+    ASSERT_TRUE(WaitSettled(*view));
+    const double before = view->ScaleFactor();
+    wheel(-120, Qt::ControlModifier);
+    EXPECT_LT(view->ScaleFactor(), before);
+    EXPECT_EQ(view->CurrentPage(), 0);
 }
 
 TEST_F(ComicViewTest, BackgroundColourChangeRepaintsEveryOpenView) {

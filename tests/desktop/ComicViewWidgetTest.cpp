@@ -66,7 +66,9 @@ protected:
 
     TempDir _dir;
     std::string _path = _dir.File("my comic.cbz");
-    QString _key = "PageMemory/" + QString::fromStdString(_dir.Path()).replace('/', '_') + "_my_comic.cbz";
+    // Where pages were remembered before; still read when nothing newer is stored.
+    QString _legacyKey = "PageMemory/" + QString::fromStdString(_dir.Path()).replace('/', '_') + "_my_comic.cbz";
+    QString _key = ComicMemory(_path).Key() + "/Page";
     QWidget _parent;
     QVBoxLayout* _parentLayout = new QVBoxLayout(&_parent); // owned by _parent
 };
@@ -80,7 +82,7 @@ TEST_F(ComicViewWidgetTest, FormHoldsTheToolColumnViewAndBrowserInOrder) {
     EXPECT_EQ(layout->itemAt(2)->widget(), Child<BrowserContent>(widget, "widgetBrowser"));
     EXPECT_FALSE(Child<BrowserContent>(widget, "widgetBrowser")->isVisible());
     auto* slider = Child<QSlider>(widget, "sliderZoom");
-    EXPECT_EQ(slider->minimum(), 100);
+    EXPECT_EQ(slider->minimum(), 25); // a quarter of the fitted size
     EXPECT_EQ(slider->maximum(), 400);
     EXPECT_EQ(View(widget)->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(View(widget)->dragMode(), QGraphicsView::ScrollHandDrag);
@@ -90,7 +92,7 @@ TEST_F(ComicViewWidgetTest, FormHoldsTheToolColumnViewAndBrowserInOrder) {
     EXPECT_EQ(widget->Path(), _path);
 }
 
-TEST_F(ComicViewWidgetTest, PageMemoryKeyMapsBlanksAndSlashesToUnderscores) {
+TEST_F(ComicViewWidgetTest, PagesRememberedUnderTheOlderFoldedKeyAreStillRead) {
     const struct {
         const char* path;
         const char* key;
@@ -157,6 +159,39 @@ TEST_F(ComicViewWidgetTest, PagingStoresAndAnnouncesEveryChange) {
     EXPECT_EQ(changes[3], std::make_pair(3, false));
 }
 
+TEST_F(ComicViewWidgetTest, EachComicRemembersItsViewUnderItsOwnKey) {
+    // Paths the older key folded together are kept apart now.
+    const std::string twin = _dir.File("my_comic.cbz");
+    WriteColorComic(twin, {{"a.png", 100, 150, Qt::red}, {"b.png", 100, 150, Qt::green}});
+    EXPECT_NE(ComicMemory(_path).Key(), ComicMemory(twin).Key());
+    EXPECT_EQ(ComicMemory(_path).LegacyKey(), ComicMemory(twin).LegacyKey());
+
+    {
+        ComicViewWidget* widget = Open(_path);
+        widget->setView(Velloran::ImageViewTwoPages);
+        widget->setState(Velloran::ImageStateFitToHeight);
+        widget->SetRightToLeft(true);
+        widget->SetSpreadOffset(true);
+        widget->PageForward();
+        ASSERT_TRUE(WaitSettled(*View(widget)));
+        delete widget;
+    }
+    ComicViewWidget* reopened = Open(_path);
+    EXPECT_EQ(reopened->View(), Velloran::ImageViewTwoPages);
+    EXPECT_EQ(reopened->State(), Velloran::ImageStateFitToHeight);
+    EXPECT_TRUE(reopened->RightToLeft());
+    EXPECT_TRUE(reopened->SpreadOffset());
+    bool second = false;
+    EXPECT_EQ(reopened->CurrentPage(second), 1);
+    EXPECT_TRUE(second);
+
+    // The twin opens with the options' defaults, at its own page.
+    ComicViewWidget* other = Open(twin);
+    EXPECT_EQ(other->View(), Velloran::ImageViewOnePage);
+    EXPECT_FALSE(other->RightToLeft());
+    EXPECT_EQ(other->CurrentPage(second), 0);
+}
+
 TEST_F(ComicViewWidgetTest, SamePathInTwoTabsSharesOneEntryLastChangeWins) {
     ComicViewWidget* first = Open(_path);
     ComicViewWidget* second = Open(_path);
@@ -209,6 +244,17 @@ TEST_F(ComicViewWidgetTest, SliderAndViewFollowEachOther) {
     widget->setScaleFactor(3.0);
     EXPECT_EQ(slider->value(), 300);
     EXPECT_EQ(widget->State(), Velloran::ImageStateScaled);
+
+    // Zoom keys go below the fitted size, down to a quarter, and the slider follows.
+    widget->ZoomReset();
+    EXPECT_EQ(widget->State(), Velloran::ImageStateFitToWidthAndHeight);
+    for (int step = 0; step < 10; ++step)
+        widget->ZoomOut();
+    EXPECT_DOUBLE_EQ(widget->ScaleFactor(), 0.25);
+    EXPECT_EQ(slider->value(), 25);
+    widget->ZoomIn();
+    EXPECT_GT(widget->ScaleFactor(), 0.25);
+    EXPECT_EQ(slider->value(), static_cast<int>(widget->ScaleFactor() * 100));
 }
 
 TEST_F(ComicViewWidgetTest, SliderStopsAtFourTimesForVeryTallPages) {
