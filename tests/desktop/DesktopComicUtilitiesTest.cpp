@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using Velloran::ComicState;
 using Lines = std::vector<std::string>;
 
@@ -148,15 +150,28 @@ TEST_F(Persistence, ALibraryFolderWithAnEqualSignDoesNotStopLaterSaves) {
     EXPECT_EQ(state.ThumbnailSize(), 420);
 }
 
-TEST_F(Persistence, ARejectedFileLoadsDefaultsAfterTheLoadBoxAndStaysOnDisk) {
+TEST_F(Persistence, ALibraryRepeatedInOtherCaseIsSkippedAndTheOthersLoad) {
     DialogScript dialogs;
-    const std::string contents = Joined({"[VComicState]", "VLibraries=2", "ThumbnailSize=300", "[VLibraries]",
-                                         "Name0=A", "Path0=/a", "Name1=B", "Path1=/A"});
+    const std::string contents = Joined({"[VComicState]", "VLibraries=3", "ThumbnailSize=300", "[VLibraries]",
+                                         "Name0=A", "Path0=/a", "Name1=B", "Path1=/A", "Name2=C", "Path2=/c"});
     TestSupport::WriteFileBytes(SettingsFile(), contents);
     DesktopComicUtilities::LoadState();
-    ExpectFailureBox(dialogs, "Load", "Failed to load personal settings. Using defaults.");
-    EXPECT_TRUE(ComicState::State().LibraryDirectories().empty());
+    EXPECT_TRUE(dialogs.Messages().empty());
+    EXPECT_EQ(ComicState::State().LibraryDirectories(), (std::map<std::string, std::string>{{"A", "/a"}, {"C", "/c"}}));
+    EXPECT_EQ(ComicState::State().ThumbnailSize(), 300);
     EXPECT_EQ(TestSupport::ReadFileBytes(SettingsFile()), contents);
+}
+
+TEST_F(Persistence, AnUnreadableFileLoadsDefaultsAfterTheLoadBoxAndStaysOnDisk) {
+    DialogScript dialogs;
+    // A folder where the file should be opens but cannot be read as settings.
+    std::filesystem::create_directories(SettingsFile());
+    ComicState::State().SetThumbnailSize(300);
+    DesktopComicUtilities::LoadState();
+    ExpectFailureBox(dialogs, "Load", "Failed to load personal settings. Using defaults.");
+    EXPECT_EQ(ComicState::State().ThumbnailSize(), 150);
+    EXPECT_TRUE(std::filesystem::is_directory(SettingsFile()));
+    std::filesystem::remove(SettingsFile());
 }
 
 TEST_F(Persistence, AFailedSaveShowsTheSaveBoxAndKeepsFileAndState) {
