@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using Velloran::ComicState;
 using Lines = std::vector<std::string>;
 
@@ -148,32 +150,28 @@ TEST_F(Persistence, ALibraryFolderWithAnEqualSignDoesNotStopLaterSaves) {
     EXPECT_EQ(state.ThumbnailSize(), 420);
 }
 
-TEST_F(Persistence, ARejectedFileLoadsDefaultsAfterTheLoadBoxAndStaysOnDisk) {
+TEST_F(Persistence, ALibraryRepeatedInOtherCaseIsSkippedAndTheOthersLoad) {
     DialogScript dialogs;
-    // A folder where the file belongs cannot be read as settings.
-    ASSERT_EQ(mkdir(SettingsFile().c_str(), 0755), 0);
-    ComicState::State().AddLibraryDirectory("Comics", "/c");
-    DesktopComicUtilities::LoadState();
-    ExpectFailureBox(dialogs, "Load", "Failed to load personal settings. Using defaults.");
-    EXPECT_TRUE(ComicState::State().LibraryDirectories().empty());
-    struct stat status;
-    ASSERT_EQ(stat(SettingsFile().c_str(), &status), 0);
-    EXPECT_TRUE(S_ISDIR(status.st_mode));
-}
-
-TEST_F(Persistence, ALibraryRepeatedInOtherCaseIsSkippedAndTheOthersSurviveASave) {
-    DialogScript dialogs;
-    TestSupport::WriteFileBytes(SettingsFile(), Joined({"[VComicState]", "VLibraries=3", "[VLibraries]", "Name0=A",
-                                                        "Path0=/a", "Name1=a", "Path1=/A", "Name2=C", "Path2=/c"}));
+    const std::string contents = Joined({"[VComicState]", "VLibraries=3", "ThumbnailSize=300", "[VLibraries]",
+                                         "Name0=A", "Path0=/a", "Name1=B", "Path1=/A", "Name2=C", "Path2=/c"});
+    TestSupport::WriteFileBytes(SettingsFile(), contents);
     DesktopComicUtilities::LoadState();
     EXPECT_TRUE(dialogs.Messages().empty());
-    DesktopComicUtilities::StoreState();
-    ComicState::State().Reinitialize();
+    EXPECT_EQ(ComicState::State().LibraryDirectories(), (std::map<std::string, std::string>{{"A", "/a"}, {"C", "/c"}}));
+    EXPECT_EQ(ComicState::State().ThumbnailSize(), 300);
+    EXPECT_EQ(TestSupport::ReadFileBytes(SettingsFile()), contents);
+}
+
+TEST_F(Persistence, AnUnreadableFileLoadsDefaultsAfterTheLoadBoxAndStaysOnDisk) {
+    DialogScript dialogs;
+    // A folder where the file should be opens but cannot be read as settings.
+    std::filesystem::create_directories(SettingsFile());
+    ComicState::State().SetThumbnailSize(300);
     DesktopComicUtilities::LoadState();
-    const auto libraries = ComicState::State().LibraryDirectories();
-    ASSERT_EQ(libraries.size(), 2u);
-    EXPECT_EQ(libraries.at("A"), "/a");
-    EXPECT_EQ(libraries.at("C"), "/c");
+    ExpectFailureBox(dialogs, "Load", "Failed to load personal settings. Using defaults.");
+    EXPECT_EQ(ComicState::State().ThumbnailSize(), 150);
+    EXPECT_TRUE(std::filesystem::is_directory(SettingsFile()));
+    std::filesystem::remove(SettingsFile());
 }
 
 TEST_F(Persistence, AFailedSaveShowsTheSaveBoxAndKeepsFileAndState) {
