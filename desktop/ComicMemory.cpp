@@ -55,6 +55,8 @@ ComicMemory::View ComicMemory::Read() const {
     return view;
 }
 
+bool ComicMemory::HasView() const { return Store().contains(Key() + QStringLiteral("/RightToLeft")); }
+
 void ComicMemory::WritePage(int page) const {
     QSettings settings = Store();
     settings.setValue(Key() + QStringLiteral("/Page"), page);

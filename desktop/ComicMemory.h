@@ -23,6 +23,8 @@ public:
 
     // A comic never seen before gets page 0 and the options' defaults.
     View Read() const;
+    // Whether a view was stored for this comic (not just a page from older versions).
+    bool HasView() const;
     void WritePage(int page) const;
     void WriteView(const View& view) const;
 

@@ -2,6 +2,7 @@
 
 #include "ComicDockWidget.h"
 #include "ComicDropHandler.h"
+#include "ComicMemory.h"
 #include "ComicFile.h"
 #include "ComicInfo.h"
 #include "ComicLaunchEvent.h"
@@ -277,10 +278,13 @@ void Orvandel::AddComicView(std::string path) {
             ShowOpenError(failure);
             return;
         }
+        const bool firstOpening = !ComicMemory(path).HasView();
         ComicViewWidget* comic = new ComicViewWidget(path.c_str(), this);
         connect(comic, &ComicViewWidget::PageChanged, this, &Orvandel::ComicPageChanged);
-        // Read by the view's reading direction.
         comic->setProperty("rightToLeft", info.rightToLeft);
+        // A manga's own direction applies until the reader chooses one for it.
+        if (firstOpening && info.rightToLeft)
+            comic->SetRightToLeft(true);
         // The tab's own one/two-page buttons show or hide a second page: the counter follows.
         for (const char* name : {"toolButton1", "toolButton2"}) {
             if (auto* button = comic->findChild<QAbstractButton*>(name))
@@ -488,13 +492,21 @@ void Orvandel::PageFitHeightTriggered() {
 }
 
 void Orvandel::PageForwardTriggered() {
-    if (ComicViewWidget* comic = SelectedComicWidget())
-        comic->PageForward();
+    ComicViewWidget* comic = SelectedComicWidget();
+    if (!comic)
+        return;
+    comic->PageForward();
+    // The target is known before the page is drawn: keep the paging actions in step with it.
+    SetComicInformation();
 }
 
 void Orvandel::PageBackTriggered() {
-    if (ComicViewWidget* comic = SelectedComicWidget())
-        comic->PageBack();
+    ComicViewWidget* comic = SelectedComicWidget();
+    if (!comic)
+        return;
+    comic->PageBack();
+    // The target is known before the page is drawn: keep the paging actions in step with it.
+    SetComicInformation();
 }
 
 void Orvandel::ComicPageChanged(int, bool) { SetComicInformation(); }
@@ -558,23 +570,39 @@ void Orvandel::CloseTabTriggered() {
 
 // The arrow keys follow the page on screen: in right-to-left reading the next page lies left.
 void Orvandel::PageRightTriggered() {
-    if (ComicViewWidget* comic = SelectedComicWidget())
-        comic->RightToLeft() ? comic->PageBack() : comic->PageForward();
+    ComicViewWidget* comic = SelectedComicWidget();
+    if (!comic)
+        return;
+    comic->RightToLeft() ? comic->PageBack() : comic->PageForward();
+    // The target is known before the page is drawn: keep the paging actions in step with it.
+    SetComicInformation();
 }
 
 void Orvandel::PageLeftTriggered() {
-    if (ComicViewWidget* comic = SelectedComicWidget())
-        comic->RightToLeft() ? comic->PageForward() : comic->PageBack();
+    ComicViewWidget* comic = SelectedComicWidget();
+    if (!comic)
+        return;
+    comic->RightToLeft() ? comic->PageForward() : comic->PageBack();
+    // The target is known before the page is drawn: keep the paging actions in step with it.
+    SetComicInformation();
 }
 
 void Orvandel::FirstPageTriggered() {
-    if (ComicViewWidget* comic = SelectedComicWidget())
-        comic->FirstPage();
+    ComicViewWidget* comic = SelectedComicWidget();
+    if (!comic)
+        return;
+    comic->FirstPage();
+    // The target is known before the page is drawn: keep the paging actions in step with it.
+    SetComicInformation();
 }
 
 void Orvandel::LastPageTriggered() {
-    if (ComicViewWidget* comic = SelectedComicWidget())
-        comic->LastPage();
+    ComicViewWidget* comic = SelectedComicWidget();
+    if (!comic)
+        return;
+    comic->LastPage();
+    // The target is known before the page is drawn: keep the paging actions in step with it.
+    SetComicInformation();
 }
 
 void Orvandel::GoToPageTriggered() {

@@ -166,23 +166,21 @@ TEST_F(BrowserContentTest, KeepsTheSelectionScrolledIntoView) {
 TEST_F(BrowserContentTest, NewThumbnailSizeReadsEveryThumbnailAgain) {
     auto browser = ShownBrowser();
     browser->SelectPage(1, false);
-    // Same names, new colour: only a fresh read shows it.
-    const std::string replacement = _dir.File("replacement.cbz");
-    WriteComic(replacement, Qt::green);
-    ASSERT_EQ(std::rename(replacement.c_str(), _path.c_str()), 0);
-
+    // The open comic keeps its archive, so a new size is seen by the reads it queues.
     Velloran::ComicState::State().SetThumbnailSize(150);
     EXPECT_EQ(browser->PendingThumbnails(), 0) << "the same size reads nothing";
 
     Velloran::ComicState::State().SetThumbnailSize(200);
     EXPECT_EQ(browser->minimumWidth(), 240);
     EXPECT_EQ(browser->maximumWidth(), 240);
+    EXPECT_EQ(browser->PendingThumbnails(), 3);
     const auto thumbnails = Thumbnails(*browser);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return CentreColor(thumbnails[1]->ImageLabel()) == QColor(Qt::green); }));
     ASSERT_TRUE(ProcessEventsUntil([&] { return browser->PendingThumbnails() == 0; }));
+    const QColor colors[] = {Qt::blue, Qt::red, Qt::yellow};
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(thumbnails[i]->size(), QSize(200, 200));
         EXPECT_EQ(thumbnails[i]->Text(), std::to_string(i + 1));
+        EXPECT_EQ(CentreColor(thumbnails[i]->ImageLabel()), colors[i]);
     }
     EXPECT_EQ(thumbnails[1]->styleSheet(), QString(Border));
 }

@@ -107,7 +107,7 @@ TEST_F(Persistence, WithoutAFileLoadKeepsDefaultsAndStoreCreatesIt) {
     ComicState::State().SetThumbnailSize(150);
     DesktopComicUtilities::StoreState();
     EXPECT_EQ(TestSupport::ReadFileBytes(SettingsFile()),
-              Joined({"[VComicState]", "PageMemoryBudget=268435456", "ThumbnailSize=150", "TwoPageDetectWide=1", "Backcolor=#000000",
+              Joined({"[VComicState]", "ThumbnailSize=150", "TwoPageDetectWide=1", "Backcolor=#000000",
                       "TwoPageMove=2", "DefaultView=0", "DefaultState=0", "VLibraries=1", "[VLibraries]",
                       "Name0=Comics", "Path0=/home/u/Comics"}));
     EXPECT_TRUE(dialogs.Messages().empty());

@@ -31,7 +31,10 @@ protected:
         window.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
         Launch(window, MakeComic(_folder, name, pages));
-        return window.SelectedComicWidget();
+        ComicViewWidget* comic = window.SelectedComicWidget();
+        // Pages are listed and drawn in the background.
+        EXPECT_TRUE(comic && TestSupport::ProcessEventsUntil([&] { return comic->NumberOfPages() == pages; }));
+        return comic;
     }
     static int Page(ComicViewWidget* comic) {
         bool second = false;
@@ -67,9 +70,10 @@ TEST_F(OrvandelControlsTest, PagingKeysReachTheComicThroughTheViewThatHasTheFocu
     for (const auto& step : steps) {
         SCOPED_TRACE(step.label);
         Type(view, step.key, step.modifiers);
+        TestSupport::ProcessEventsUntil([&] { return Page(comic) == step.page; }, 3000);
         EXPECT_EQ(Page(comic), step.page);
     }
-    EXPECT_EQ(LabelText(window, "pageLabel"), "Page: 5 of 6");
+    EXPECT_TRUE(TestSupport::ProcessEventsUntil([&] { return LabelText(window, "pageLabel") == "Page: 5 of 6"; }));
 }
 
 TEST_F(OrvandelControlsTest, TheLibraryTreeKeepsItsOwnArrowKeys) {

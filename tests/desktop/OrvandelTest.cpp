@@ -5,6 +5,7 @@
 #include "ComicUtilities.h"
 #include "ComicViewWidget.h"
 #include "DialogScript.h"
+#include "EventLoopWait.h"
 #include "Orvandel.h"
 #include "RecentComicMenu.h"
 #include "TempDir.h"
@@ -164,12 +165,13 @@ TEST_F(OrvandelTest, ComicInfoTitlesTheTabAndMarksRightToLeftComics) {
     EXPECT_EQ(Tabs(window)->tabText(1), QString::fromUtf8("Saga #12 \u2013 The Fall"));
     EXPECT_EQ(Tabs(window)->tabToolTip(1), Tabs(window)->tabText(1));
     EXPECT_TRUE(Tabs(window)->widget(1)->property("rightToLeft").toBool());
+    EXPECT_TRUE(qobject_cast<ComicViewWidget*>(Tabs(window)->widget(1))->RightToLeft());
     // Malformed information is ignored without a dialog: the file name is the title.
     EXPECT_EQ(Tabs(window)->tabText(2), "Batman #12");
     EXPECT_FALSE(Tabs(window)->widget(2)->property("rightToLeft").toBool());
     auto* rar = qobject_cast<ComicViewWidget*>(Tabs(window)->widget(3));
     ASSERT_NE(rar, nullptr);
-    EXPECT_EQ(rar->NumberOfPages(), 1);
+    EXPECT_TRUE(TestSupport::ProcessEventsUntil([&] { return rar->NumberOfPages() == 1; }));
     EXPECT_EQ(Recent(window).size(), 3);
 }
 

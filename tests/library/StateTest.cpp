@@ -48,8 +48,7 @@ void ExpectDefaults(const ComicState& state) {
 }
 
 const Lines DefaultOptionLines = {"DefaultState=0", "DefaultView=0", "TwoPageMove=2", "Backcolor=#000000",
-                                  "TwoPageDetectWide=1", "ThumbnailSize=150",
-                                  "PageMemoryBudget=268435456"};
+                                  "TwoPageDetectWide=1", "ThumbnailSize=150"};
 
 } // namespace
 
@@ -119,7 +118,7 @@ TEST(ComicStateStore, WritesTheSectionsInTheirKnownOrder) {
     withLibrary.AddLibraryDirectory("Comics", "/home/u/Comics");
     VIni ini;
     withLibrary.StoreState(ini);
-    EXPECT_EQ(ini.Lines(), (Lines{"[VComicState]", "PageMemoryBudget=268435456", "ThumbnailSize=150", "TwoPageDetectWide=1", "Backcolor=#000000",
+    EXPECT_EQ(ini.Lines(), (Lines{"[VComicState]", "ThumbnailSize=150", "TwoPageDetectWide=1", "Backcolor=#000000",
                                   "TwoPageMove=2", "DefaultView=0", "DefaultState=0", "VLibraries=1", "[VLibraries]",
                                   "Name0=Comics", "Path0=/home/u/Comics"}));
 
