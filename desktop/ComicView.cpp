@@ -395,6 +395,7 @@ void ComicView::PageArrived(int page) {
             if (item == _lowerItem && _fillerItem)
                 _fillerItem->setScale(item->scale() * item->pixmap().width() / std::max(1, _fillerItem->pixmap().width()));
         }
+        ChooseItemSmoothing();
     }
     if (!_moves.empty())
         ResolveMoves();
@@ -433,7 +434,20 @@ void ComicView::TransformImage() {
         emit scaleChanged(_scaleFactor);
         break;
     }
+    ChooseItemSmoothing();
     RequestSharperPages();
+}
+
+// A page decoded at the size it is shown paints about 1:1; smoothing it anyway would
+// resample the whole page on every paint, so only pages really scaled are smoothed.
+void ComicView::ChooseItemSmoothing() {
+    for (QGraphicsPixmapItem* item : {_lowerItem, _upperItem, _fillerItem}) {
+        if (!item)
+            continue;
+        const double shown = transform().m11() * item->scale() * devicePixelRatioF();
+        item->setTransformationMode(std::abs(shown - 1.0) < 0.01 ? Qt::FastTransformation
+                                                                 : Qt::SmoothTransformation);
+    }
 }
 
 // After a zoom or resize the pages on screen may need more pixels than were decoded:

@@ -103,6 +103,7 @@ private:
     void Render(const Velloran::PageTurn::Spread& spread, const LoadedPage& lower, const LoadedPage* upper);
     void DrawText(const QString& text);
     void TransformImage();
+    void ChooseItemSmoothing();
     void ApplyScale(double factor);
     void RequestSharperPages();
     void PageArrived(int page);

@@ -78,6 +78,27 @@ void ComicView::keyPressEvent(QKeyEvent* event) {
         SetView(Velloran::ImageViewTwoPages);
         emit ViewChanged(_view);
         break;
+    case Command::PageRight:
+        UserTurn(!_rightToLeft);
+        break;
+    case Command::PageLeft:
+        UserTurn(_rightToLeft);
+        break;
+    case Command::FirstPage:
+        FirstPage();
+        break;
+    case Command::LastPage:
+        LastPage();
+        break;
+    case Command::ZoomIn:
+        ZoomIn();
+        break;
+    case Command::ZoomOut:
+        ZoomOut();
+        break;
+    case Command::ZoomReset:
+        ZoomReset();
+        break;
     default:
         QGraphicsView::keyPressEvent(event);
         break;

@@ -45,7 +45,10 @@ public:
         GoToPage = 23,
         ZoomIn = 24,
         ZoomOut = 25,
-        ZoomReset = 26
+        ZoomReset = 26,
+        // Per-comic reading direction and spread offset.
+        RightToLeft = 27,
+        SpreadOffset = 28
     };
 
     static constexpr const char* CompanyName = "Velloran";

@@ -51,6 +51,10 @@ std::vector<KeyMap::Command> BuildCommands() {
          {Key(Qt::Key_Minus)}},
         {"ZoomReset", "action_ZoomReset", "Reset Zoom", "Reset the zoom", Section::Viewing, Command::ZoomReset,
          {Key(ctrl | Qt::Key_0)}},
+        {"RightToLeft", "action_RightToLeft", "Right to Left", "Read this comic right to left", Section::Viewing,
+         Command::RightToLeft, {Key(Qt::Key_R)}},
+        {"SpreadOffset", "action_SpreadOffset", "Spread Offset", "Shift this comic's spreads by one page",
+         Section::Viewing, Command::SpreadOffset, {Key(Qt::Key_S)}},
         {"FullScreen", "action_FullScreen", "Full", "Enter/exit full screen", Section::Viewing,
          Command::FullScreen, {Key(Qt::Key_F11)}},
 

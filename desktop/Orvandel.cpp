@@ -223,6 +223,21 @@ void Orvandel::MakeConnections() {
     for (const auto& [id, slot] : keyCommands)
         connect(_keyMap->Action(id), &QAction::triggered, this, slot);
 
+    // Two switches of the selected comic, beside the fit buttons on the toolbar.
+    for (const char* id : {"RightToLeft", "SpreadOffset"}) {
+        QAction* action = _keyMap->Action(id);
+        action->setCheckable(true);
+        _ui.mainToolBar->insertAction(_ui.action_FullScreen, action);
+    }
+    connect(_keyMap->Action("RightToLeft"), &QAction::triggered, this, [this](bool on) {
+        if (ComicViewWidget* comic = SelectedComicWidget())
+            comic->SetRightToLeft(on);
+    });
+    connect(_keyMap->Action("SpreadOffset"), &QAction::triggered, this, [this](bool on) {
+        if (ComicViewWidget* comic = SelectedComicWidget())
+            comic->SetSpreadOffset(on);
+    });
+
     _dropHandler = new ComicDropHandler(this);
     connect(_dropHandler, &ComicDropHandler::ComicsDropped, this, &Orvandel::ComicsDropped);
     connect(_dropHandler, &ComicDropHandler::FoldersDropped, this, &Orvandel::FoldersDropped);
@@ -431,6 +446,8 @@ void Orvandel::SetComicInformation() {
     QAction* const viewActions[] = {_keyMap->Action("OnePage"), _keyMap->Action("TwoPages"),
                                     _keyMap->Action("ZoomIn"),  _keyMap->Action("ZoomOut"),
                                     _keyMap->Action("ZoomReset")};
+    QAction* const directionAction = _keyMap->Action("RightToLeft");
+    QAction* const offsetAction = _keyMap->Action("SpreadOffset");
     QAction* const pagingActions[] = {_keyMap->Action("PageRight"), _keyMap->Action("PageLeft"),
                                       _keyMap->Action("FirstPage"), _keyMap->Action("LastPage"),
                                       _keyMap->Action("GoToPage")};
@@ -442,6 +459,10 @@ void Orvandel::SetComicInformation() {
             action->setEnabled(false);
         for (QAction* action : pagingActions)
             action->setEnabled(false);
+        for (QAction* action : {directionAction, offsetAction}) {
+            action->setEnabled(false);
+            action->setChecked(false);
+        }
         _ui.action_PageBack->setEnabled(false);
         _ui.action_PageFoward->setEnabled(false);
         _fileLabel->setText(tr("Not viewing a comic"));
@@ -454,6 +475,10 @@ void Orvandel::SetComicInformation() {
         action->setEnabled(true);
     for (QAction* action : viewActions)
         action->setEnabled(true);
+    directionAction->setEnabled(true);
+    directionAction->setChecked(comic->RightToLeft());
+    offsetAction->setEnabled(true);
+    offsetAction->setChecked(comic->SpreadOffset());
     bool secondVisible = false;
     const int page = comic->CurrentPage(secondVisible);
     const int pages = comic->NumberOfPages();

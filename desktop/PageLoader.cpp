@@ -268,14 +268,25 @@ void PageLoader::Start(int page, const QSize& box, Kind kind, int priority) {
                 buffer.open(QIODevice::ReadOnly);
                 QImageReader reader(&buffer);
                 result.fullSize = reader.size();
-                QSize scaled = kind == Kind::Full ? QSize() : DecodeSize(result.fullSize, box);
+                const QSize wanted = kind == Kind::Full ? QSize() : DecodeSize(result.fullSize, box);
+                QSize scaled = wanted;
                 // A JPEG page decodes by a power of two inside the decoder at little cost, while
-                // any other size adds a full-size resample; the view scales the rest.
+                // any other size adds a full-size resample; the rest is scaled here, on the
+                // worker, so the view paints the page 1:1 instead of resampling every paint.
                 if (scaled.isValid() && kind == Kind::Page && reader.format() == "jpeg")
                     scaled = PowerOfTwoSize(result.fullSize, scaled);
                 if (scaled.isValid())
                     reader.setScaledSize(scaled);
                 result.image = reader.read();
+                if (!result.image.isNull() && wanted.isValid() && result.image.size() != wanted)
+                    result.image = result.image.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                if (!result.image.isNull() && kind == Kind::Page) {
+                    // The formats the raster painter blits without converting.
+                    const QImage::Format fast = result.image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                                               : QImage::Format_RGB32;
+                    if (result.image.format() != fast)
+                        result.image = result.image.convertToFormat(fast);
+                }
                 if (result.image.isNull())
                     result.failure = LoadedPage::Failure::Unreadable;
                 else if (!result.fullSize.isValid())

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QLocalServer>
+#include <QCryptographicHash>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QTimer>
@@ -30,7 +31,11 @@ QString SingleInstance::DefaultSocketName() {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty())
         folder = QDir::tempPath();
-    return folder + QStringLiteral("/Velloran-Tessarine.socket");
+    // One window per settings store: launches that read other settings (another HOME or
+    // XDG_CONFIG_HOME) are no danger to each other's files and stay apart.
+    const QString settings = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    const QByteArray tag = QCryptographicHash::hash(settings.toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
+    return folder + QStringLiteral("/Velloran-Tessarine-%1.socket").arg(QString::fromLatin1(tag));
 }
 
 bool SingleInstance::HandOff(const QStringList& files, int timeoutMilliseconds) {
