@@ -144,6 +144,46 @@ TEST_F(OrvandelTest, RefusesNonComicsBeforeMissingFiles) {
     }
 }
 
+TEST_F(OrvandelTest, ProtectedComicsAskForTheirPasswordUntilItFitsAndOpen) {
+    const QByteArray page = TestSupport::MakeImageBytes(40, 60, Qt::red);
+    const std::vector<TestSupport::ArchiveEntry> pages = {{"1.png", TestSupport::ToStdString(page)},
+                                                          {"2.png", TestSupport::ToStdString(page)}};
+    const std::string zip = _folder.File("locked.cbz");
+    const std::string rar = _folder.File("locked.cbr");
+    const std::string hidden = _folder.File("hidden.cbr");
+    TestSupport::WriteWithTool(zip, pages, {"zip", "-q", "-P", "secret"});
+    TestSupport::WriteRar(rar, pages, {"-psecret"});
+    TestSupport::WriteRar(hidden, pages, {"-hpsecret"});
+
+    for (const std::string& path : {zip, rar, hidden}) {
+        SCOPED_TRACE(path);
+        DialogScript dialogs;
+        dialogs.AnswerText(true, "wrong");
+        dialogs.AnswerText(true, "secret");
+        Orvandel window;
+        Launch(window, path);
+        ASSERT_EQ(dialogs.TextRequests().size(), 2u);
+        EXPECT_EQ(dialogs.TextRequests()[0].label, "This comic is protected by a password.");
+        EXPECT_EQ(dialogs.TextRequests()[1].label, "Wrong password.");
+        ASSERT_EQ(Tabs(window)->count(), 2);
+        auto* comic = qobject_cast<ComicViewWidget*>(Tabs(window)->widget(1));
+        ASSERT_NE(comic, nullptr);
+        EXPECT_TRUE(TestSupport::ProcessEventsUntil([&] { return comic->NumberOfPages() == 2; }));
+    }
+
+    // Giving up leaves the comic closed, with a message.
+    const std::string untold = _folder.File("untold.cbz");
+    TestSupport::WriteWithTool(untold, pages, {"zip", "-q", "-P", "secret"});
+    DialogScript dialogs;
+    dialogs.AnswerText(false);
+    dialogs.AnswerMessage(QMessageBox::Ok);
+    Orvandel window;
+    Launch(window, untold);
+    EXPECT_EQ(Tabs(window)->count(), 1);
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages().front().text, "The comic was not opened without its password.");
+}
+
 TEST_F(OrvandelTest, ComicInfoTitlesTheTabAndMarksRightToLeftComics) {
     const std::string described = _folder.File("saga-012.cbz");
     const std::string malformed = _folder.File("Batman 012.cbz");
