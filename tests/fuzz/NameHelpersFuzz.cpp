@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!extension.empty() && (extension.size() >= name.size() || name[name.size() - extension.size() - 1] != '.'))
         std::abort();
     const int kind = ComicFile::ClassifyFileExtension(extension.c_str());
-    if (kind < ComicFile::ComicFileTypeZip || kind > ComicFile::ComicFileTypeUnknown)
+    if (kind < ComicFile::ComicFileTypeZip || kind > ComicFile::ComicFileTypePdf)
         std::abort();
 
     try {
