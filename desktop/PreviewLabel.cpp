@@ -27,8 +27,8 @@ void PreviewLabel::SetImage(const char* path, const char* file) {
 }
 
 void PreviewLabel::StartReader(const ReadRequest& request) {
-    // Replacing the pointer disposes of the previous reader, which waits for its
-    // thread should that still be running.
+    // Replacing the pointer disposes of the previous reader, which is parked until
+    // its thread ends should that still be running.
     _reader.reset(new ComicImageReader(request.path.c_str(), request.titleImage ? nullptr : request.file.c_str(), -1,
                                        -1));
     connect(_reader.get(), &ComicImageReader::ReadComplete, this, &PreviewLabel::ImageReader);
@@ -59,10 +59,8 @@ void PreviewLabel::ImageReader(ComicImageReader* reader, bool success, QImage* m
 
         if (!_queue.empty())
             _queue.pop_front();
-        if (!reader->wait(200)) {
-            _reading = false;
-            return;
-        }
+        // The finished reader's thread may still be ending: replacing it hands it to
+        // Dispose, which deletes it once the thread is done, so nothing waits here.
         if (_queue.empty()) {
             _reading = false;
             return;
