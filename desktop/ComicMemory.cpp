@@ -24,12 +24,46 @@ QString ComicMemory::Key() const {
     return QStringLiteral("ComicMemory/%1").arg(QString::fromLatin1(escaped));
 }
 
-QString ComicMemory::LegacyKey() const {
-    QString mangled = QString::fromUtf8(_path.c_str());
-    mangled.replace(QLatin1Char(' '), QLatin1Char('_'))
+QString ComicMemory::Folded(QString path) {
+    path.replace(QLatin1Char(' '), QLatin1Char('_'))
         .replace(QLatin1Char('/'), QLatin1Char('_'))
         .replace(QLatin1Char('\\'), QLatin1Char('_'));
-    return QStringLiteral("PageMemory/%1").arg(mangled);
+    return path;
+}
+
+QString ComicMemory::LegacyKey() const {
+    return QStringLiteral("PageMemory/%1").arg(Folded(QString::fromUtf8(_path.c_str())));
+}
+
+ComicMemory::RememberedPages ComicMemory::ReadAllPages() {
+    RememberedPages pages;
+    QSettings settings = Store();
+    settings.beginGroup(QStringLiteral("ComicMemory"));
+    const QStringList escaped = settings.childGroups();
+    for (const QString& key : escaped) {
+        const QVariant page = settings.value(key + QStringLiteral("/Page"));
+        if (page.isValid())
+            pages.byPath.insert(QUrl::fromPercentEncoding(key.toLatin1()), page.toInt());
+    }
+    settings.endGroup();
+    settings.beginGroup(QStringLiteral("PageMemory"));
+    const QStringList folded = settings.childKeys();
+    for (const QString& key : folded)
+        pages.byLegacyKey.insert(key, settings.value(key).toInt());
+    return pages;
+}
+
+std::optional<int> ComicMemory::RememberedPages::PageOf(const QString& path) const {
+    const auto found = byPath.constFind(path);
+    if (found != byPath.constEnd())
+        return *found;
+    // Folding costs a copy of the path, so it is skipped when nothing old is stored.
+    if (byLegacyKey.isEmpty())
+        return std::nullopt;
+    const auto legacy = byLegacyKey.constFind(Folded(path));
+    if (legacy != byLegacyKey.constEnd())
+        return *legacy;
+    return std::nullopt;
 }
 
 ComicMemory::View ComicMemory::Read() const {

@@ -2,8 +2,10 @@
 
 #include "ComicState.h"
 
+#include <QHash>
 #include <QString>
 
+#include <optional>
 #include <string>
 
 // What is remembered of one comic between sessions: the page last shown and how it was
@@ -28,10 +30,22 @@ public:
     void WritePage(int page) const;
     void WriteView(const View& view) const;
 
+    // Every remembered page, read from the store in one pass, for a library scan that
+    // looks up thousands of comics.
+    struct RememberedPages {
+        QHash<QString, int> byPath;
+        QHash<QString, int> byLegacyKey; // the older folded keys, without their group
+        // The page Read() would give, or none when the comic was never opened.
+        std::optional<int> PageOf(const QString& path) const;
+    };
+    static RememberedPages ReadAllPages();
+
     QString Key() const;
     // The older key, which folds blanks, "/" and "\" into "_".
     QString LegacyKey() const;
 
 private:
+    static QString Folded(QString path);
+
     std::string _path;
 };

@@ -1,23 +1,27 @@
 #include "LibraryScanner.h"
 
 #include "ComicFile.h"
+#include "ComicMemory.h"
 #include "ComicUtilities.h"
-#include "DesktopComicUtilities.h"
+#include "LibraryTreeItem.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMutex>
 #include <QPromise>
 #include <QSet>
-#include <QSettings>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -31,14 +35,72 @@ std::function<void(const QString&)> folderHook;
 // frequent enough that the tree and the count move while a slow disk is walked.
 constexpr size_t BatchEntries = 512;
 constexpr qint64 BatchMilliseconds = 100;
+// Steps the listing thread hands over at once: waking the other thread per folder
+// would cost more than listing it.
+constexpr size_t StepsPerHandOver = 64;
 
-class Walk {
+struct Listed {
+    QString name;
+    int comicType = 0;
+    bool link = false;
+};
+
+// One step of the walk in listing order: entering a folder, before anything
+// below it, or leaving it with its own comics, after its subfolders.
+struct WalkStep {
+    bool enter = false;
+    QString name; // entering: the folder's file name
+    QString path; // entering: the folder's path
+    std::vector<Listed> comics;
+};
+
+// Carries the steps from the listing thread to the building thread.
+class StepQueue {
 public:
-    Walk(QPromise<LibraryScanBatchPointer>& promise)
-        : _promise(promise),
-          _settings(QSettings::UserScope, DesktopComicUtilities::CompanyName, DesktopComicUtilities::ApplicationName) {
-        _batch = std::make_shared<LibraryScanBatch>();
-        _sinceFlush.start();
+    void Push(std::vector<WalkStep>& steps) {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            std::move(steps.begin(), steps.end(), std::back_inserter(_steps));
+        }
+        steps.clear();
+        _ready.notify_one();
+    }
+
+    void Finish() {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _finished = true;
+        }
+        _ready.notify_one();
+    }
+
+    // Waits for steps; false once the listing is finished and every step taken.
+    bool Take(std::vector<WalkStep>& steps) {
+        std::unique_lock<std::mutex> lock(_mutex);
+        _ready.wait(lock, [this] { return !_steps.empty() || _finished; });
+        if (_steps.empty())
+            return false;
+        steps.swap(_steps);
+        return true;
+    }
+
+    void Stop() { _stopped = true; }
+    bool Stopped() const { return _stopped; }
+
+private:
+    std::mutex _mutex;
+    std::condition_variable _ready;
+    std::vector<WalkStep> _steps;
+    bool _finished = false;
+    std::atomic<bool> _stopped{false};
+};
+
+// Lists the folders depth first, the way the panel shows them: no hidden
+// entries, subfolders before comics, each sorted by name, links that lead back
+// to a folder being listed left out.
+class Lister {
+public:
+    explicit Lister(StepQueue& queue) : _queue(queue) {
         QMutexLocker lock(&hookMutex);
         _hook = folderHook;
     }
@@ -46,30 +108,24 @@ public:
     void Run(const QString& folder) {
         const QFileInfo root(folder);
         const QString canonical = root.canonicalFilePath();
-        if (!root.isDir() || canonical.isEmpty())
-            return;
-        QSet<QString> ancestors{canonical};
-        Scan(QDir::cleanPath(folder), canonical, -1, ancestors);
-        Flush();
+        if (root.isDir() && !canonical.isEmpty()) {
+            QSet<QString> ancestors{canonical};
+            const QString path = QDir::cleanPath(folder);
+            Emit(WalkStep{true, QString(), path, {}});
+            Scan(path, canonical, ancestors);
+        }
+        _queue.Push(_steps);
+        _queue.Finish();
     }
 
 private:
-    struct PendingFolder {
-        LibraryScanEntry entry;
-        bool reported = false;
-    };
+    void Emit(WalkStep step) {
+        _steps.push_back(std::move(step));
+        if (_steps.size() >= StepsPerHandOver)
+            _queue.Push(_steps);
+    }
 
-    bool Cancelled() { return _promise.isCanceled(); }
-
-    struct Listed {
-        QString name;
-        int comicType = 0;
-        bool link = false;
-    };
-
-    // Lists a folder the way the panel shows it: no hidden entries, folders and
-    // comic files apart, each sorted by name. The entry types come with the
-    // listing, so only links and unknown types cost a stat.
+    // The entry types come with the listing, so only links and unknown types cost a stat.
     static bool List(const QString& folder, std::vector<Listed>& folders, std::vector<Listed>& comics) {
         const QByteArray native = QFile::encodeName(folder);
         DIR* dir = opendir(native.constData());
@@ -109,97 +165,169 @@ private:
         return true;
     }
 
-    // The shown name: the name without its last suffix (a folder Vol.1 gives Vol), cleaned.
-    static QString PrettyName(const QString& fileName) {
-        const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-        const std::string pretty = Velloran::ComicUtilities::GetPrettyComicName(
-            (dot < 0 ? fileName : fileName.left(dot)).toUtf8().toStdString());
-        return QString::fromUtf8(pretty.data(), qsizetype(pretty.size()));
-    }
-
-    void Scan(const QString& directory, const QString& canonical, int parentId, QSet<QString>& ancestors) {
+    // Every folder entered is left again, also one that vanished or cannot be read:
+    // it lists nothing and so never shows.
+    void Scan(const QString& directory, const QString& canonical, QSet<QString>& ancestors) {
         if (_hook)
             _hook(directory);
-        // A folder that vanished or cannot be read lists nothing and so never shows.
         std::vector<Listed> folders, comics;
-        if (!List(directory, folders, comics))
+        if (_queue.Stopped() || !List(directory, folders, comics)) {
+            Emit(WalkStep{});
             return;
+        }
         const QString prefix = directory.endsWith('/') ? directory : directory + '/';
         const QString canonicalPrefix = canonical.endsWith('/') ? canonical : canonical + '/';
         for (const Listed& folder : folders) {
-            if (Cancelled())
-                return;
+            if (_queue.Stopped())
+                break;
             const QString path = prefix + folder.name;
-            // Only a link can lead back to a folder being scanned; resolving just
+            // Only a link can lead back to a folder being listed; resolving just
             // links keeps the walk from paying a full path resolution per folder.
             const QString childCanonical = folder.link ? QFileInfo(path).canonicalFilePath() : canonicalPrefix + folder.name;
             if (childCanonical.isEmpty() || ancestors.contains(childCanonical))
                 continue;
-            PendingFolder pending;
-            pending.entry.id = _nextId++;
-            pending.entry.parentId = parentId;
-            pending.entry.folder = true;
-            pending.entry.name = PrettyName(folder.name);
-            pending.entry.path = path;
-            _pending.push_back(std::move(pending));
+            Emit(WalkStep{true, folder.name, path, {}});
             ancestors.insert(childCanonical);
-            Scan(path, childCanonical, _pending.back().entry.id, ancestors);
+            Scan(path, childCanonical, ancestors);
             ancestors.remove(childCanonical);
-            _pending.pop_back();
         }
-        for (const Listed& file : comics) {
-            if (Cancelled())
+        Emit(WalkStep{false, QString(), QString(), std::move(comics)});
+    }
+
+    StepQueue& _queue;
+    std::function<void(const QString&)> _hook;
+    std::vector<WalkStep> _steps;
+};
+
+// Turns the listing into tree items, names cleaned and case-folded and reading
+// state looked up, and reports them in batches.
+class Builder {
+public:
+    explicit Builder(QPromise<LibraryScanBatchPointer>& promise)
+        : _promise(promise), _pages(ComicMemory::ReadAllPages()) {
+        NewBatch();
+    }
+
+    void Run(StepQueue& queue) {
+        std::vector<WalkStep> steps;
+        while (queue.Take(steps)) {
+            for (WalkStep& step : steps) {
+                if (_promise.isCanceled()) {
+                    queue.Stop();
+                    return;
+                }
+                if (step.enter)
+                    Enter(step);
+                else
+                    Leave(step);
+            }
+            steps.clear();
+        }
+        Flush();
+    }
+
+private:
+    struct PendingFolder {
+        QString fileName;
+        QString path;
+        LibraryTreeItem* item = nullptr; // once reported; the root stays nullptr
+        bool reported = false;
+    };
+
+    // The shown name: the name without its last suffix (a folder Vol.1 gives Vol), cleaned.
+    static QString PrettyName(const QString& fileName) {
+        const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+        const std::string pretty = Velloran::ComicUtilities::GetPrettyComicName(
+            QStringView(fileName).left(dot < 0 ? fileName.size() : dot).toUtf8().toStdString());
+        return QString::fromUtf8(pretty.data(), qsizetype(pretty.size()));
+    }
+
+    void Enter(WalkStep& step) {
+        _pending.push_back(PendingFolder{std::move(step.name), std::move(step.path), nullptr, _pending.empty()});
+    }
+
+    void Leave(WalkStep& step) {
+        if (_pending.empty())
+            return;
+        const QString& folderPath = _pending.back().path;
+        const bool anyRemembered = !_pages.byPath.isEmpty() || !_pages.byLegacyKey.isEmpty();
+        for (size_t i = 0; i < step.comics.size(); ++i) {
+            if (i % 256 == 255 && _promise.isCanceled())
                 return;
+            Listed& file = step.comics[i];
             ReportPendingFolders();
-            LibraryScanEntry comic;
-            comic.id = _nextId++;
-            comic.parentId = parentId;
-            comic.comicType = file.comicType;
-            comic.name = PrettyName(file.name);
-            comic.foldedName = comic.name.toCaseFolded();
-            comic.path = prefix + file.name;
-            comic.rememberedPage = LibraryScanner::RememberedPage(_settings, comic.path).value_or(-1);
-            Add(std::move(comic));
+            LibraryTreeItem* parent = _pending.back().item;
+            QString name = PrettyName(file.name);
+            auto* item = new LibraryTreeItem(LibraryTreeItem::Kind::Comic, std::move(name), folderPath,
+                                             std::move(file.name), file.comicType);
+            if (anyRemembered)
+                item->SetReading(_pages.PageOf(item->Path()).value_or(-1), 0);
+            _batch->comics.push_back(LibraryScanComic{item, parent, item->Name().toCaseFolded()});
             ++_comics;
+            Add(parent, item);
         }
+        _pending.pop_back();
     }
 
     // A folder is reported with its first comic, so empty folders never reach the tree.
     void ReportPendingFolders() {
-        for (PendingFolder& folder : _pending) {
-            if (!folder.reported) {
-                folder.reported = true;
-                Add(folder.entry);
-            }
+        for (size_t i = 1; i < _pending.size(); ++i) {
+            PendingFolder& folder = _pending[i];
+            if (folder.reported)
+                continue;
+            folder.reported = true;
+            folder.item = new LibraryTreeItem(LibraryTreeItem::Kind::Folder, PrettyName(folder.fileName), folder.path);
+            LibraryTreeItem* parent = _pending[i - 1].item;
+            _batch->folders.emplace_back(folder.item, parent);
+            Add(parent, folder.item);
         }
     }
 
-    void Add(LibraryScanEntry entry) {
-        _batch->entries.push_back(std::move(entry));
-        if (_batch->entries.size() >= BatchEntries || _sinceFlush.elapsed() >= BatchMilliseconds)
+    void Add(LibraryTreeItem* parent, LibraryTreeItem* item) {
+        auto group = _groupOf.find(parent);
+        if (group == _groupOf.end()) {
+            group = _groupOf.insert(parent, _batch->groups.size());
+            _batch->groups.push_back(LibraryScanGroup{parent, {}});
+        }
+        _batch->groups[*group].children.append(item);
+        if (++_entries >= BatchEntries || _sinceFlush.elapsed() >= BatchMilliseconds)
             Flush();
     }
 
+    void NewBatch() {
+        _batch = std::make_shared<LibraryScanBatch>();
+        _batch->comics.reserve(BatchEntries);
+        _groupOf.clear();
+        _entries = 0;
+        _sinceFlush.start();
+    }
+
     void Flush() {
-        if (_batch->entries.empty() || Cancelled())
+        if (_entries == 0 || _promise.isCanceled())
             return;
         _batch->comicsSoFar = _comics;
         _promise.addResult(LibraryScanBatchPointer(std::move(_batch)));
-        _batch = std::make_shared<LibraryScanBatch>();
-        _sinceFlush.restart();
+        NewBatch();
     }
 
     QPromise<LibraryScanBatchPointer>& _promise;
-    QSettings _settings;
-    std::function<void(const QString&)> _hook;
+    const ComicMemory::RememberedPages _pages;
     std::shared_ptr<LibraryScanBatch> _batch;
+    QHash<LibraryTreeItem*, size_t> _groupOf;
     std::vector<PendingFolder> _pending;
     QElapsedTimer _sinceFlush;
-    int _nextId = 0;
+    size_t _entries = 0;
     long _comics = 0;
 };
 
 } // namespace
+
+LibraryScanBatch::~LibraryScanBatch() {
+    if (adopted.load())
+        return;
+    for (const LibraryScanGroup& group : groups)
+        qDeleteAll(group.children);
+}
 
 QThreadPool* LibraryScanner::Pool() {
     // One scan at a time, away from the shared pool that page loading uses; owned by
@@ -214,23 +342,17 @@ QThreadPool* LibraryScanner::Pool() {
 
 QFuture<LibraryScanBatchPointer> LibraryScanner::Start(const QString& folder) {
     return QtConcurrent::run(Pool(), [folder](QPromise<LibraryScanBatchPointer>& promise) {
-        Walk walk(promise);
-        walk.Run(folder);
+        // Listing a folder waits on the disk and building its items on the processor,
+        // so the two run side by side; the builder never returns before the lister.
+        StepQueue queue;
+        std::thread listing([&queue, folder] { Lister(queue).Run(folder); });
+        Builder(promise).Run(queue);
+        queue.Stop();
+        listing.join();
     });
 }
 
 void LibraryScanner::SetFolderHook(std::function<void(const QString& folder)> hook) {
     QMutexLocker lock(&hookMutex);
     folderHook = std::move(hook);
-}
-
-std::optional<int> LibraryScanner::RememberedPage(QSettings& settings, const QString& path) {
-    QString mangled = path;
-    mangled.replace(QLatin1Char(' '), QLatin1Char('_'))
-        .replace(QLatin1Char('/'), QLatin1Char('_'))
-        .replace(QLatin1Char('\\'), QLatin1Char('_'));
-    const QVariant page = settings.value(QStringLiteral("PageMemory/%1").arg(mangled));
-    if (!page.isValid())
-        return std::nullopt;
-    return page.toInt();
 }

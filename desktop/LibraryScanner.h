@@ -1,49 +1,63 @@
 #pragma once
 
 #include <QFuture>
+#include <QList>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
-#include <optional>
+#include <utility>
 #include <vector>
 
-class QSettings;
+class LibraryTreeItem;
 class QThreadPool;
+class QTreeWidgetItem;
 
-// One folder or comic found by a library scan. Folders are reported only once a
-// comic was found below them, always before their contents, so appending each
-// entry to its parent in arrival order rebuilds the tree in listing order.
-struct LibraryScanEntry {
-    int id = 0;
-    int parentId = -1; // -1: the library item itself
-    bool folder = false;
-    int comicType = 0;
-    QString name;       // shown name
-    QString foldedName; // name case-folded once, for the search
-    QString path;
-    int rememberedPage = -1; // -1: never opened
+// A comic found by a library scan, its item ready for the tree.
+struct LibraryScanComic {
+    LibraryTreeItem* item = nullptr;
+    LibraryTreeItem* folder = nullptr; // nullptr: directly in the library
+    QString foldedName;                // the shown name case-folded once, for the search
 };
 
+// Items to append to one parent, in listing order.
+struct LibraryScanGroup {
+    LibraryTreeItem* parent = nullptr; // nullptr: the library item
+    QList<QTreeWidgetItem*> children;
+};
+
+// What a scan found since its previous batch. Folders come only once a comic was
+// found below them and always before their contents; the items are built on the
+// scanning thread, detached, and belong to the batch until the panel adopts them.
 struct LibraryScanBatch {
-    std::vector<LibraryScanEntry> entries;
+    // A folder's own group comes after the group that holds the folder, so adding
+    // the groups from the last to the first fills a new folder before it is shown.
+    std::vector<LibraryScanGroup> groups;
+    std::vector<LibraryScanComic> comics;
+    // New folders in listing order (a parent before its subfolders), with their parents.
+    std::vector<std::pair<LibraryTreeItem*, LibraryTreeItem*>> folders;
     long comicsSoFar = 0;
+    // Set by the panel once the items hang in its tree; until then the batch frees them.
+    mutable std::atomic<bool> adopted{false};
+
+    LibraryScanBatch() = default;
+    LibraryScanBatch(const LibraryScanBatch&) = delete;
+    LibraryScanBatch& operator=(const LibraryScanBatch&) = delete;
+    ~LibraryScanBatch();
 };
 using LibraryScanBatchPointer = std::shared_ptr<const LibraryScanBatch>;
 
-// Walks one library folder on a background thread and reports what it finds in
-// batches. Cancelling the future ends the walk at the next entry; nobody waits
-// for it.
+// Walks one library folder in the background and reports what it finds in
+// batches: one thread lists the folders ahead while another builds the items.
+// Cancelling the future ends the walk at the next entry; nobody waits for it.
 class LibraryScanner {
 public:
     static QFuture<LibraryScanBatchPointer> Start(const QString& folder);
 
-    // Tests use this to hold or disturb a scan: called on the scanning thread
+    // Tests use this to hold or disturb a scan: called on the listing thread
     // before each folder is listed.
     static void SetFolderHook(std::function<void(const QString& folder)> hook);
-
-    // The page the reader last showed for a comic, or none when it was never opened.
-    static std::optional<int> RememberedPage(QSettings& settings, const QString& path);
 
 private:
     static QThreadPool* Pool();

@@ -2,16 +2,32 @@
 
 #include <QTreeWidgetItem>
 
-// An item of the library tree. Its tool tip is the full name, since long names
-// are cut by the panel's width; a comic's also tells how far it was read, from
-// the remembered page and the page count the cover pass found.
+// An item of the library tree. It keeps its name, path and kind as plain members
+// and answers the view through data(), so that a scan of 100,000 comics can build
+// items on its own thread without a list of values per role and column. Its tool
+// tip is the full name, since long names are cut by the panel's width; a comic's
+// also tells how far it was read, from the remembered page and the page count the
+// cover pass found.
 class LibraryTreeItem : public QTreeWidgetItem {
 public:
+    enum class Kind { Library = 0, Folder = 1, Comic = 2 };
     enum class ReadingState { Unread, InProgress, Finished };
+    // Where the kind, path and comic type answer to Qt::UserRole.
+    static constexpr int KindColumn = 0;
+    static constexpr int PathColumn = 1;
+    static constexpr int ComicTypeColumn = 2;
 
-    explicit LibraryTreeItem(const QString& name);
+    // A comic's path is its folder's path and its file name, kept apart so that the
+    // comics of a folder share one copy of the folder's path.
+    LibraryTreeItem(Kind kind, QString name, QString folder = QString(), QString fileName = QString(),
+                    int comicType = 0);
 
     QVariant data(int column, int role) const override;
+    void setData(int column, int role, const QVariant& value) override;
+
+    Kind ItemKind() const { return _kind; }
+    const QString& Name() const { return _name; }
+    QString Path() const;
 
     // Repaints the item when it is in a tree.
     void SetReading(int rememberedPage, int pageCount);
@@ -20,6 +36,11 @@ public:
     ReadingState State() const;
 
 private:
+    QString _name;
+    QString _folder;
+    QString _fileName;
+    Kind _kind;
+    int _comicType = 0;
     int _rememberedPage = -1; // -1: never opened
     int _pageCount = 0;       // 0: not known yet
 };

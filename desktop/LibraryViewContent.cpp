@@ -23,36 +23,23 @@
 #include <QHideEvent>
 #include <QMenu>
 #include <QSettings>
+#include <QThreadPool>
 #include <QTreeWidgetItem>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
-const int LibraryViewContent::_itemTypeLibrary = 0;
-const int LibraryViewContent::_itemTypeFolder = 1;
-const int LibraryViewContent::_itemTypeFile = 2;
-const int LibraryViewContent::_itemColumnDataType = 0;
-const int LibraryViewContent::_itemColumnDataPath = 1;
-const int LibraryViewContent::_itemColumnDataComicType = 2;
+const int LibraryViewContent::_itemTypeLibrary = static_cast<int>(LibraryTreeItem::Kind::Library);
+const int LibraryViewContent::_itemTypeFolder = static_cast<int>(LibraryTreeItem::Kind::Folder);
+const int LibraryViewContent::_itemTypeFile = static_cast<int>(LibraryTreeItem::Kind::Comic);
+const int LibraryViewContent::_itemColumnDataType = LibraryTreeItem::KindColumn;
+const int LibraryViewContent::_itemColumnDataPath = LibraryTreeItem::PathColumn;
+const int LibraryViewContent::_itemColumnDataComicType = LibraryTreeItem::ComicTypeColumn;
 
 namespace {
 
-const char* const LibraryIcon = ":/Orvandel/Resources/Library.png";
-const char* const FolderIcon = ":/qt-project.org/styles/commonstyle/images/dirclosed-32.png";
-const char* const ZipIcon = ":/Orvandel/Resources/FileZip.png";
-const char* const RarIcon = ":/Orvandel/Resources/FileRar.png";
-
 int ItemType(const QTreeWidgetItem* item) {
     return item->data(LibraryViewContent::_itemColumnDataType, Qt::UserRole).toInt();
-}
-
-// Icons are shared by thousands of items; loading each once keeps the scan cheap.
-const QIcon& CachedIcon(const char* path) {
-    static std::map<const char*, QIcon> icons;
-    auto found = icons.find(path);
-    if (found == icons.end())
-        found = icons.emplace(path, QIcon(QString::fromLatin1(path))).first;
-    return found->second;
 }
 
 UserDialogs::MessageRequest PanelBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
@@ -109,9 +96,6 @@ LibraryViewContent::~LibraryViewContent() {
         DiscardLibrary(key);
     for (auto* pass : _cataloguePasses)
         pass->future().cancel();
-    for (QTreeWidgetItem* item : _itemsToDispose)
-        if (!item->parent())
-            delete item;
 }
 
 long LibraryViewContent::NumberOfComicsInLibrary() const {
@@ -173,9 +157,7 @@ void LibraryViewContent::LoadLibraries() {
 }
 
 void LibraryViewContent::ShowLibrary(QString name, QString path) {
-    auto* item = new LibraryTreeItem(name);
-    item->setIcon(0, CachedIcon(LibraryIcon));
-    item->setData(_itemColumnDataType, Qt::UserRole, _itemTypeLibrary);
+    auto* item = new LibraryTreeItem(LibraryTreeItem::Kind::Library, name);
 
     const std::string key = name.toUtf8().toStdString();
     _libraryComicItems[key].clear();
@@ -220,45 +202,30 @@ void LibraryViewContent::ApplyScanBatches(const std::string& key) {
     QElapsedTimer budget;
     budget.start();
 
-    // New items are built outside the tree and join it in one insertion per
-    // parent; a folder new in this batch is filled before it is attached.
-    std::vector<std::pair<QTreeWidgetItem*, QList<QTreeWidgetItem*>>> groups;
-    QHash<QTreeWidgetItem*, size_t> groupOf;
+    // The items come built from the scanning thread; here they only join the tree,
+    // one insertion per parent, a folder new in the batch filled before it is attached.
     for (int index = begin; index < future.resultCount() && budget.elapsed() < 8; ++index) {
         end = index + 1;
         const LibraryScanBatchPointer batch = future.resultAt(index);
-        for (const LibraryScanEntry& entry : batch->entries) {
-            QTreeWidgetItem* parent = entry.parentId < 0 ? library.item : library.itemsById.value(entry.parentId);
-            if (!parent)
-                continue;
-            auto* item = new LibraryTreeItem(entry.name);
-            item->setData(_itemColumnDataPath, Qt::UserRole, entry.path);
-            if (entry.folder) {
-                item->setIcon(0, CachedIcon(FolderIcon));
-                item->setData(_itemColumnDataType, Qt::UserRole, _itemTypeFolder);
-                library.itemsById.insert(entry.id, item);
-                library.folders.emplace_back(item, parent);
-            } else {
-                item->setIcon(0, CachedIcon(entry.comicType == Velloran::ComicFile::ComicFileTypeRar ? RarIcon : ZipIcon));
-                item->setData(_itemColumnDataType, Qt::UserRole, _itemTypeFile);
-                item->setData(_itemColumnDataComicType, Qt::UserRole, entry.comicType);
-                item->SetReading(entry.rememberedPage, _pageCounts.value(entry.path, 0));
-                if (entry.rememberedPage >= 0)
-                    library.readComics.insert(entry.path, item);
-                comics.push_back(TreeComicItem{item, library.item, parent});
-                library.foldedNames.push_back(entry.foldedName);
+        batch->adopted = true;
+        const auto parentItem = [&](LibraryTreeItem* parent) -> QTreeWidgetItem* {
+            return parent ? parent : library.item;
+        };
+        for (const auto& [folder, parent] : batch->folders)
+            library.folders.emplace_back(folder, parentItem(parent));
+        for (const LibraryScanComic& comic : batch->comics) {
+            LibraryTreeItem* item = comic.item;
+            if (item->RememberedPage() >= 0) {
+                item->SetReading(item->RememberedPage(), _pageCounts.value(item->Path(), 0));
+                library.readComics.insert(item->Path(), item);
             }
-            auto group = groupOf.find(parent);
-            if (group == groupOf.end()) {
-                group = groupOf.insert(parent, groups.size());
-                groups.push_back({parent, {}});
-            }
-            groups[*group].second.append(item);
+            comics.push_back(TreeComicItem{item, library.item, parentItem(comic.folder)});
+            library.foldedNames.push_back(comic.foldedName);
         }
+        for (auto group = batch->groups.rbegin(); group != batch->groups.rend(); ++group)
+            parentItem(group->parent)->addChildren(group->children);
         library.comicsSeen = batch->comicsSoFar;
     }
-    for (auto group = groups.rbegin(); group != groups.rend(); ++group)
-        group->first->addChildren(group->second);
     library.batchesApplied = end;
     if (end > begin)
         ReportScanProgress();
@@ -286,8 +253,6 @@ void LibraryViewContent::ScanFinished(const std::string& key) {
     LibraryTree& library = _libraries[key];
     library.scan->deleteLater();
     library.scan = nullptr;
-    library.itemsById.clear();
-    library.itemsById.squeeze();
     _ui.treeWidgetLibraries->resizeColumnToContents(0);
     QStringList uncounted;
     for (auto read = library.readComics.constBegin(); read != library.readComics.constEnd(); ++read)
@@ -347,30 +312,17 @@ void LibraryViewContent::CancelScan(LibraryTree& library) {
 }
 
 void LibraryViewContent::DisposeItemsLater(const QList<QTreeWidgetItem*>& items) {
-    const bool idle = _itemsToDispose.empty();
-    _itemsToDispose.insert(_itemsToDispose.end(), items.begin(), items.end());
-    if (idle && !_itemsToDispose.empty())
-        QTimer::singleShot(0, this, &LibraryViewContent::DisposeSomeItems);
-}
-
-void LibraryViewContent::DisposeSomeItems() {
-    QElapsedTimer budget;
-    budget.start();
-    // Children are taken off before their parent goes, so each deletion is small.
-    while (!_itemsToDispose.empty() && budget.elapsed() < 5) {
-        for (int i = 0; i < 256 && !_itemsToDispose.empty(); ++i) {
-            QTreeWidgetItem* item = _itemsToDispose.back();
-            if (item->childCount() > 0) {
-                const QList<QTreeWidgetItem*> children = item->takeChildren();
-                _itemsToDispose.insert(_itemsToDispose.end(), children.begin(), children.end());
-                continue;
-            }
-            _itemsToDispose.pop_back();
-            delete item;
-        }
-    }
-    if (!_itemsToDispose.empty())
-        QTimer::singleShot(0, this, &LibraryViewContent::DisposeSomeItems);
+    if (items.isEmpty())
+        return;
+    // Items out of the tree touch nothing but themselves when deleted, so a refresh
+    // of a large library frees the old tree on a thread of its own. The pool belongs
+    // to the application, which waits for it at exit.
+    static QThreadPool* pool = [] {
+        auto* created = new QThreadPool(QCoreApplication::instance());
+        created->setMaxThreadCount(1);
+        return created;
+    }();
+    pool->start([items] { qDeleteAll(items); });
 }
 
 void LibraryViewContent::DiscardLibrary(const std::string& key) {

@@ -77,8 +77,6 @@ private:
         std::vector<QString> foldedNames;
         // Folder items in scan order (a parent before its subfolders), with their parents.
         std::vector<std::pair<QTreeWidgetItem*, QTreeWidgetItem*>> folders;
-        // Scan ids to items, while the scan runs.
-        QHash<int, QTreeWidgetItem*> itemsById;
         // While filtered, only the matching comics hang in the tree: the folders
         // and the other comics wait outside it, and these folders were open.
         bool filtered = false;
@@ -108,10 +106,9 @@ private:
     void StartCataloguePass(const QStringList& paths);
     void RecordPageCount(const QString& path, int pages);
     void ShowCover(const QString& path);
-    // Frees items already out of the tree a few milliseconds at a time, so that a
-    // refresh of a large library does not hold the window while it deletes.
+    // Frees items already out of the tree in the background, so that a refresh of
+    // a large library does not hold the window while it deletes.
     void DisposeItemsLater(const QList<QTreeWidgetItem*>& items);
-    void DisposeSomeItems();
     // Frees everything of one library, also the items a filter keeps out of the tree.
     void DiscardLibrary(const std::string& key);
     void FilterLibrary(const std::string& key, const QString& foldedText);
@@ -136,5 +133,4 @@ private:
     // The newest cover asked for; older requests still queued skip their work.
     std::shared_ptr<std::atomic<int>> _coverRequest = std::make_shared<std::atomic<int>>(0);
     QList<QFutureWatcher<PageCount>*> _cataloguePasses;
-    std::vector<QTreeWidgetItem*> _itemsToDispose;
 };

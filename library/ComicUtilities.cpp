@@ -61,6 +61,17 @@ bool CutNumber(const boost::regex& pattern, std::string& text, std::string& numb
     return true;
 }
 
+// The volume pattern needs a blank followed by v or V and a digit after it; most
+// names have none, and the check spares the matcher a backtracking pass over them.
+// Classes are those of the pattern's own locale, so the check never disagrees with it.
+bool MayNameVolume(const std::string& text, const std::locale& locale) {
+    for (std::string::size_type i = 1; i < text.size(); ++i) {
+        if ((text[i] == 'v' || text[i] == 'V') && std::isspace(text[i - 1], locale))
+            return std::any_of(text.begin() + i + 1, text.end(), [&](char c) { return std::isdigit(c, locale); });
+    }
+    return false;
+}
+
 } // namespace
 
 std::string ComicUtilities::GetFileExtension(const char* path) {
@@ -110,7 +121,8 @@ std::string ComicUtilities::GetPrettyComicName(const std::string& name) {
         std::string issue;
         std::string volume;
         CutNumber(patterns.issue, text, issue);
-        CutNumber(patterns.volume, text, volume);
+        if (MayNameVolume(text, patterns.volume.getloc()))
+            CutNumber(patterns.volume, text, volume);
         if (!volume.empty())
             text += " V" + std::to_string(SaturatedNumber(volume));
         if (!issue.empty())

@@ -1,5 +1,6 @@
 #include "LibraryViewContent.h"
 
+#include "ComicMemory.h"
 #include "ComicState.h"
 #include "ComicUtilities.h"
 #include "ThumbnailCache.h"
@@ -812,13 +813,15 @@ TEST_F(LibraryViewContentTest, ComicsShowWhetherTheyAreUnreadInProgressOrFinishe
         {"01.png", 20, 30, Qt::red}, {"02.png", 20, 30, Qt::red}, {"03.png", 20, 30, Qt::red}, {"04.png", 20, 30, Qt::red}};
     for (const char* name : {"Fresh", "Halfway", "Done"})
         TestSupport::WriteColorComic((folder / (std::string(name) + ".cbz")).string(), pages);
-    const auto remember = [&](const char* name, int page) {
-        QString key = QString::fromStdString((folder / (std::string(name) + ".cbz")).string());
-        key.replace(' ', '_').replace('/', '_').replace('\\', '_');
-        DesktopComicUtilities::CreateSettings()->setValue("PageMemory/" + key, page);
+    const auto comicPath = [&](const char* name) { return (folder / (std::string(name) + ".cbz")).string(); };
+    // Pages the page view remembers now, and one only an older version stored under
+    // its folded key; where both exist the newer one counts.
+    const auto rememberUnderOldKey = [&](const char* name, int page) {
+        DesktopComicUtilities::CreateSettings()->setValue(ComicMemory(comicPath(name)).LegacyKey(), page);
     };
-    remember("Halfway", 1);
-    remember("Done", 3);
+    rememberUnderOldKey("Halfway", 3);
+    ComicMemory(comicPath("Halfway")).WritePage(1);
+    rememberUnderOldKey("Done", 3);
     Register("Shelf", folder);
 
     // The page counts come from the cover pass in the background.
