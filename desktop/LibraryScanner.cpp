@@ -24,7 +24,9 @@
 #include <thread>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -112,7 +114,7 @@ public:
             QSet<QString> ancestors{canonical};
             const QString path = QDir::cleanPath(folder);
             Emit(WalkStep{true, QString(), path, {}});
-            Scan(path, canonical, ancestors);
+            Scan(AT_FDCWD, QFile::encodeName(path), path, canonical, ancestors);
         }
         _queue.Push(_steps);
         _queue.Finish();
@@ -125,78 +127,95 @@ private:
             _queue.Push(_steps);
     }
 
-    // The entry types come with the listing, so only links and unknown types cost a stat.
-    static bool List(const QString& folder, std::vector<Listed>& folders, std::vector<Listed>& comics) {
-        const QByteArray native = QFile::encodeName(folder);
-        DIR* dir = opendir(native.constData());
-        if (!dir)
-            return false;
-        while (const dirent* entry = readdir(dir)) {
-            if (entry->d_name[0] == '.')
-                continue;
-            bool isDir = entry->d_type == DT_DIR;
-            bool isFile = entry->d_type == DT_REG;
-            bool isLink = entry->d_type == DT_LNK;
-            if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-                const QByteArray full = native + '/' + entry->d_name;
-                struct stat target;
-                if (stat(full.constData(), &target) != 0)
-                    continue;
-                isDir = S_ISDIR(target.st_mode);
-                isFile = S_ISREG(target.st_mode);
-                if (entry->d_type == DT_UNKNOWN) {
-                    struct stat self;
-                    isLink = lstat(full.constData(), &self) == 0 && S_ISLNK(self.st_mode);
-                }
-            }
-            if (isFile) {
-                const char* dot = std::strrchr(entry->d_name, '.');
-                const int comicType = Velloran::ComicFile::ClassifyFileExtension(dot ? dot + 1 : "");
-                if (comicType == Velloran::ComicFile::ComicFileTypeZip || comicType == Velloran::ComicFile::ComicFileTypeRar)
-                    comics.push_back({QFile::decodeName(entry->d_name), comicType, isLink});
-            } else if (isDir) {
-                folders.push_back({QFile::decodeName(entry->d_name), 0, isLink});
+    // Reads a folder's entries straight into a buffer kept for the whole walk: the
+    // entry types come with them, so only links and unknown types cost a stat.
+    bool List(int folder, std::vector<Listed>& folders, std::vector<Listed>& comics) {
+        _buffer.resize(64 * 1024);
+        for (;;) {
+            const ssize_t read = getdents64(folder, _buffer.data(), _buffer.size());
+            if (read < 0)
+                return false;
+            if (read == 0)
+                break;
+            for (ssize_t offset = 0; offset < read;) {
+                const auto* entry = reinterpret_cast<const dirent64*>(_buffer.data() + offset);
+                offset += entry->d_reclen;
+                Classify(folder, entry->d_name, entry->d_type, folders, comics);
             }
         }
-        closedir(dir);
         const auto byName = [](const Listed& a, const Listed& b) { return a.name < b.name; };
         std::sort(folders.begin(), folders.end(), byName);
         std::sort(comics.begin(), comics.end(), byName);
         return true;
     }
 
+    static void Classify(int folder, const char* name, unsigned char type, std::vector<Listed>& folders,
+                         std::vector<Listed>& comics) {
+        if (name[0] == '.')
+            return;
+        bool isDir = type == DT_DIR;
+        bool isFile = type == DT_REG;
+        bool isLink = type == DT_LNK;
+        if (type == DT_LNK || type == DT_UNKNOWN) {
+            struct stat target;
+            if (fstatat(folder, name, &target, 0) != 0)
+                return;
+            isDir = S_ISDIR(target.st_mode);
+            isFile = S_ISREG(target.st_mode);
+            if (type == DT_UNKNOWN) {
+                struct stat self;
+                isLink = fstatat(folder, name, &self, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(self.st_mode);
+            }
+        }
+        if (isFile) {
+            const char* dot = std::strrchr(name, '.');
+            const int comicType = Velloran::ComicFile::ClassifyFileExtension(dot ? dot + 1 : "");
+            if (comicType == Velloran::ComicFile::ComicFileTypeZip || comicType == Velloran::ComicFile::ComicFileTypeRar)
+                comics.push_back({QFile::decodeName(name), comicType, isLink});
+        } else if (isDir) {
+            folders.push_back({QFile::decodeName(name), 0, isLink});
+        }
+    }
+
     // Every folder entered is left again, also one that vanished or cannot be read:
-    // it lists nothing and so never shows.
-    void Scan(const QString& directory, const QString& canonical, QSet<QString>& ancestors) {
+    // it lists nothing and so never shows. Folders are opened relative to their
+    // parent, which spares the system a walk of the whole path for each.
+    void Scan(int parent, const QByteArray& nativeName, const QString& directory, const QString& canonical,
+              QSet<QString>& ancestors) {
         if (_hook)
             _hook(directory);
         std::vector<Listed> folders, comics;
-        if (_queue.Stopped() || !List(directory, folders, comics)) {
+        const int folder = _queue.Stopped() ? -1 : openat(parent, nativeName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0 || !List(folder, folders, comics)) {
+            if (folder >= 0)
+                close(folder);
             Emit(WalkStep{});
             return;
         }
         const QString prefix = directory.endsWith('/') ? directory : directory + '/';
         const QString canonicalPrefix = canonical.endsWith('/') ? canonical : canonical + '/';
-        for (const Listed& folder : folders) {
+        for (const Listed& child : folders) {
             if (_queue.Stopped())
                 break;
-            const QString path = prefix + folder.name;
+            const QString path = prefix + child.name;
             // Only a link can lead back to a folder being listed; resolving just
             // links keeps the walk from paying a full path resolution per folder.
-            const QString childCanonical = folder.link ? QFileInfo(path).canonicalFilePath() : canonicalPrefix + folder.name;
+            const QString childCanonical = child.link ? QFileInfo(path).canonicalFilePath() : canonicalPrefix + child.name;
             if (childCanonical.isEmpty() || ancestors.contains(childCanonical))
                 continue;
-            Emit(WalkStep{true, folder.name, path, {}});
+            Emit(WalkStep{true, child.name, path, {}});
             ancestors.insert(childCanonical);
-            Scan(path, childCanonical, ancestors);
+            Scan(folder, QFile::encodeName(child.name), path, childCanonical, ancestors);
             ancestors.remove(childCanonical);
         }
+        close(folder);
         Emit(WalkStep{false, QString(), QString(), std::move(comics)});
     }
 
     StepQueue& _queue;
     std::function<void(const QString&)> _hook;
     std::vector<WalkStep> _steps;
+    std::vector<char> _buffer;
 };
 
 // Turns the listing into tree items, names cleaned and case-folded and reading
@@ -235,10 +254,20 @@ private:
     };
 
     // The shown name: the name without its last suffix (a folder Vol.1 gives Vol), cleaned.
-    static QString PrettyName(const QString& fileName) {
+    QString PrettyName(const QString& fileName) {
         const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-        const std::string pretty = Velloran::ComicUtilities::GetPrettyComicName(
-            QStringView(fileName).left(dot < 0 ? fileName.size() : dot).toUtf8().toStdString());
+        const QStringView stem = QStringView(fileName).left(dot < 0 ? fileName.size() : dot);
+        // Most names are plain ASCII: copied into a buffer kept for the whole walk,
+        // they cost no conversion and no allocation before the cleaner.
+        _utf8.clear();
+        for (const QChar c : stem) {
+            if (c.unicode() >= 0x80) {
+                _utf8 = stem.toUtf8().toStdString();
+                break;
+            }
+            _utf8.push_back(char(c.unicode()));
+        }
+        const std::string pretty = Velloran::ComicUtilities::GetPrettyComicName(_utf8);
         return QString::fromUtf8(pretty.data(), qsizetype(pretty.size()));
     }
 
@@ -316,6 +345,7 @@ private:
     QHash<LibraryTreeItem*, size_t> _groupOf;
     std::vector<PendingFolder> _pending;
     QElapsedTimer _sinceFlush;
+    std::string _utf8;
     size_t _entries = 0;
     long _comics = 0;
 };
