@@ -48,6 +48,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <functional>
 #include <memory>
 #include <unistd.h>
@@ -130,7 +131,14 @@ double LongestStallWhile(const std::function<bool()>& running) {
     return longest;
 }
 
-long residentBeforePanel = 0, residentWithPanel = 0;
+// Heap bytes in use over every allocation arena: unlike the resident size, it does
+// not count memory an earlier benchmark freed but the allocator kept.
+long HeapInUseKilobytes() {
+    const struct mallinfo2 info = mallinfo2();
+    return long((info.uordblks + info.hblkhd) / 1024);
+}
+
+long residentBeforePanel = 0, residentWithPanel = 0, heapBeforePanel = 0, heapWithPanel = 0;
 
 // Destroyed before the application object, at the end of main.
 std::unique_ptr<LibraryViewContent> panel;
@@ -139,10 +147,12 @@ LibraryViewContent& Panel() {
     if (!panel) {
         Library();
         residentBeforePanel = ResidentKilobytes();
+        heapBeforePanel = HeapInUseKilobytes();
         Velloran::ComicState::State().AddLibraryDirectory("Bench", Library().root.string().c_str());
         panel = std::make_unique<LibraryViewContent>();
         LongestStallWhile([] { return panel->IsScanning(); });
         residentWithPanel = ResidentKilobytes();
+        heapWithPanel = HeapInUseKilobytes();
     }
     return *panel;
 }
@@ -413,8 +423,9 @@ int main(int argc, char** argv) {
                     coverRenderSeconds / decodeFloorSeconds, coverRenderSeconds * 1000, decodeFloorSeconds * 1000,
                     thumbnailerSeconds * 1000, thumbnailerSeconds / decodeFloorSeconds);
     if (residentWithPanel > 0)
-        std::printf("Panel memory with %ld comics: %.1f MB resident\n", Panel().NumberOfComicsInLibrary(),
-                    double(residentWithPanel - residentBeforePanel) / 1024);
+        std::printf("Panel memory with %ld comics: %.1f MB resident, %.1f MB of heap in use\n",
+                    Panel().NumberOfComicsInLibrary(), double(residentWithPanel - residentBeforePanel) / 1024,
+                    double(heapWithPanel - heapBeforePanel) / 1024);
     std::fflush(stdout);
     panel.reset();
     return 0;
