@@ -89,6 +89,10 @@ TEST(ComicUtilities, GetPrettyComicNameCleansNames) {
         // Numbers beyond the signed 32-bit range saturate instead of wrapping.
         {"Batman 99999999999", "Batman #2147483647"},
         {"Batman vol 4294967297 x", "Batman x V2147483647"},
+        // Any blank may lead the volume; a v with no number after it is no volume.
+        {"Batman\tVol 2 (2010)", "Batman (2010) V2"},
+        {"Batman vs Superman", "Batman vs Superman"},
+        {"Batman v Superman 003", "Batman v Superman #3"},
         {"", ""},
         {"\xe3\x83\x86\xe3\x82\xad 07", "\xe3\x83\x86\xe3\x82\xad #7"},
     };
