@@ -2,6 +2,7 @@
 
 #include "ComicState.h"
 #include "DesktopLogging.h"
+#include "DesktopSettings.h"
 #include "KeyMap.h"
 #include "UserDialogs.h"
 #include "VIni.h"
@@ -15,21 +16,10 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QKeyEvent>
-#include <QStandardPaths>
 
 #include <mutex>
 
 namespace {
-
-QString& ConfigurationPathOverride() {
-    static QString folder;
-    return folder;
-}
-
-QString SettingsFilePath() {
-    return QFileInfo(DesktopComicUtilities::FileConfigurationPath() + DesktopComicUtilities::SettingsFileName)
-        .absoluteFilePath();
-}
 
 void ShowFailure(const char* title, const char* text) {
     UserDialogs::MessageRequest request;
@@ -44,29 +34,16 @@ void ShowFailure(const char* title, const char* text) {
 
 } // namespace
 
-std::unique_ptr<QSettings> DesktopComicUtilities::CreateSettings() {
-    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, CompanyName, ApplicationName);
-}
+QString DesktopComicUtilities::FileConfigurationPath() { return DesktopSettings::ConfigurationFolder(); }
 
-QString DesktopComicUtilities::FileConfigurationPath() {
-    QString base = ConfigurationPathOverride();
-    if (base.isEmpty())
-        base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (base.endsWith(QLatin1Char('/')) || base.endsWith(QLatin1Char('\\')))
-        base.chop(1);
-    const QString path = base + QLatin1Char('/') + QLatin1String(CompanyName) + QLatin1Char('/') +
-                         QLatin1String(ApplicationName) + QLatin1Char('/');
-    if (!QDir(path).exists())
-        QDir().mkpath(path);
-    return path;
+void DesktopComicUtilities::SetConfigurationPathOverride(const QString& folder) {
+    DesktopSettings::SetConfigurationFolderOverride(folder);
 }
-
-void DesktopComicUtilities::SetConfigurationPathOverride(const QString& folder) { ConfigurationPathOverride() = folder; }
 
 void DesktopComicUtilities::LoadState() {
     Velloran::ComicState& state = Velloran::ComicState::State();
     try {
-        const QString path = SettingsFilePath();
+        const QString path = DesktopSettings::ConfigurationFilePath();
         if (QFile::exists(path)) {
             Velloran::VIni ini(path.toUtf8().constData());
             state.LoadState(ini);
@@ -79,7 +56,7 @@ void DesktopComicUtilities::LoadState() {
 
 void DesktopComicUtilities::StoreState() {
     try {
-        const QString path = SettingsFilePath();
+        const QString path = DesktopSettings::ConfigurationFilePath();
         const QByteArray nativePath = path.toUtf8();
         std::unique_ptr<Velloran::VIni> ini;
         if (QFile::exists(path)) {

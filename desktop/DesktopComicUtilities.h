@@ -1,18 +1,18 @@
 #pragma once
 
 #include <QPixmap>
-#include <QSettings>
 #include <QString>
 
 #include <memory>
 #include <string>
 
+#include "DesktopSettings.h"
 #include "VByteArray.h"
 
 class QKeyEvent;
 
-// Helpers the desktop classes share: names and version, the settings file and
-// the settings store, colours, page decoding and the program's keys.
+// Helpers the desktop classes share: names and version, loading and storing the
+// settings file, colours, page decoding and the program's keys.
 class DesktopComicUtilities {
 public:
     // What a key press asks the program to do.
@@ -51,19 +51,15 @@ public:
         SpreadOffset = 28
     };
 
-    static constexpr const char* CompanyName = "Velloran";
-    static constexpr const char* ApplicationName = "Tessarine";
+    static constexpr const char* CompanyName = DesktopSettings::CompanyName;
+    static constexpr const char* ApplicationName = DesktopSettings::ApplicationName;
     static constexpr const char* VersionString = "v1.40";
     static constexpr int VersionNumber = 16;
-    static constexpr const char* SettingsFileName = "Tessarine.ini";
+    static constexpr const char* SettingsFileName = DesktopSettings::SettingsFileName;
     // Qt refuses images over 256 MiB by default; wide double-page scans are bigger.
     static constexpr int ImageAllocationLimitMegabytes = 1024;
 
     DesktopComicUtilities() = delete;
-
-    // The settings store as every class must reach it: user scope, our names,
-    // native format. Keep it short-lived; values are flushed when it is destroyed.
-    static std::unique_ptr<QSettings> CreateSettings();
 
     // Folder of the settings file, ending with "/"; created when missing.
     static QString FileConfigurationPath();

@@ -1,5 +1,7 @@
 #include "KeyMap.h"
 
+#include "DesktopSettings.h"
+
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
@@ -12,8 +14,6 @@ namespace {
 
 using Command = DesktopComicUtilities::KeyCommand;
 using Section = KeyMap::Section;
-
-const char* const settingsGroup = "Keys";
 
 QKeySequence Key(QKeyCombination combination) { return QKeySequence(combination); }
 
@@ -128,13 +128,13 @@ KeyMap::Bindings KeyMap::DefaultBindings() {
 
 KeyMap::Bindings KeyMap::LoadBindings() {
     Bindings bindings = DefaultBindings();
-    const std::unique_ptr<QSettings> settings = DesktopComicUtilities::CreateSettings();
-    settings->beginGroup(settingsGroup);
+    const DesktopSettings settings;
     for (auto& [id, keys] : bindings) {
-        if (!settings->contains(id))
+        const std::optional<QStringList> stored = settings.KeyBinding(id);
+        if (!stored)
             continue;
         keys.clear();
-        for (const QString& text : settings->value(id).toStringList()) {
+        for (const QString& text : *stored) {
             const QKeySequence sequence = QKeySequence::fromString(text, QKeySequence::PortableText);
             if (!sequence.isEmpty() && !keys.contains(sequence))
                 keys.append(sequence);
@@ -144,20 +144,19 @@ KeyMap::Bindings KeyMap::LoadBindings() {
 }
 
 void KeyMap::StoreBindings(const Bindings& bindings) {
-    const std::unique_ptr<QSettings> settings = DesktopComicUtilities::CreateSettings();
-    settings->beginGroup(settingsGroup);
+    DesktopSettings settings;
     for (const Command& command : Commands()) {
         const QString id = QString::fromLatin1(command.id);
         const auto found = bindings.find(id);
         if (found == bindings.end() || found->second == command.defaults) {
-            settings->remove(id);
+            settings.RemoveKeyBinding(id);
             continue;
         }
         QStringList texts;
         for (const QKeySequence& sequence : found->second)
             texts.append(sequence.toString(QKeySequence::PortableText));
         // An empty list is kept as such: the user took every key away from the command.
-        settings->setValue(id, texts);
+        settings.SetKeyBinding(id, texts);
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include "ComicFile.h"
 #include "ComicUtilities.h"
-#include "DesktopComicUtilities.h"
+#include "DesktopSettings.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -12,7 +12,6 @@
 #include <QMutex>
 #include <QPromise>
 #include <QSet>
-#include <QSettings>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -35,8 +34,7 @@ constexpr qint64 BatchMilliseconds = 100;
 class Walk {
 public:
     Walk(QPromise<LibraryScanBatchPointer>& promise)
-        : _promise(promise),
-          _settings(QSettings::UserScope, DesktopComicUtilities::CompanyName, DesktopComicUtilities::ApplicationName) {
+        : _promise(promise) {
         _batch = std::make_shared<LibraryScanBatch>();
         _sinceFlush.start();
         QMutexLocker lock(&hookMutex);
@@ -190,7 +188,7 @@ private:
     }
 
     QPromise<LibraryScanBatchPointer>& _promise;
-    QSettings _settings;
+    const DesktopSettings _settings;
     std::function<void(const QString&)> _hook;
     std::shared_ptr<LibraryScanBatch> _batch;
     std::vector<PendingFolder> _pending;
@@ -224,13 +222,6 @@ void LibraryScanner::SetFolderHook(std::function<void(const QString& folder)> ho
     folderHook = std::move(hook);
 }
 
-std::optional<int> LibraryScanner::RememberedPage(QSettings& settings, const QString& path) {
-    QString mangled = path;
-    mangled.replace(QLatin1Char(' '), QLatin1Char('_'))
-        .replace(QLatin1Char('/'), QLatin1Char('_'))
-        .replace(QLatin1Char('\\'), QLatin1Char('_'));
-    const QVariant page = settings.value(QStringLiteral("PageMemory/%1").arg(mangled));
-    if (!page.isValid())
-        return std::nullopt;
-    return page.toInt();
+std::optional<int> LibraryScanner::RememberedPage(const DesktopSettings& settings, const QString& path) {
+    return settings.ComicPage(path);
 }

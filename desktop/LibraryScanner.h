@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-class QSettings;
+class DesktopSettings;
 class QThreadPool;
 
 // One folder or comic found by a library scan. Folders are reported only once a
@@ -43,7 +43,7 @@ public:
     static void SetFolderHook(std::function<void(const QString& folder)> hook);
 
     // The page the reader last showed for a comic, or none when it was never opened.
-    static std::optional<int> RememberedPage(QSettings& settings, const QString& path);
+    static std::optional<int> RememberedPage(const DesktopSettings& settings, const QString& path);
 
 private:
     static QThreadPool* Pool();

@@ -7,6 +7,7 @@
 #include "ComicState.h"
 #include "ComicUtilities.h"
 #include "DesktopComicUtilities.h"
+#include "DesktopSettings.h"
 #include "LibraryTreeItem.h"
 #include "DesktopLogging.h"
 #include "Orvandel.h"
@@ -22,7 +23,6 @@
 #include <QHeaderView>
 #include <QHideEvent>
 #include <QMenu>
-#include <QSettings>
 #include <QTreeWidgetItem>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -96,7 +96,7 @@ LibraryViewContent::LibraryViewContent(QWidget* parent) : QFrame(parent) {
     connect(&_searchTimer, &QTimer::timeout, this, &LibraryViewContent::SearchReady);
     _ui.treeWidgetLibraries->setContextMenuPolicy(Qt::CustomContextMenu);
 
-    _ui.splitter->restoreState(DesktopComicUtilities::CreateSettings()->value("Library/SplitFactor").toByteArray());
+    _ui.splitter->restoreState(DesktopSettings().LibrarySplitFactor());
 }
 
 LibraryViewContent::~LibraryViewContent() {
@@ -392,11 +392,11 @@ void LibraryViewContent::AddLibrary() {
         UserDialogs::FileRequest folderRequest;
         folderRequest.parent = this;
         folderRequest.caption = tr("Comic Library Folder");
-        folderRequest.directory = DesktopComicUtilities::CreateSettings()->value("InitialLibraryDirectory", QString()).toString();
+        folderRequest.directory = DesktopSettings().InitialLibraryDirectory();
         const QString folder = UserDialogs::GetExistingDirectory(folderRequest);
         if (folder.isEmpty())
             return;
-        DesktopComicUtilities::CreateSettings()->setValue("InitialLibraryDirectory", folder);
+        DesktopSettings().SetInitialLibraryDirectory(folder);
         if (AddNamedLibrary(folder) != AddOutcome::ChooseAgain)
             return;
     }
@@ -669,12 +669,12 @@ void LibraryViewContent::Export() {
         UserDialogs::FileRequest request;
         request.parent = this;
         request.caption = tr("Export Comic List");
-        request.directory = DesktopComicUtilities::CreateSettings()->value("InitialExportLibraryDirectory", QString()).toString();
+        request.directory = DesktopSettings().InitialExportLibraryDirectory();
         request.filter = QStringLiteral("Text Files (*.txt)");
         const QString fileName = UserDialogs::GetSaveFileName(request);
         if (fileName.isEmpty())
             return;
-        DesktopComicUtilities::CreateSettings()->setValue("InitialExportLibraryDirectory", QFileInfo(fileName).absolutePath());
+        DesktopSettings().SetInitialExportLibraryDirectory(QFileInfo(fileName).absolutePath());
 
         // Names come from the tree, so the list shows what the user sees, hidden or not.
         Velloran::ComicUtilities::ComicListMap list;
@@ -692,6 +692,6 @@ void LibraryViewContent::Export() {
 }
 
 void LibraryViewContent::hideEvent(QHideEvent* event) {
-    DesktopComicUtilities::CreateSettings()->setValue("Library/SplitFactor", _ui.splitter->saveState());
+    DesktopSettings().SetLibrarySplitFactor(_ui.splitter->saveState());
     QFrame::hideEvent(event);
 }

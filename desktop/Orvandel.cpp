@@ -12,6 +12,7 @@
 #include "ComicUtilities.h"
 #include "ComicViewWidget.h"
 #include "DesktopComicUtilities.h"
+#include "DesktopSettings.h"
 #include "EncryptedComicException.h"
 #include "KeyMap.h"
 #include "LibraryViewContent.h"
@@ -28,7 +29,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QSettings>
 #include <QTabBar>
 
 #include <memory>
@@ -42,11 +42,6 @@ QString Text(const char* text) { return QString::fromUtf8(text); }
 QString Text(const std::string& text) { return QString::fromUtf8(text.c_str()); }
 [[maybe_unused]] QString Text(const QString& text) { return text; }
 
-const char* const openDirectoryKey = "Desktop/OpenDirectory";
-const char* const stateKey = "MainWindow/State";
-const char* const geometryKey = "MainWindow/Geometry";
-const char* const menuFullKey = "MainWindow/MenuFull";
-const char* const tabsKey = "MainWindow/Tabs";
 const char* const homeIcon = ":/Orvandel/Resources/Home.png";
 
 // Lists a comic once before its tab opens: asks for its password where it needs
@@ -95,11 +90,6 @@ const QSize fullIconSize(46, 20);
 const QSize collapsedIconSize(16, 16);
 
 } // namespace
-
-// Each access builds its own short-lived store, so values are flushed when it goes.
-#define TESSARINE_SETTINGS(name)                                                                    \
-    QSettings name(QSettings::UserScope, Text(DesktopComicUtilities::CompanyName),                 \
-                   Text(DesktopComicUtilities::ApplicationName))
 
 Orvandel::Orvandel(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, flags) {
     _instance = this;
@@ -244,14 +234,14 @@ void Orvandel::MakeConnections() {
 }
 
 void Orvandel::RestoreLayout() {
-    TESSARINE_SETTINGS(settings);
-    if (settings.contains(stateKey))
-        restoreState(settings.value(stateKey).toByteArray(), 0);
-    if (settings.contains(geometryKey))
-        restoreGeometry(settings.value(geometryKey).toByteArray());
-    if (!settings.value(menuFullKey, true).toBool())
+    const DesktopSettings settings;
+    if (const auto state = settings.WindowState())
+        restoreState(*state, 0);
+    if (const auto geometry = settings.WindowGeometry())
+        restoreGeometry(*geometry);
+    if (!settings.MenuFull())
         _ui.action_Collapse->trigger();
-    if (!settings.value(tabsKey, true).toBool())
+    if (!settings.TabsShown())
         _ui.action_Labels->trigger();
 }
 
@@ -351,11 +341,11 @@ void Orvandel::paintEvent(QPaintEvent* event) { QMainWindow::paintEvent(event); 
 
 void Orvandel::closeEvent(QCloseEvent* event) {
     {
-        TESSARINE_SETTINGS(settings);
-        settings.setValue(stateKey, saveState(0));
-        settings.setValue(geometryKey, saveGeometry());
-        settings.setValue(menuFullKey, _ui.action_Collapse->isVisible());
-        settings.setValue(tabsKey, _ui.action_Labels->isChecked());
+        DesktopSettings settings;
+        settings.SetWindowState(saveState(0));
+        settings.SetWindowGeometry(saveGeometry());
+        settings.SetMenuFull(_ui.action_Collapse->isVisible());
+        settings.SetTabsShown(_ui.action_Labels->isChecked());
     }
     QMainWindow::closeEvent(event);
 }
@@ -375,11 +365,7 @@ void Orvandel::ViewLibrariesToggled(bool checked) { _libraryDock->setVisible(che
 void Orvandel::ViewTabsToggled(bool checked) { _ui.tabWidget->SetTabsVisibility(checked); }
 
 void Orvandel::OpenTriggered() {
-    QString directory;
-    {
-        TESSARINE_SETTINGS(settings);
-        directory = settings.value(openDirectoryKey).toString();
-    }
+    const QString directory = DesktopSettings().OpenDirectory();
     UserDialogs::FileRequest request;
     request.parent = this;
     request.caption = tr("Open Comic");
@@ -390,8 +376,7 @@ void Orvandel::OpenTriggered() {
         return;
     ComicLaunchEvent launch(file.toUtf8().constData());
     QCoreApplication::sendEvent(this, &launch);
-    TESSARINE_SETTINGS(settings);
-    settings.setValue(openDirectoryKey, QFileInfo(file).absolutePath());
+    DesktopSettings().SetOpenDirectory(QFileInfo(file).absolutePath());
 }
 
 void Orvandel::CloseTriggered() { close(); }

@@ -1,19 +1,15 @@
 #include "TextUpdateBrowser.h"
 
 #include "DesktopComicUtilities.h"
+#include "DesktopSettings.h"
 
 #include <QFile>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSettings>
 
 #include <memory>
 
 namespace {
-const char* const DefaultHost = "version.tessarine.example";
-const int DefaultPort = 80;
-const char* const atStartUpKey = "VersionCheck/AtStartUp";
-const char* const DefaultWebSite = "https://www.tessarine.example/";
 // A server that accepts the connection and then says nothing must not leave the
 // panel on "Checking..." for good.
 const int TransferTimeoutMilliseconds = 60000;
@@ -49,26 +45,15 @@ TextUpdateBrowser::TextUpdateBrowser(QWidget* parent)
 }
 
 QUrl TextUpdateBrowser::VersionCheckServer() {
-    const std::unique_ptr<QSettings> settings = DesktopComicUtilities::CreateSettings();
-    QString host = settings->value("VersionCheck/Host").toString().trimmed();
-    if (host.isEmpty())
-        host = QString::fromLatin1(DefaultHost);
-    bool isNumber = false;
-    int port = settings->value("VersionCheck/Port").toInt(&isNumber);
-    if (!isNumber || port < 1 || port > 65535)
-        port = DefaultPort;
-
+    const DesktopSettings settings;
     QUrl server;
     server.setScheme("http");
-    server.setHost(host);
-    server.setPort(port);
+    server.setHost(settings.VersionCheckHost());
+    server.setPort(settings.VersionCheckPort());
     return server;
 }
 
-QString TextUpdateBrowser::WebSiteAddress() {
-    const QString address = DesktopComicUtilities::CreateSettings()->value("VersionCheck/WebSite").toString().trimmed();
-    return address.isEmpty() ? QString::fromLatin1(DefaultWebSite) : address;
-}
+QString TextUpdateBrowser::WebSiteAddress() { return DesktopSettings().WebSite(); }
 
 void TextUpdateBrowser::Initialize() {
     setHtml(tr("<html><body><center>Checking for latest version...</center></body></html>"));
@@ -110,10 +95,10 @@ void TextUpdateBrowser::SetChecking(bool on) {
 }
 
 bool TextUpdateBrowser::CheckAtStartUp() {
-    return DesktopComicUtilities::CreateSettings()->value(atStartUpKey, true).toBool();
+    return DesktopSettings().CheckVersionAtStartUp();
 }
 
-void TextUpdateBrowser::SetCheckAtStartUp(bool on) { DesktopComicUtilities::CreateSettings()->setValue(atStartUpKey, on); }
+void TextUpdateBrowser::SetCheckAtStartUp(bool on) { DesktopSettings().SetCheckVersionAtStartUp(on); }
 
 void TextUpdateBrowser::TimerTimeout() { Initialize(); }
 
