@@ -2,7 +2,6 @@
 
 #include "ComicCover.h"
 #include "ComicFile.h"
-#include "ComicLaunchEvent.h"
 #include "ComicLibraryAlreadyExistsException.h"
 #include "ComicState.h"
 #include "ComicUtilities.h"
@@ -10,7 +9,6 @@
 #include "DesktopSettings.h"
 #include "LibraryTreeItem.h"
 #include "DesktopLogging.h"
-#include "Orvandel.h"
 #include "ThumbnailCache.h"
 #include "UserDialogs.h"
 
@@ -493,12 +491,7 @@ void LibraryViewContent::Open() {
 void LibraryViewContent::ComicActivated(QTreeWidgetItem* item, int /*column*/) {
     if (!item || ItemType(item) != _itemTypeFile)
         return;
-    const QByteArray path = item->data(_itemColumnDataPath, Qt::UserRole).toString().toUtf8();
-    Orvandel* window = Orvandel::Instance();
-    if (!window)
-        return;
-    ComicLaunchEvent event(path.constData());
-    QApplication::sendEvent(window, &event);
+    emit ComicChosen(item->data(_itemColumnDataPath, Qt::UserRole).toString());
 }
 
 void LibraryViewContent::TreeContextMenuRequested(const QPoint& pos) {

@@ -150,6 +150,10 @@ void Orvandel::CreateLibraryView() {
     // While the libraries are walked the label counts what was found so far.
     const auto scanning = [this](long count) { _libraryLabel->setText(tr("Scanning Comics: %L1 comics\u2026").arg(count)); };
     connect(content, &LibraryViewContent::ScanProgress, this, scanning);
+    connect(content, &LibraryViewContent::ComicChosen, this, [this](const QString& path) {
+        ComicLaunchEvent launch(path.toUtf8().constData());
+        QCoreApplication::sendEvent(this, &launch);
+    });
     if (content->IsScanning())
         scanning(content->NumberOfComicsInLibrary());
     else
