@@ -2,6 +2,7 @@
 
 #include "ComicFile.h"
 #include "ComicUtilities.h"
+#include "FileFormatMinizipException.h"
 #include "DesktopComicUtilities.h"
 #include "ThumbnailCache.h"
 #include "VByteArray.h"
@@ -51,9 +52,9 @@ ComicCover::Result ComicCover::Render(const QString& path, int size) {
     } catch (const std::exception& exception) {
         result.image = QImage();
         result.error = QString::fromUtf8(exception.what());
-    } catch (...) {
+    } catch (const Velloran::FileFormatMinizipException& exception) {
         result.image = QImage();
-        result.error = QStringLiteral("The file could not be read.");
+        result.error = QString::fromUtf8(exception.what());
     }
     return result;
 }

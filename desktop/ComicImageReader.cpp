@@ -3,6 +3,8 @@
 #include "ComicFile.h"
 #include "ComicUtilities.h"
 #include "DesktopComicUtilities.h"
+#include "DesktopLogging.h"
+#include "FileFormatMinizipException.h"
 #include "VByteArray.h"
 
 #include <QBuffer>
@@ -116,7 +118,12 @@ void ComicImageReader::run() {
         }
         image = std::make_unique<QImage>(decoder.read());
         success = true;
-    } catch (...) {
+    } catch (const std::exception& failure) {
+        qCWarning(previewLog) << "Could not read a preview of" << QString::fromStdString(_path) << ":" << failure.what();
+        image.reset();
+        success = false;
+    } catch (const Velloran::FileFormatMinizipException& failure) {
+        qCWarning(previewLog) << "Could not read a preview of" << QString::fromStdString(_path) << ":" << failure.what();
         image.reset();
         success = false;
     }

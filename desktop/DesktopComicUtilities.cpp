@@ -5,6 +5,7 @@
 #include "DesktopSettings.h"
 #include "KeyMap.h"
 #include "UserDialogs.h"
+#include "VException.h"
 #include "VIni.h"
 
 #include <QBuffer>
@@ -48,7 +49,8 @@ void DesktopComicUtilities::LoadState() {
             Velloran::VIni ini(path.toUtf8().constData());
             state.LoadState(ini);
         }
-    } catch (...) {
+    } catch (const std::exception& failure) {
+        qCWarning(settingsLog) << "Could not load" << DesktopSettings::ConfigurationFilePath() << ":" << failure.what();
         ShowFailure("Load", "Failed to load personal settings. Using defaults.");
         state.Reinitialize();
     }
@@ -62,15 +64,17 @@ void DesktopComicUtilities::StoreState() {
         if (QFile::exists(path)) {
             try {
                 ini = std::make_unique<Velloran::VIni>(nativePath.constData());
-            } catch (...) {
+            } catch (const Velloran::VException& failure) {
                 // An unreadable file is replaced by one holding only the state.
+                qCWarning(settingsLog) << "Replacing the unreadable" << path << ":" << failure.what();
             }
         }
         if (!ini)
             ini = std::make_unique<Velloran::VIni>();
         Velloran::ComicState::State().StoreState(*ini);
         ini->Save(nativePath.constData());
-    } catch (...) {
+    } catch (const std::exception& failure) {
+        qCWarning(settingsLog) << "Could not save" << DesktopSettings::ConfigurationFilePath() << ":" << failure.what();
         ShowFailure("Save", "Failed to save personal settings. Continuing without saving.");
     }
 }

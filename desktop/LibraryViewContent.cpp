@@ -678,7 +678,8 @@ void LibraryViewContent::Export() {
         Velloran::ComicUtilities::SaveComicList(list, fileName.toUtf8().constData());
         UserDialogs::ShowMessage(PanelBox(this, QMessageBox::Information, tr("Export Completed"),
                                           tr("<br />The comic file list save was successful.<br />")));
-    } catch (...) {
+    } catch (const std::exception& failure) {
+        qCWarning(libraryLog) << "The comic list was not exported:" << failure.what();
         UserDialogs::ShowMessage(PanelBox(this, QMessageBox::Critical, tr("Export Failed"),
                                           tr("<br />The file failed to be saved.<br />")));
     }

@@ -14,6 +14,7 @@
 #include "DesktopComicUtilities.h"
 #include "DesktopSettings.h"
 #include "EncryptedComicException.h"
+#include "FileFormatMinizipException.h"
 #include "KeyMap.h"
 #include "LibraryViewContent.h"
 #include "Options.h"
@@ -60,8 +61,9 @@ bool ProbeComic(QWidget* parent, const std::string& path, Velloran::ComicInfo& i
                     comic->GetTitleImage(bytes);
                 } catch (const Velloran::EncryptedComicException&) {
                     throw;
-                } catch (...) {
+                } catch (const Velloran::VException&) {
                     // A damaged page is the page view's to show.
+                } catch (const Velloran::FileFormatMinizipException&) {
                 }
             }
             try {
@@ -70,8 +72,12 @@ bool ProbeComic(QWidget* parent, const std::string& path, Velloran::ComicInfo& i
                     qWarning() << "Ignoring the malformed ComicInfo.xml of" << QString::fromUtf8(path.c_str());
             } catch (const Velloran::EncryptedComicException&) {
                 throw;
-            } catch (...) {
-                qWarning() << "Ignoring the unreadable ComicInfo.xml of" << QString::fromUtf8(path.c_str());
+            } catch (const Velloran::VException& unreadable) {
+                qWarning() << "Ignoring the unreadable ComicInfo.xml of" << QString::fromUtf8(path.c_str()) << ":"
+                           << unreadable.what();
+            } catch (const Velloran::FileFormatMinizipException& unreadable) {
+                qWarning() << "Ignoring the unreadable ComicInfo.xml of" << QString::fromUtf8(path.c_str()) << ":"
+                           << unreadable.what();
             }
         });
         if (!unlocked)
@@ -79,9 +85,9 @@ bool ProbeComic(QWidget* parent, const std::string& path, Velloran::ComicInfo& i
         return unlocked;
     } catch (const std::exception& e) {
         failure = QCoreApplication::translate("Orvandel", e.what());
-    } catch (...) {
+    } catch (const Velloran::FileFormatMinizipException& e) {
         // The ZIP reader's own exception is not a std::exception.
-        failure = QCoreApplication::translate("Orvandel", "The file could not be read.");
+        failure = QCoreApplication::translate("Orvandel", e.what());
     }
     return false;
 }

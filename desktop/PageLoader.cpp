@@ -1,6 +1,7 @@
 #include "PageLoader.h"
 
 #include "ComicFile.h"
+#include "FileFormatMinizipException.h"
 #include "VByteArray.h"
 
 #include <QBuffer>
@@ -106,7 +107,11 @@ void PageLoader::Open(const std::string& path) {
                 shared->path = shared->comic->FilePath();
                 shared->names = names;
                 success = true;
-            } catch (...) {
+            } catch (const std::exception&) {
+                // The view shows the comic as unreadable.
+                std::lock_guard<std::mutex> lock(shared->archiveLock);
+                shared->comic.reset();
+            } catch (const Velloran::FileFormatMinizipException&) {
                 std::lock_guard<std::mutex> lock(shared->archiveLock);
                 shared->comic.reset();
             }
@@ -259,7 +264,9 @@ void PageLoader::Start(int page, const QSize& box, Kind kind, int priority) {
                         shared->comic->GetFile(shared->names.at(static_cast<std::size_t>(page)).c_str(), raw);
                         bytes = QByteArray(reinterpret_cast<const char*>(raw.ConstData()), static_cast<qsizetype>(raw.Size()));
                     }
-                } catch (...) {
+                } catch (const std::exception&) {
+                    result.failure = LoadedPage::Failure::Unreadable;
+                } catch (const Velloran::FileFormatMinizipException&) {
                     result.failure = LoadedPage::Failure::Unreadable;
                 }
             }

@@ -1,6 +1,7 @@
 #include "TextUpdateBrowser.h"
 
 #include "DesktopComicUtilities.h"
+#include "DesktopLogging.h"
 #include "DesktopSettings.h"
 
 #include <QFile>
@@ -73,7 +74,8 @@ void TextUpdateBrowser::Initialize() {
         reply->setReadBufferSize(MaxReplyBytes);
         connect(reply, &QNetworkReply::readyRead, this, [this, reply] { ReplyDataArrived(reply); });
         connect(reply, &QNetworkReply::finished, this, [this, reply] { WebRequestFinished(reply); });
-    } catch (...) {
+    } catch (const std::exception& failure) {
+        qCWarning(versionLog) << "The version check could not start:" << failure.what();
         DisplayResult(false, 0, std::string());
     }
     ++_checkCount;

@@ -20,7 +20,8 @@ void OpenStream(Stream& stream, const std::string& path, std::ios_base::openmode
             stream.clear();
         else
             stream.setstate(std::ios_base::failbit);
-    } catch (...) {
+    } catch (const std::ios_base::failure&) {
+        // Streams set to throw report an unopenable file like any other.
         stream.setstate(std::ios_base::failbit);
     }
 }

@@ -138,7 +138,11 @@ TEST_F(PreviewLabelTest, AFailedReadDoesNotStopTheQueuedRequest) {
     _label.SetImage(_paths[2].c_str(), "p1.png");
     ASSERT_TRUE(WaitForCompletions(2));
     EXPECT_EQ(DebugLines::Count("Read completed for image: ", "missing.cbz"), 1);
-    EXPECT_TRUE(DebugLines::Lines()[2].endsWith("false")) << DebugLines::Lines()[2].toStdString();
+    const auto completed = std::find_if(DebugLines::Lines().begin(), DebugLines::Lines().end(), [](const QString& line) {
+        return line.contains("Read completed for image: ") && line.contains("missing.cbz");
+    });
+    ASSERT_NE(completed, DebugLines::Lines().end());
+    EXPECT_TRUE(completed->endsWith("false")) << completed->toStdString();
     EXPECT_EQ(ShownColor(), QColor(Qt::blue));
 }
 
