@@ -18,8 +18,8 @@
 ComicCover::Result ComicCover::Render(const QString& path, int size) {
     Result result;
     try {
-        std::unique_ptr<Velloran::ComicFile> comic(Velloran::ComicFile::CreateComicFile(path.toUtf8().constData()));
-        comic->Initialize();
+        const std::unique_ptr<Velloran::ComicFile> comic =
+            Velloran::ComicFile::OpenComicFile(path.toUtf8().constData());
         result.pages = comic->NumberOfPages();
         Velloran::VByteArray bytes;
         comic->GetTitleImage(bytes);

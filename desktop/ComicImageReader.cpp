@@ -89,8 +89,7 @@ void ComicImageReader::run() {
     std::unique_ptr<QImage> image;
     bool success = false;
     try {
-        comic.reset(Velloran::ComicFile::CreateComicFile(_path.c_str()));
-        comic->Initialize();
+        comic = Velloran::ComicFile::OpenComicFile(_path.c_str());
         Velloran::VByteArray bytes;
         if (_file.empty())
             comic->GetTitleImage(bytes);

@@ -52,8 +52,7 @@ bool ProbeComic(QWidget* parent, const std::string& path, Velloran::ComicInfo& i
     using Velloran::ComicFile;
     try {
         const bool unlocked = ComicPasswordPrompt::Unlock(parent, path, [&] {
-            std::unique_ptr<ComicFile> comic(ComicFile::CreateComicFile(path.c_str()));
-            comic->Initialize();
+            const std::unique_ptr<ComicFile> comic = ComicFile::OpenComicFile(path.c_str());
             // Entries, not headers, may be what is locked: one page read tells.
             Velloran::VByteArray bytes;
             if (comic->NumberOfPages() > 0) {

@@ -101,8 +101,7 @@ void PageLoader::Open(const std::string& path) {
             std::vector<std::string> names;
             try {
                 std::lock_guard<std::mutex> lock(shared->archiveLock);
-                shared->comic.reset(Velloran::ComicFile::CreateComicFile(path.c_str()));
-                shared->comic->Initialize();
+                shared->comic.reset(Velloran::ComicFile::OpenComicFile(path.c_str()).release());
                 names = shared->comic->ImageList();
                 shared->path = shared->comic->FilePath();
                 shared->names = names;

@@ -140,6 +140,12 @@ ComicFile* ComicFile::CreateComicFile(const char* path) {
 
 void ComicFile::DisposeComicFile(ComicFile* file) { delete file; }
 
+std::unique_ptr<ComicFile> ComicFile::OpenComicFile(const char* path) {
+    std::unique_ptr<ComicFile> comic(CreateComicFile(path));
+    comic->Initialize();
+    return comic;
+}
+
 void ComicFile::Initialize() { Initialize(ComicState::State().PageOrder()); }
 
 void ComicFile::Initialize(PageOrder order) {
