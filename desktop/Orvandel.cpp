@@ -150,7 +150,8 @@ void Orvandel::InitializeButtons() {
 
 void Orvandel::CreateLibraryView() {
     LibraryViewContent* content = new LibraryViewContent(nullptr);
-    _libraryDock = new ComicDockWidget(content, tr("Libraries"), this);
+    // Layouts saved so far name the dock by its English title.
+    _libraryDock = new ComicDockWidget(content, tr("Libraries"), QStringLiteral("Libraries"), this);
     connect(content, &LibraryViewContent::NumberOfComicsChanged, this, &Orvandel::NumberOfComicsChanged);
     // While the libraries are walked the label counts what was found so far.
     const auto scanning = [this](long count) { _libraryLabel->setText(tr("Scanning Comics: %L1 comics\u2026").arg(count)); };
