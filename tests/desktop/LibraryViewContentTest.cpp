@@ -830,7 +830,8 @@ TEST_F(LibraryViewContentTest, ComicsShowWhetherTheyAreUnreadInProgressOrFinishe
     ASSERT_TRUE(WaitUntil([&] { return FindItem(Tree(), "Halfway")->toolTip(0) == "Halfway\npage 2 of 4"; }))
         << FindItem(Tree(), "Halfway")->toolTip(0).toStdString();
     EXPECT_TRUE(FindItem(Tree(), "Halfway")->font(0).bold());
-    EXPECT_EQ("Lately\npage 3 of 4", FindItem(Tree(), "Lately")->toolTip(0));
+    EXPECT_TRUE(WaitUntil([&] { return FindItem(Tree(), "Lately")->toolTip(0) == "Lately\npage 3 of 4"; }))
+        << FindItem(Tree(), "Lately")->toolTip(0).toStdString();
     EXPECT_EQ(QApplication::palette().brush(QPalette::Disabled, QPalette::Text), FindItem(Tree(), "Done")->foreground(0));
     EXPECT_EQ("Fresh", FindItem(Tree(), "Fresh")->toolTip(0));
     EXPECT_FALSE(FindItem(Tree(), "Fresh")->font(0).bold());
