@@ -1,5 +1,6 @@
 #include "KeyMap.h"
 
+#include "DesktopLogging.h"
 #include "DesktopSettings.h"
 
 #include <QAbstractItemView>
@@ -12,7 +13,7 @@
 
 namespace {
 
-using Command = DesktopComicUtilities::KeyCommand;
+using Command = KeyCommands::KeyCommand;
 using Section = KeyMap::Section;
 
 QKeySequence Key(QKeyCombination combination) { return QKeySequence(combination); }
@@ -271,4 +272,19 @@ bool KeyMap::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+KeyCommands::KeyCommand KeyMap::CommandForKeyPress(QKeyEvent* event) {
+    if (!event)
+        return KeyCommands::None;
+    qCDebug(keysLog).nospace() << "Analyzing key press with count " << event->count() << " and text \""
+                               << qUtf8Printable(event->text()) << "\"...";
+    // Compressed auto-repeat.
+    if (event->count() != 1)
+        return KeyCommands::None;
+    const QString id = CommandFor(LoadBindings(), event);
+    qCDebug(keysLog).nospace() << "Key " << event->key() << " with modifiers " << event->modifiers().toInt()
+                               << " is command " << (id.isEmpty() ? QStringLiteral("(none)") : id);
+    const Command* command = Find(id);
+    return command ? command->keyCommand : KeyCommands::None;
 }

@@ -4,8 +4,8 @@
 #include "ComicFile.h"
 #include "ComicLibraryAlreadyExistsException.h"
 #include "ComicState.h"
+#include "ComicStateFile.h"
 #include "ComicUtilities.h"
-#include "DesktopComicUtilities.h"
 #include "DesktopSettings.h"
 #include "LibraryTreeItem.h"
 #include "DesktopLogging.h"
@@ -432,7 +432,7 @@ LibraryViewContent::AddOutcome LibraryViewContent::AddNamedLibrary(const QString
             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes));
         return answer == QMessageBox::Yes ? AddOutcome::ChooseAgain : AddOutcome::Cancelled;
     }
-    DesktopComicUtilities::StoreState();
+    ComicStateFile::Store();
     ShowLibrary(name, folder);
     _searchTimer.start(1000);
     // The count is announced once the new library's walk is done.
@@ -470,7 +470,7 @@ void LibraryViewContent::RemoveLibrary() {
 
     const std::string key = name.toUtf8().toStdString();
     Velloran::ComicState::State().RemoveLibraryDirectory(key.c_str());
-    DesktopComicUtilities::StoreState();
+    ComicStateFile::Store();
     DiscardLibrary(key);
     _libraryComicItems.erase(key);
     _announceWhenScanned.remove(name);

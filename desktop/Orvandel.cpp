@@ -11,7 +11,7 @@
 #include "ComicPasswords.h"
 #include "ComicUtilities.h"
 #include "ComicViewWidget.h"
-#include "DesktopComicUtilities.h"
+#include "ProgramVersion.h"
 #include "DesktopSettings.h"
 #include "EncryptedComicException.h"
 #include "FileFormatMinizipException.h"
@@ -39,9 +39,6 @@ Orvandel* Orvandel::_instance = nullptr;
 
 namespace {
 
-QString Text(const char* text) { return QString::fromUtf8(text); }
-QString Text(const std::string& text) { return QString::fromUtf8(text.c_str()); }
-[[maybe_unused]] QString Text(const QString& text) { return text; }
 
 const char* const homeIcon = ":/Orvandel/Resources/Home.png";
 
@@ -99,7 +96,7 @@ const QSize collapsedIconSize(16, 16);
 Orvandel::Orvandel(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, flags) {
     _instance = this;
     _ui.setupUi(this);
-    setWindowTitle(windowTitle().replace("{VERSION}", Text(DesktopComicUtilities::VersionString)));
+    setWindowTitle(windowTitle().replace("{VERSION}", QString::fromUtf8(ProgramVersion::VersionString)));
     _plainTitle = windowTitle();
     _keyMap = new KeyMap(this);
     CreateStatusBar();
@@ -173,7 +170,7 @@ void Orvandel::CreateHomeView() {
     QFile page(":/Orvandel/HomePage.htm");
     if (page.open(QIODevice::ReadOnly)) {
         _homePage = QString::fromUtf8(page.readAll());
-        _homePage.replace("{VERSION}", Text(DesktopComicUtilities::VersionString));
+        _homePage.replace("{VERSION}", QString::fromUtf8(ProgramVersion::VersionString));
     }
     ShowKeyHelp();
     ApplyVersionCheckOption();
@@ -270,7 +267,7 @@ void Orvandel::AddComicView(std::string path) {
         ShowOpenError(tr("The specified file is not a recognized comic file."));
         return;
     }
-    const QString comicPath = Text(path);
+    const QString comicPath = QString::fromStdString(path);
     try {
         Velloran::ComicOpenCheck::Check(path);
     } catch (const Velloran::VException& e) {
@@ -283,7 +280,7 @@ void Orvandel::AddComicView(std::string path) {
     int index = -1;
     for (int i = 0; i < _ui.tabWidget->count() && index < 0; ++i) {
         ComicViewWidget* comic = qobject_cast<ComicViewWidget*>(_ui.tabWidget->widget(i));
-        if (comic && Text(comic->Path()).compare(comicPath, Qt::CaseInsensitive) == 0)
+        if (comic && QString::fromStdString(comic->Path()).compare(comicPath, Qt::CaseInsensitive) == 0)
             index = i;
     }
     if (index < 0) {
@@ -307,7 +304,7 @@ void Orvandel::AddComicView(std::string path) {
         }
         const std::string name = QFileInfo(comicPath).completeBaseName().toUtf8().toStdString();
         const std::string described = info.DisplayName();
-        const QString title = Text(described.empty() ? Velloran::ComicUtilities::GetPrettyComicName(name) : described);
+        const QString title = QString::fromStdString(described.empty() ? Velloran::ComicUtilities::GetPrettyComicName(name) : described);
         index = _ui.tabWidget->addTab(comic, icon, title);
         _ui.tabWidget->setTabToolTip(index, described.empty() ? QString() : title);
     }
@@ -481,7 +478,7 @@ void Orvandel::SetComicInformation() {
         action->setEnabled(pages > 0);
     _ui.action_PageBack->setEnabled(page > 0);
     _ui.action_PageFoward->setEnabled(page < pages - 1);
-    _fileLabel->setText(tr("File: %1").arg(Text(comic->Path())));
+    _fileLabel->setText(tr("File: %1").arg(QString::fromStdString(comic->Path())));
     // A comic that could not be read has no page to count.
     if (pages > 0) {
         const QString second = secondVisible ? QString("/%1").arg(page + 2) : QString();
@@ -493,7 +490,7 @@ void Orvandel::SetComicInformation() {
     }
     setWindowTitle(QStringLiteral("%1 \u2013 %2")
                        .arg(_ui.tabWidget->tabText(_ui.tabWidget->currentIndex()),
-                            Text(DesktopComicUtilities::ApplicationName)));
+                            QString::fromUtf8(DesktopSettings::ApplicationName)));
 }
 
 void Orvandel::PageFitAllTriggered() {

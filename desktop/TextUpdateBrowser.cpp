@@ -1,8 +1,8 @@
 #include "TextUpdateBrowser.h"
 
-#include "DesktopComicUtilities.h"
 #include "DesktopLogging.h"
 #include "DesktopSettings.h"
+#include "ProgramVersion.h"
 
 #include <QFile>
 #include <QNetworkReply>
@@ -62,7 +62,7 @@ void TextUpdateBrowser::Initialize() {
         QUrl url = VersionCheckServer();
         url.setPath("/appaccess/version.php");
         url.setQuery(QString("OSI=%1&OS=%2&Ver=%3&Elapsed=%4")
-                         .arg("2", "-1", QString(DesktopComicUtilities::VersionString), QString::number(_checkCount)),
+                         .arg("2", "-1", QString(ProgramVersion::VersionString), QString::number(_checkCount)),
                      QUrl::TolerantMode);
 
         QNetworkRequest request(url);
@@ -145,7 +145,7 @@ void TextUpdateBrowser::DisplayResult(bool success, int version, std::string tex
     QString html;
     if (!success) {
         html = FailureText();
-    } else if (version <= DesktopComicUtilities::VersionNumber) {
+    } else if (version <= ProgramVersion::VersionNumber) {
         QFile page(":/Orvandel/CurrentVersion.htm");
         if (page.open(QIODevice::ReadOnly))
             html = QString::fromUtf8(page.readAll());
