@@ -1,15 +1,14 @@
 #pragma once
 
-#include <QPixmap>
-#include <QString>
-
-#include <memory>
-#include <string>
-
 #include "DesktopSettings.h"
 #include "KeyCommands.h"
 #include "ProgramVersion.h"
 #include "VByteArray.h"
+
+#include <QPixmap>
+#include <QString>
+
+#include <string>
 
 class QKeyEvent;
 
@@ -18,7 +17,6 @@ class QKeyEvent;
 // decoding, which lives here. The key commands come from KeyCommands.
 class DesktopComicUtilities : public KeyCommands {
 public:
-
     static constexpr const char* CompanyName = DesktopSettings::CompanyName;
     static constexpr const char* ApplicationName = DesktopSettings::ApplicationName;
     static constexpr const char* VersionString = ProgramVersion::VersionString;
