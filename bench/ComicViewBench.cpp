@@ -96,8 +96,7 @@ const std::string& ComicPath(const ComicShape& shape) {
 // Reading one page's bytes and decoding them, nothing else.
 double FloorSeconds(const std::string& path, int page, int repeats) {
     DesktopComicUtilities::ApplyImageAllocationLimit();
-    std::unique_ptr<Velloran::ComicFile> comic(Velloran::ComicFile::CreateComicFile(path.c_str()));
-    comic->Initialize();
+    std::unique_ptr<Velloran::ComicFile> comic = Velloran::ComicFile::OpenComicFile(path.c_str());
     const std::string entry = comic->ImageList().at(page);
     double total = 0;
     // The first round is not timed: it warms the file cache and the decoder.

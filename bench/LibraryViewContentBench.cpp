@@ -309,8 +309,7 @@ const std::string& TypicalComic() {
 void BM_FirstPageDecodeFloor(benchmark::State& state) {
     const std::string& path = TypicalComic();
     Timed(state, &decodeFloorSeconds, [&] {
-        std::unique_ptr<Velloran::ComicFile> comic(Velloran::ComicFile::CreateComicFile(path.c_str()));
-        comic->Initialize();
+        std::unique_ptr<Velloran::ComicFile> comic = Velloran::ComicFile::OpenComicFile(path.c_str());
         Velloran::VByteArray bytes;
         comic->GetTitleImage(bytes);
         QByteArray data = QByteArray::fromRawData(bytes.ConstData(), qsizetype(bytes.Size()));

@@ -2,7 +2,7 @@
 
 #include "ComicState.h"
 #include "DescribedPreviewLabel.h"
-#include "DesktopComicUtilities.h"
+#include "ContrastColor.h"
 #include "PageLoader.h"
 
 #include <QPainter>
@@ -162,7 +162,7 @@ void BrowserContent::PreviewClicked(DescribedPreviewLabel* label) {
 
 void BrowserContent::ApplyBackgroundColor(const char* color) {
     _content->setStyleSheet(QStringLiteral("background-color: %1; color: %2")
-                                .arg(QString::fromUtf8(color), QString::fromStdString(DesktopComicUtilities::GetForegroundContrastColor(color))));
+                                .arg(QString::fromUtf8(color), QString::fromStdString(ContrastColor::ForegroundFor(color))));
 }
 
 void BrowserContent::ThumbnailSizeChanged(int size) {

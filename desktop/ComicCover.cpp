@@ -2,6 +2,7 @@
 
 #include "ComicFile.h"
 #include "ComicUtilities.h"
+#include "FileFormatMinizipException.h"
 #include "DesktopComicUtilities.h"
 #include "ThumbnailCache.h"
 #include "VByteArray.h"
@@ -17,8 +18,8 @@
 ComicCover::Result ComicCover::Render(const QString& path, int size) {
     Result result;
     try {
-        std::unique_ptr<Velloran::ComicFile> comic(Velloran::ComicFile::CreateComicFile(path.toUtf8().constData()));
-        comic->Initialize();
+        const std::unique_ptr<Velloran::ComicFile> comic =
+            Velloran::ComicFile::OpenComicFile(path.toUtf8().constData());
         result.pages = comic->NumberOfPages();
         Velloran::VByteArray bytes;
         comic->GetTitleImage(bytes);
@@ -51,9 +52,9 @@ ComicCover::Result ComicCover::Render(const QString& path, int size) {
     } catch (const std::exception& exception) {
         result.image = QImage();
         result.error = QString::fromUtf8(exception.what());
-    } catch (...) {
+    } catch (const Velloran::FileFormatMinizipException& exception) {
         result.image = QImage();
-        result.error = QStringLiteral("The file could not be read.");
+        result.error = QString::fromUtf8(exception.what());
     }
     return result;
 }

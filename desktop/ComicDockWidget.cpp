@@ -1,9 +1,11 @@
 #include "ComicDockWidget.h"
 
 ComicDockWidget::ComicDockWidget(QWidget* widget, const QString& title, QWidget* parent)
+    : ComicDockWidget(widget, title, title, parent) {}
+
+ComicDockWidget::ComicDockWidget(QWidget* widget, const QString& title, const QString& objectName, QWidget* parent)
     : QDockWidget(title, parent), _containedWidget(widget) {
-    // The saved window layout finds the dock by this name.
-    setObjectName(title);
+    setObjectName(objectName);
     setWidget(widget);
     setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
                 QDockWidget::DockWidgetFloatable);

@@ -7,6 +7,9 @@ class ComicDockWidget : public QDockWidget {
     Q_OBJECT
 public:
     ComicDockWidget(QWidget* widget, const QString& title, QWidget* parent);
+    // Saved window layouts find the dock by its object name: give it one that no
+    // translation changes.
+    ComicDockWidget(QWidget* widget, const QString& title, const QString& objectName, QWidget* parent);
 
     QWidget* ContainedWidget() const { return _containedWidget; }
 

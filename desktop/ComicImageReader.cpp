@@ -3,6 +3,8 @@
 #include "ComicFile.h"
 #include "ComicUtilities.h"
 #include "DesktopComicUtilities.h"
+#include "DesktopLogging.h"
+#include "FileFormatMinizipException.h"
 #include "VByteArray.h"
 
 #include <QBuffer>
@@ -87,8 +89,7 @@ void ComicImageReader::run() {
     std::unique_ptr<QImage> image;
     bool success = false;
     try {
-        comic.reset(Velloran::ComicFile::CreateComicFile(_path.c_str()));
-        comic->Initialize();
+        comic = Velloran::ComicFile::OpenComicFile(_path.c_str());
         Velloran::VByteArray bytes;
         if (_file.empty())
             comic->GetTitleImage(bytes);
@@ -116,7 +117,12 @@ void ComicImageReader::run() {
         }
         image = std::make_unique<QImage>(decoder.read());
         success = true;
-    } catch (...) {
+    } catch (const std::exception& failure) {
+        qCWarning(previewLog) << "Could not read a preview of" << QString::fromStdString(_path) << ":" << failure.what();
+        image.reset();
+        success = false;
+    } catch (const Velloran::FileFormatMinizipException& failure) {
+        qCWarning(previewLog) << "Could not read a preview of" << QString::fromStdString(_path) << ":" << failure.what();
         image.reset();
         success = false;
     }

@@ -45,7 +45,5 @@ public:
     QString LegacyKey() const;
 
 private:
-    static QString Folded(QString path);
-
     std::string _path;
 };

@@ -1,7 +1,7 @@
 // The input half of ComicView: keys, wheel and mouse, and the window's close request.
 #include "ComicView.h"
 
-#include "DesktopComicUtilities.h"
+#include "KeyMap.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -46,7 +46,7 @@ void ComicView::keyPressEvent(QKeyEvent* event) {
         close();
         return;
     }
-    const auto command = DesktopComicUtilities::CheckKeyCombination(event);
+    const auto command = KeyMap::CommandForKeyPress(event);
     using Command = decltype(command);
     switch (command) {
     case Command::FullScreen:

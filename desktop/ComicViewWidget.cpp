@@ -1,6 +1,5 @@
 #include "ComicViewWidget.h"
 
-#include "DesktopComicUtilities.h"
 
 
 ComicViewWidget::ComicViewWidget(const char* path, QWidget* parent)

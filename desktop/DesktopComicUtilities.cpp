@@ -1,111 +1,28 @@
 #include "DesktopComicUtilities.h"
 
-#include "ComicState.h"
-#include "DesktopLogging.h"
+#include "ComicStateFile.h"
+#include "ContrastColor.h"
+#include "DesktopSettings.h"
 #include "KeyMap.h"
-#include "UserDialogs.h"
-#include "VIni.h"
 
 #include <QBuffer>
 #include <QByteArray>
-#include <QColor>
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
-#include <QKeyEvent>
-#include <QStandardPaths>
 
 #include <mutex>
 
-namespace {
+QString DesktopComicUtilities::FileConfigurationPath() { return DesktopSettings::ConfigurationFolder(); }
 
-QString& ConfigurationPathOverride() {
-    static QString folder;
-    return folder;
+void DesktopComicUtilities::SetConfigurationPathOverride(const QString& folder) {
+    DesktopSettings::SetConfigurationFolderOverride(folder);
 }
 
-QString SettingsFilePath() {
-    return QFileInfo(DesktopComicUtilities::FileConfigurationPath() + DesktopComicUtilities::SettingsFileName)
-        .absoluteFilePath();
-}
+void DesktopComicUtilities::LoadState() { ComicStateFile::Load(); }
 
-void ShowFailure(const char* title, const char* text) {
-    UserDialogs::MessageRequest request;
-    request.parent = nullptr;
-    request.icon = QMessageBox::Critical;
-    request.title = QCoreApplication::translate("DesktopComicUtilities", title);
-    request.text = QCoreApplication::translate("DesktopComicUtilities", text);
-    request.buttons = QMessageBox::Ok;
-    request.defaultButton = QMessageBox::Ok;
-    UserDialogs::ShowMessage(request);
-}
-
-} // namespace
-
-std::unique_ptr<QSettings> DesktopComicUtilities::CreateSettings() {
-    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, CompanyName, ApplicationName);
-}
-
-QString DesktopComicUtilities::FileConfigurationPath() {
-    QString base = ConfigurationPathOverride();
-    if (base.isEmpty())
-        base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (base.endsWith(QLatin1Char('/')) || base.endsWith(QLatin1Char('\\')))
-        base.chop(1);
-    const QString path = base + QLatin1Char('/') + QLatin1String(CompanyName) + QLatin1Char('/') +
-                         QLatin1String(ApplicationName) + QLatin1Char('/');
-    if (!QDir(path).exists())
-        QDir().mkpath(path);
-    return path;
-}
-
-void DesktopComicUtilities::SetConfigurationPathOverride(const QString& folder) { ConfigurationPathOverride() = folder; }
-
-void DesktopComicUtilities::LoadState() {
-    Velloran::ComicState& state = Velloran::ComicState::State();
-    try {
-        const QString path = SettingsFilePath();
-        if (QFile::exists(path)) {
-            Velloran::VIni ini(path.toUtf8().constData());
-            state.LoadState(ini);
-        }
-    } catch (...) {
-        ShowFailure("Load", "Failed to load personal settings. Using defaults.");
-        state.Reinitialize();
-    }
-}
-
-void DesktopComicUtilities::StoreState() {
-    try {
-        const QString path = SettingsFilePath();
-        const QByteArray nativePath = path.toUtf8();
-        std::unique_ptr<Velloran::VIni> ini;
-        if (QFile::exists(path)) {
-            try {
-                ini = std::make_unique<Velloran::VIni>(nativePath.constData());
-            } catch (...) {
-                // An unreadable file is replaced by one holding only the state.
-            }
-        }
-        if (!ini)
-            ini = std::make_unique<Velloran::VIni>();
-        Velloran::ComicState::State().StoreState(*ini);
-        ini->Save(nativePath.constData());
-    } catch (...) {
-        ShowFailure("Save", "Failed to save personal settings. Continuing without saving.");
-    }
-}
+void DesktopComicUtilities::StoreState() { ComicStateFile::Store(); }
 
 std::string DesktopComicUtilities::GetForegroundContrastColor(const char* colorName) {
-    const QColor color = QColor::fromString(QString::fromUtf8(colorName ? colorName : ""));
-    const int red = color.isValid() ? color.red() : 0;
-    const int green = color.isValid() ? color.green() : 0;
-    const int blue = color.isValid() ? color.blue() : 0;
-    if (red > 128 || green > 128)
-        return "#000000";
-    return blue <= 127 ? "#FFFFFF" : "#000000";
+    return ContrastColor::ForegroundFor(colorName);
 }
 
 void DesktopComicUtilities::ApplyImageAllocationLimit() {
@@ -133,16 +50,5 @@ bool DesktopComicUtilities::IsPixmapDoublePage(const QPixmap& pixmap) {
 }
 
 DesktopComicUtilities::KeyCommand DesktopComicUtilities::CheckKeyCombination(QKeyEvent* event) {
-    if (!event)
-        return None;
-    qCDebug(keysLog).nospace() << "Analyzing key press with count " << event->count() << " and text \""
-                               << qUtf8Printable(event->text()) << "\"...";
-    // Compressed auto-repeat.
-    if (event->count() != 1)
-        return None;
-    const QString id = KeyMap::CommandFor(KeyMap::LoadBindings(), event);
-    qCDebug(keysLog).nospace() << "Key " << event->key() << " with modifiers " << event->modifiers().toInt()
-                               << " is command " << (id.isEmpty() ? QStringLiteral("(none)") : id);
-    const KeyMap::Command* command = KeyMap::Find(id);
-    return command ? command->keyCommand : None;
+    return KeyMap::CommandForKeyPress(event);
 }

@@ -1,69 +1,31 @@
 #pragma once
 
+#include "DesktopSettings.h"
+#include "KeyCommands.h"
+#include "ProgramVersion.h"
+#include "VByteArray.h"
+
 #include <QPixmap>
-#include <QSettings>
 #include <QString>
 
-#include <memory>
 #include <string>
-
-#include "VByteArray.h"
 
 class QKeyEvent;
 
-// Helpers the desktop classes share: names and version, the settings file and
-// the settings store, colours, page decoding and the program's keys.
-class DesktopComicUtilities {
+// The desktop helpers by their long-standing names: each is a thin call into the class
+// that does the job (DesktopSettings, ComicStateFile, ContrastColor, KeyMap), except page
+// decoding, which lives here. The key commands come from KeyCommands.
+class DesktopComicUtilities : public KeyCommands {
 public:
-    // What a key press asks the program to do.
-    enum KeyCommand {
-        None = 0,
-        Quit = 1,
-        Home = 2,
-        FullScreen = 3,
-        PageForward = 4,
-        PageBack = 5,
-        FitWidth = 6,
-        FitHeight = 7,
-        FitAll = 8,
-        ToggleLibraries = 9,
-        ToggleTabs = 10,
-        NextTab = 11,
-        OpenComic = 12,
-        SearchLibrary = 13,
-        OnePage = 14,
-        TwoPages = 15,
-        ShowRecent = 16,
-        ShowOptions = 17,
-        CloseComic = 18,
-        // Keys added since: arrow paging (which way depends on the reading direction),
-        // first and last page, go to a page, zoom.
-        PageRight = 19,
-        PageLeft = 20,
-        FirstPage = 21,
-        LastPage = 22,
-        GoToPage = 23,
-        ZoomIn = 24,
-        ZoomOut = 25,
-        ZoomReset = 26,
-        // Per-comic reading direction and spread offset.
-        RightToLeft = 27,
-        SpreadOffset = 28
-    };
-
-    static constexpr const char* CompanyName = "Velloran";
-    static constexpr const char* ApplicationName = "Tessarine";
-    static constexpr const char* VersionString = "v1.40";
-    static constexpr int VersionNumber = 16;
-    static constexpr const char* SettingsFileName = "Tessarine.ini";
+    static constexpr const char* CompanyName = DesktopSettings::CompanyName;
+    static constexpr const char* ApplicationName = DesktopSettings::ApplicationName;
+    static constexpr const char* VersionString = ProgramVersion::VersionString;
+    static constexpr int VersionNumber = ProgramVersion::VersionNumber;
+    static constexpr const char* SettingsFileName = DesktopSettings::SettingsFileName;
     // Qt refuses images over 256 MiB by default; wide double-page scans are bigger.
     static constexpr int ImageAllocationLimitMegabytes = 1024;
 
     DesktopComicUtilities() = delete;
-
-    // The settings store as every class must reach it: user scope, our names,
-    // native format. Keep it short-lived; values are flushed when it is destroyed.
-    static std::unique_ptr<QSettings> CreateSettings();
 
     // Folder of the settings file, ending with "/"; created when missing.
     static QString FileConfigurationPath();

@@ -1,5 +1,8 @@
 #include "KeyMap.h"
 
+#include "DesktopLogging.h"
+#include "DesktopSettings.h"
+
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
@@ -10,10 +13,8 @@
 
 namespace {
 
-using Command = DesktopComicUtilities::KeyCommand;
+using Command = KeyCommands::KeyCommand;
 using Section = KeyMap::Section;
-
-const char* const settingsGroup = "Keys";
 
 QKeySequence Key(QKeyCombination combination) { return QKeySequence(combination); }
 
@@ -128,13 +129,13 @@ KeyMap::Bindings KeyMap::DefaultBindings() {
 
 KeyMap::Bindings KeyMap::LoadBindings() {
     Bindings bindings = DefaultBindings();
-    const std::unique_ptr<QSettings> settings = DesktopComicUtilities::CreateSettings();
-    settings->beginGroup(settingsGroup);
+    const DesktopSettings settings;
     for (auto& [id, keys] : bindings) {
-        if (!settings->contains(id))
+        const std::optional<QStringList> stored = settings.KeyBinding(id);
+        if (!stored)
             continue;
         keys.clear();
-        for (const QString& text : settings->value(id).toStringList()) {
+        for (const QString& text : *stored) {
             const QKeySequence sequence = QKeySequence::fromString(text, QKeySequence::PortableText);
             if (!sequence.isEmpty() && !keys.contains(sequence))
                 keys.append(sequence);
@@ -144,20 +145,19 @@ KeyMap::Bindings KeyMap::LoadBindings() {
 }
 
 void KeyMap::StoreBindings(const Bindings& bindings) {
-    const std::unique_ptr<QSettings> settings = DesktopComicUtilities::CreateSettings();
-    settings->beginGroup(settingsGroup);
+    DesktopSettings settings;
     for (const Command& command : Commands()) {
         const QString id = QString::fromLatin1(command.id);
         const auto found = bindings.find(id);
         if (found == bindings.end() || found->second == command.defaults) {
-            settings->remove(id);
+            settings.RemoveKeyBinding(id);
             continue;
         }
         QStringList texts;
         for (const QKeySequence& sequence : found->second)
             texts.append(sequence.toString(QKeySequence::PortableText));
         // An empty list is kept as such: the user took every key away from the command.
-        settings->setValue(id, texts);
+        settings.SetKeyBinding(id, texts);
     }
 }
 
@@ -272,4 +272,19 @@ bool KeyMap::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+KeyCommands::KeyCommand KeyMap::CommandForKeyPress(QKeyEvent* event) {
+    if (!event)
+        return KeyCommands::None;
+    qCDebug(keysLog).nospace() << "Analyzing key press with count " << event->count() << " and text \""
+                               << qUtf8Printable(event->text()) << "\"...";
+    // Compressed auto-repeat.
+    if (event->count() != 1)
+        return KeyCommands::None;
+    const QString id = CommandFor(LoadBindings(), event);
+    qCDebug(keysLog).nospace() << "Key " << event->key() << " with modifiers " << event->modifiers().toInt()
+                               << " is command " << (id.isEmpty() ? QStringLiteral("(none)") : id);
+    const Command* command = Find(id);
+    return command ? command->keyCommand : KeyCommands::None;
 }

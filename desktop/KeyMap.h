@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DesktopComicUtilities.h"
+#include "KeyCommands.h"
 
 #include <QKeySequence>
 #include <QList>
@@ -30,7 +30,7 @@ public:
         const char* text;        // text of an action this map creates
         const char* description; // what the key help and the Keys page say
         Section section;
-        DesktopComicUtilities::KeyCommand keyCommand;
+        KeyCommands::KeyCommand keyCommand;
         QList<QKeySequence> defaults;
     };
 
@@ -51,6 +51,9 @@ public:
     // The command a key press stands for; symbols typed with Shift (like +) also match
     // their unshifted binding.
     static QString CommandFor(const Bindings& bindings, const QKeyEvent* event);
+    // The program's meaning of a key press under the user's keys; leaves the event as it
+    // is. Compressed auto-repeat (a count other than 1) means nothing.
+    static KeyCommands::KeyCommand CommandForKeyPress(QKeyEvent* event);
     static QKeySequence SequenceOf(const QKeyEvent* event);
 
     // Keys as the user reads them, "Ctrl+G, End".

@@ -2,14 +2,13 @@
 
 #include "ComicCover.h"
 #include "ComicFile.h"
-#include "ComicLaunchEvent.h"
 #include "ComicLibraryAlreadyExistsException.h"
 #include "ComicState.h"
+#include "ComicStateFile.h"
 #include "ComicUtilities.h"
-#include "DesktopComicUtilities.h"
+#include "DesktopSettings.h"
 #include "LibraryTreeItem.h"
 #include "DesktopLogging.h"
-#include "Orvandel.h"
 #include "ThumbnailCache.h"
 #include "UserDialogs.h"
 
@@ -22,7 +21,6 @@
 #include <QHeaderView>
 #include <QHideEvent>
 #include <QMenu>
-#include <QSettings>
 #include <QThreadPool>
 #include <QTreeWidgetItem>
 #include <QtConcurrent/QtConcurrentRun>
@@ -83,7 +81,7 @@ LibraryViewContent::LibraryViewContent(QWidget* parent) : QFrame(parent) {
     connect(&_searchTimer, &QTimer::timeout, this, &LibraryViewContent::SearchReady);
     _ui.treeWidgetLibraries->setContextMenuPolicy(Qt::CustomContextMenu);
 
-    _ui.splitter->restoreState(DesktopComicUtilities::CreateSettings()->value("Library/SplitFactor").toByteArray());
+    _ui.splitter->restoreState(DesktopSettings().LibrarySplitFactor());
 }
 
 LibraryViewContent::~LibraryViewContent() {
@@ -344,11 +342,11 @@ void LibraryViewContent::AddLibrary() {
         UserDialogs::FileRequest folderRequest;
         folderRequest.parent = this;
         folderRequest.caption = tr("Comic Library Folder");
-        folderRequest.directory = DesktopComicUtilities::CreateSettings()->value("InitialLibraryDirectory", QString()).toString();
+        folderRequest.directory = DesktopSettings().InitialLibraryDirectory();
         const QString folder = UserDialogs::GetExistingDirectory(folderRequest);
         if (folder.isEmpty())
             return;
-        DesktopComicUtilities::CreateSettings()->setValue("InitialLibraryDirectory", folder);
+        DesktopSettings().SetInitialLibraryDirectory(folder);
         if (AddNamedLibrary(folder) != AddOutcome::ChooseAgain)
             return;
     }
@@ -386,7 +384,7 @@ LibraryViewContent::AddOutcome LibraryViewContent::AddNamedLibrary(const QString
             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes));
         return answer == QMessageBox::Yes ? AddOutcome::ChooseAgain : AddOutcome::Cancelled;
     }
-    DesktopComicUtilities::StoreState();
+    ComicStateFile::Store();
     ShowLibrary(name, folder);
     _searchTimer.start(1000);
     // The count is announced once the new library's walk is done.
@@ -424,7 +422,7 @@ void LibraryViewContent::RemoveLibrary() {
 
     const std::string key = name.toUtf8().toStdString();
     Velloran::ComicState::State().RemoveLibraryDirectory(key.c_str());
-    DesktopComicUtilities::StoreState();
+    ComicStateFile::Store();
     DiscardLibrary(key);
     _libraryComicItems.erase(key);
     _announceWhenScanned.remove(name);
@@ -445,12 +443,7 @@ void LibraryViewContent::Open() {
 void LibraryViewContent::ComicActivated(QTreeWidgetItem* item, int /*column*/) {
     if (!item || ItemType(item) != _itemTypeFile)
         return;
-    const QByteArray path = item->data(_itemColumnDataPath, Qt::UserRole).toString().toUtf8();
-    Orvandel* window = Orvandel::Instance();
-    if (!window)
-        return;
-    ComicLaunchEvent event(path.constData());
-    QApplication::sendEvent(window, &event);
+    emit ComicChosen(item->data(_itemColumnDataPath, Qt::UserRole).toString());
 }
 
 void LibraryViewContent::TreeContextMenuRequested(const QPoint& pos) {
@@ -621,12 +614,12 @@ void LibraryViewContent::Export() {
         UserDialogs::FileRequest request;
         request.parent = this;
         request.caption = tr("Export Comic List");
-        request.directory = DesktopComicUtilities::CreateSettings()->value("InitialExportLibraryDirectory", QString()).toString();
+        request.directory = DesktopSettings().InitialExportLibraryDirectory();
         request.filter = QStringLiteral("Text Files (*.txt)");
         const QString fileName = UserDialogs::GetSaveFileName(request);
         if (fileName.isEmpty())
             return;
-        DesktopComicUtilities::CreateSettings()->setValue("InitialExportLibraryDirectory", QFileInfo(fileName).absolutePath());
+        DesktopSettings().SetInitialExportLibraryDirectory(QFileInfo(fileName).absolutePath());
 
         // Names come from the tree, so the list shows what the user sees, hidden or not.
         Velloran::ComicUtilities::ComicListMap list;
@@ -637,13 +630,14 @@ void LibraryViewContent::Export() {
         Velloran::ComicUtilities::SaveComicList(list, fileName.toUtf8().constData());
         UserDialogs::ShowMessage(PanelBox(this, QMessageBox::Information, tr("Export Completed"),
                                           tr("<br />The comic file list save was successful.<br />")));
-    } catch (...) {
+    } catch (const std::exception& failure) {
+        qCWarning(libraryLog) << "The comic list was not exported:" << failure.what();
         UserDialogs::ShowMessage(PanelBox(this, QMessageBox::Critical, tr("Export Failed"),
                                           tr("<br />The file failed to be saved.<br />")));
     }
 }
 
 void LibraryViewContent::hideEvent(QHideEvent* event) {
-    DesktopComicUtilities::CreateSettings()->setValue("Library/SplitFactor", _ui.splitter->saveState());
+    DesktopSettings().SetLibrarySplitFactor(_ui.splitter->saveState());
     QFrame::hideEvent(event);
 }

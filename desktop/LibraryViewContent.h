@@ -48,6 +48,8 @@ signals:
     void NumberOfComicsChanged(long count);
     // Comics found so far while a scan runs.
     void ScanProgress(long count);
+    // The reader activated a comic in the tree (or chose Open on it): whoever shows comics opens it.
+    void ComicChosen(const QString& path);
 
 protected:
     void hideEvent(QHideEvent* event) override;

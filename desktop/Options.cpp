@@ -1,7 +1,7 @@
 #include "Options.h"
 
 #include "ComicState.h"
-#include "DesktopComicUtilities.h"
+#include "ComicStateFile.h"
 #include "KeyBindingsPage.h"
 #include "KeyMap.h"
 #include "TextUpdateBrowser.h"
@@ -64,7 +64,7 @@ void Options::accept() {
     state.SetTwoPageAutodetectWidePage(ui.checkBoxAutodetectWide->isChecked());
     state.SetThumbnailSize(ui.spinBoxThumbnailSize->value());
     state.SetPageOrder(static_cast<Velloran::PageOrder>(ui.comboBoxPageOrder->currentIndex()));
-    DesktopComicUtilities::StoreState();
+    ComicStateFile::Store();
     KeyMap::StoreBindings(_keysPage->Bindings());
     TextUpdateBrowser::SetCheckAtStartUp(_versionCheck->isChecked());
     QDialog::accept();

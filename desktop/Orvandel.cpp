@@ -11,8 +11,10 @@
 #include "ComicPasswords.h"
 #include "ComicUtilities.h"
 #include "ComicViewWidget.h"
-#include "DesktopComicUtilities.h"
+#include "ProgramVersion.h"
+#include "DesktopSettings.h"
 #include "EncryptedComicException.h"
+#include "FileFormatMinizipException.h"
 #include "KeyMap.h"
 #include "LibraryViewContent.h"
 #include "Options.h"
@@ -28,7 +30,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QSettings>
 #include <QTabBar>
 
 #include <memory>
@@ -38,15 +39,7 @@ Orvandel* Orvandel::_instance = nullptr;
 
 namespace {
 
-QString Text(const char* text) { return QString::fromUtf8(text); }
-QString Text(const std::string& text) { return QString::fromUtf8(text.c_str()); }
-[[maybe_unused]] QString Text(const QString& text) { return text; }
 
-const char* const openDirectoryKey = "Desktop/OpenDirectory";
-const char* const stateKey = "MainWindow/State";
-const char* const geometryKey = "MainWindow/Geometry";
-const char* const menuFullKey = "MainWindow/MenuFull";
-const char* const tabsKey = "MainWindow/Tabs";
 const char* const homeIcon = ":/Orvandel/Resources/Home.png";
 
 // Lists a comic once before its tab opens: asks for its password where it needs
@@ -56,8 +49,7 @@ bool ProbeComic(QWidget* parent, const std::string& path, Velloran::ComicInfo& i
     using Velloran::ComicFile;
     try {
         const bool unlocked = ComicPasswordPrompt::Unlock(parent, path, [&] {
-            std::unique_ptr<ComicFile> comic(ComicFile::CreateComicFile(path.c_str()));
-            comic->Initialize();
+            const std::unique_ptr<ComicFile> comic = ComicFile::OpenComicFile(path.c_str());
             // Entries, not headers, may be what is locked: one page read tells.
             Velloran::VByteArray bytes;
             if (comic->NumberOfPages() > 0) {
@@ -65,8 +57,9 @@ bool ProbeComic(QWidget* parent, const std::string& path, Velloran::ComicInfo& i
                     comic->GetTitleImage(bytes);
                 } catch (const Velloran::EncryptedComicException&) {
                     throw;
-                } catch (...) {
+                } catch (const Velloran::VException&) {
                     // A damaged page is the page view's to show.
+                } catch (const Velloran::FileFormatMinizipException&) {
                 }
             }
             try {
@@ -75,8 +68,12 @@ bool ProbeComic(QWidget* parent, const std::string& path, Velloran::ComicInfo& i
                     qWarning() << "Ignoring the malformed ComicInfo.xml of" << QString::fromUtf8(path.c_str());
             } catch (const Velloran::EncryptedComicException&) {
                 throw;
-            } catch (...) {
-                qWarning() << "Ignoring the unreadable ComicInfo.xml of" << QString::fromUtf8(path.c_str());
+            } catch (const Velloran::VException& unreadable) {
+                qWarning() << "Ignoring the unreadable ComicInfo.xml of" << QString::fromUtf8(path.c_str()) << ":"
+                           << unreadable.what();
+            } catch (const Velloran::FileFormatMinizipException& unreadable) {
+                qWarning() << "Ignoring the unreadable ComicInfo.xml of" << QString::fromUtf8(path.c_str()) << ":"
+                           << unreadable.what();
             }
         });
         if (!unlocked)
@@ -84,9 +81,9 @@ bool ProbeComic(QWidget* parent, const std::string& path, Velloran::ComicInfo& i
         return unlocked;
     } catch (const std::exception& e) {
         failure = QCoreApplication::translate("Orvandel", e.what());
-    } catch (...) {
+    } catch (const Velloran::FileFormatMinizipException& e) {
         // The ZIP reader's own exception is not a std::exception.
-        failure = QCoreApplication::translate("Orvandel", "The file could not be read.");
+        failure = QCoreApplication::translate("Orvandel", e.what());
     }
     return false;
 }
@@ -96,15 +93,10 @@ const QSize collapsedIconSize(16, 16);
 
 } // namespace
 
-// Each access builds its own short-lived store, so values are flushed when it goes.
-#define TESSARINE_SETTINGS(name)                                                                    \
-    QSettings name(QSettings::UserScope, Text(DesktopComicUtilities::CompanyName),                 \
-                   Text(DesktopComicUtilities::ApplicationName))
-
 Orvandel::Orvandel(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, flags) {
     _instance = this;
     _ui.setupUi(this);
-    setWindowTitle(windowTitle().replace("{VERSION}", Text(DesktopComicUtilities::VersionString)));
+    setWindowTitle(windowTitle().replace("{VERSION}", QString::fromUtf8(ProgramVersion::VersionString)));
     _plainTitle = windowTitle();
     _keyMap = new KeyMap(this);
     CreateStatusBar();
@@ -155,11 +147,16 @@ void Orvandel::InitializeButtons() {
 
 void Orvandel::CreateLibraryView() {
     LibraryViewContent* content = new LibraryViewContent(nullptr);
-    _libraryDock = new ComicDockWidget(content, tr("Libraries"), this);
+    // Layouts saved so far name the dock by its English title.
+    _libraryDock = new ComicDockWidget(content, tr("Libraries"), QStringLiteral("Libraries"), this);
     connect(content, &LibraryViewContent::NumberOfComicsChanged, this, &Orvandel::NumberOfComicsChanged);
     // While the libraries are walked the label counts what was found so far.
     const auto scanning = [this](long count) { _libraryLabel->setText(tr("Scanning Comics: %L1 comics\u2026").arg(count)); };
     connect(content, &LibraryViewContent::ScanProgress, this, scanning);
+    connect(content, &LibraryViewContent::ComicChosen, this, [this](const QString& path) {
+        ComicLaunchEvent launch(path.toUtf8().constData());
+        QCoreApplication::sendEvent(this, &launch);
+    });
     if (content->IsScanning())
         scanning(content->NumberOfComicsInLibrary());
     else
@@ -173,7 +170,7 @@ void Orvandel::CreateHomeView() {
     QFile page(":/Orvandel/HomePage.htm");
     if (page.open(QIODevice::ReadOnly)) {
         _homePage = QString::fromUtf8(page.readAll());
-        _homePage.replace("{VERSION}", Text(DesktopComicUtilities::VersionString));
+        _homePage.replace("{VERSION}", QString::fromUtf8(ProgramVersion::VersionString));
     }
     ShowKeyHelp();
     ApplyVersionCheckOption();
@@ -244,14 +241,14 @@ void Orvandel::MakeConnections() {
 }
 
 void Orvandel::RestoreLayout() {
-    TESSARINE_SETTINGS(settings);
-    if (settings.contains(stateKey))
-        restoreState(settings.value(stateKey).toByteArray(), 0);
-    if (settings.contains(geometryKey))
-        restoreGeometry(settings.value(geometryKey).toByteArray());
-    if (!settings.value(menuFullKey, true).toBool())
+    const DesktopSettings settings;
+    if (const auto state = settings.WindowState())
+        restoreState(*state, 0);
+    if (const auto geometry = settings.WindowGeometry())
+        restoreGeometry(*geometry);
+    if (!settings.MenuFull())
         _ui.action_Collapse->trigger();
-    if (!settings.value(tabsKey, true).toBool())
+    if (!settings.TabsShown())
         _ui.action_Labels->trigger();
 }
 
@@ -270,7 +267,7 @@ void Orvandel::AddComicView(std::string path) {
         ShowOpenError(tr("The specified file is not a recognized comic file."));
         return;
     }
-    const QString comicPath = Text(path);
+    const QString comicPath = QString::fromStdString(path);
     try {
         Velloran::ComicOpenCheck::Check(path);
     } catch (const Velloran::VException& e) {
@@ -283,7 +280,7 @@ void Orvandel::AddComicView(std::string path) {
     int index = -1;
     for (int i = 0; i < _ui.tabWidget->count() && index < 0; ++i) {
         ComicViewWidget* comic = qobject_cast<ComicViewWidget*>(_ui.tabWidget->widget(i));
-        if (comic && Text(comic->Path()).compare(comicPath, Qt::CaseInsensitive) == 0)
+        if (comic && QString::fromStdString(comic->Path()).compare(comicPath, Qt::CaseInsensitive) == 0)
             index = i;
     }
     if (index < 0) {
@@ -307,7 +304,7 @@ void Orvandel::AddComicView(std::string path) {
         }
         const std::string name = QFileInfo(comicPath).completeBaseName().toUtf8().toStdString();
         const std::string described = info.DisplayName();
-        const QString title = Text(described.empty() ? Velloran::ComicUtilities::GetPrettyComicName(name) : described);
+        const QString title = QString::fromStdString(described.empty() ? Velloran::ComicUtilities::GetPrettyComicName(name) : described);
         index = _ui.tabWidget->addTab(comic, icon, title);
         _ui.tabWidget->setTabToolTip(index, described.empty() ? QString() : title);
     }
@@ -351,11 +348,11 @@ void Orvandel::paintEvent(QPaintEvent* event) { QMainWindow::paintEvent(event); 
 
 void Orvandel::closeEvent(QCloseEvent* event) {
     {
-        TESSARINE_SETTINGS(settings);
-        settings.setValue(stateKey, saveState(0));
-        settings.setValue(geometryKey, saveGeometry());
-        settings.setValue(menuFullKey, _ui.action_Collapse->isVisible());
-        settings.setValue(tabsKey, _ui.action_Labels->isChecked());
+        DesktopSettings settings;
+        settings.SetWindowState(saveState(0));
+        settings.SetWindowGeometry(saveGeometry());
+        settings.SetMenuFull(_ui.action_Collapse->isVisible());
+        settings.SetTabsShown(_ui.action_Labels->isChecked());
     }
     QMainWindow::closeEvent(event);
 }
@@ -375,11 +372,7 @@ void Orvandel::ViewLibrariesToggled(bool checked) { _libraryDock->setVisible(che
 void Orvandel::ViewTabsToggled(bool checked) { _ui.tabWidget->SetTabsVisibility(checked); }
 
 void Orvandel::OpenTriggered() {
-    QString directory;
-    {
-        TESSARINE_SETTINGS(settings);
-        directory = settings.value(openDirectoryKey).toString();
-    }
+    const QString directory = DesktopSettings().OpenDirectory();
     UserDialogs::FileRequest request;
     request.parent = this;
     request.caption = tr("Open Comic");
@@ -390,8 +383,7 @@ void Orvandel::OpenTriggered() {
         return;
     ComicLaunchEvent launch(file.toUtf8().constData());
     QCoreApplication::sendEvent(this, &launch);
-    TESSARINE_SETTINGS(settings);
-    settings.setValue(openDirectoryKey, QFileInfo(file).absolutePath());
+    DesktopSettings().SetOpenDirectory(QFileInfo(file).absolutePath());
 }
 
 void Orvandel::CloseTriggered() { close(); }
@@ -486,7 +478,7 @@ void Orvandel::SetComicInformation() {
         action->setEnabled(pages > 0);
     _ui.action_PageBack->setEnabled(page > 0);
     _ui.action_PageFoward->setEnabled(page < pages - 1);
-    _fileLabel->setText(tr("File: %1").arg(Text(comic->Path())));
+    _fileLabel->setText(tr("File: %1").arg(QString::fromStdString(comic->Path())));
     // A comic that could not be read has no page to count.
     if (pages > 0) {
         const QString second = secondVisible ? QString("/%1").arg(page + 2) : QString();
@@ -498,7 +490,7 @@ void Orvandel::SetComicInformation() {
     }
     setWindowTitle(QStringLiteral("%1 \u2013 %2")
                        .arg(_ui.tabWidget->tabText(_ui.tabWidget->currentIndex()),
-                            Text(DesktopComicUtilities::ApplicationName)));
+                            QString::fromUtf8(DesktopSettings::ApplicationName)));
 }
 
 void Orvandel::PageFitAllTriggered() {

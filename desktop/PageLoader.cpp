@@ -1,6 +1,7 @@
 #include "PageLoader.h"
 
 #include "ComicFile.h"
+#include "FileFormatMinizipException.h"
 #include "VByteArray.h"
 
 #include <QBuffer>
@@ -100,13 +101,16 @@ void PageLoader::Open(const std::string& path) {
             std::vector<std::string> names;
             try {
                 std::lock_guard<std::mutex> lock(shared->archiveLock);
-                shared->comic.reset(Velloran::ComicFile::CreateComicFile(path.c_str()));
-                shared->comic->Initialize();
+                shared->comic.reset(Velloran::ComicFile::OpenComicFile(path.c_str()).release());
                 names = shared->comic->ImageList();
                 shared->path = shared->comic->FilePath();
                 shared->names = names;
                 success = true;
-            } catch (...) {
+            } catch (const std::exception&) {
+                // The view shows the comic as unreadable.
+                std::lock_guard<std::mutex> lock(shared->archiveLock);
+                shared->comic.reset();
+            } catch (const Velloran::FileFormatMinizipException&) {
                 std::lock_guard<std::mutex> lock(shared->archiveLock);
                 shared->comic.reset();
             }
@@ -259,7 +263,9 @@ void PageLoader::Start(int page, const QSize& box, Kind kind, int priority) {
                         shared->comic->GetFile(shared->names.at(static_cast<std::size_t>(page)).c_str(), raw);
                         bytes = QByteArray(reinterpret_cast<const char*>(raw.ConstData()), static_cast<qsizetype>(raw.Size()));
                     }
-                } catch (...) {
+                } catch (const std::exception&) {
+                    result.failure = LoadedPage::Failure::Unreadable;
+                } catch (const Velloran::FileFormatMinizipException&) {
                     result.failure = LoadedPage::Failure::Unreadable;
                 }
             }

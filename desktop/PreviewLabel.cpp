@@ -74,6 +74,8 @@ void PreviewLabel::ImageReader(ComicImageReader* reader, bool success, QImage* m
                            << "Starting reader [Thread] for " << QString::fromStdString(_queue.front().path);
         StartReader(_queue.front());
     } catch (...) {
+        // Called from the event loop, which an exception must not cross.
+        qCWarning(previewLog) << "The preview reader failed to start";
         _reading = false;
     }
 }

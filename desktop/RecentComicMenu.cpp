@@ -1,23 +1,19 @@
 #include "RecentComicMenu.h"
 
-#include "DesktopComicUtilities.h"
+#include "DesktopSettings.h"
 #include "UserDialogs.h"
 
 #include <QAction>
 #include <QFileInfo>
-#include <QSettings>
 #include <QSignalMapper>
 
 namespace {
-const char* const recentComicsKey = "RecentComics";
 const char* const entryIcon = ":/Orvandel/Resources/Check.png";
 } // namespace
 
 RecentComicMenu::RecentComicMenu(QWidget* parent) : QMenu(parent), _mapper(new QSignalMapper(this)) {
     connect(_mapper, &QSignalMapper::mappedString, this, &RecentComicMenu::Triggered);
-    QSettings settings(QSettings::UserScope, DesktopComicUtilities::CompanyName,
-                       DesktopComicUtilities::ApplicationName);
-    _recentComics = settings.value(recentComicsKey).toStringList();
+    _recentComics = DesktopSettings().RecentComics();
     BuildRecentMenu();
 }
 
@@ -74,7 +70,5 @@ void RecentComicMenu::BuildRecentMenu() {
 }
 
 void RecentComicMenu::StoreRecentComics() const {
-    QSettings settings(QSettings::UserScope, DesktopComicUtilities::CompanyName,
-                       DesktopComicUtilities::ApplicationName);
-    settings.setValue(recentComicsKey, _recentComics);
+    DesktopSettings().SetRecentComics(_recentComics);
 }

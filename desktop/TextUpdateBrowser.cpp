@@ -1,19 +1,16 @@
 #include "TextUpdateBrowser.h"
 
-#include "DesktopComicUtilities.h"
+#include "DesktopLogging.h"
+#include "DesktopSettings.h"
+#include "ProgramVersion.h"
 
 #include <QFile>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSettings>
 
 #include <memory>
 
 namespace {
-const char* const DefaultHost = "version.tessarine.example";
-const int DefaultPort = 80;
-const char* const atStartUpKey = "VersionCheck/AtStartUp";
-const char* const DefaultWebSite = "https://www.tessarine.example/";
 // A server that accepts the connection and then says nothing must not leave the
 // panel on "Checking..." for good.
 const int TransferTimeoutMilliseconds = 60000;
@@ -49,26 +46,15 @@ TextUpdateBrowser::TextUpdateBrowser(QWidget* parent)
 }
 
 QUrl TextUpdateBrowser::VersionCheckServer() {
-    const std::unique_ptr<QSettings> settings = DesktopComicUtilities::CreateSettings();
-    QString host = settings->value("VersionCheck/Host").toString().trimmed();
-    if (host.isEmpty())
-        host = QString::fromLatin1(DefaultHost);
-    bool isNumber = false;
-    int port = settings->value("VersionCheck/Port").toInt(&isNumber);
-    if (!isNumber || port < 1 || port > 65535)
-        port = DefaultPort;
-
+    const DesktopSettings settings;
     QUrl server;
     server.setScheme("http");
-    server.setHost(host);
-    server.setPort(port);
+    server.setHost(settings.VersionCheckHost());
+    server.setPort(settings.VersionCheckPort());
     return server;
 }
 
-QString TextUpdateBrowser::WebSiteAddress() {
-    const QString address = DesktopComicUtilities::CreateSettings()->value("VersionCheck/WebSite").toString().trimmed();
-    return address.isEmpty() ? QString::fromLatin1(DefaultWebSite) : address;
-}
+QString TextUpdateBrowser::WebSiteAddress() { return DesktopSettings().WebSite(); }
 
 void TextUpdateBrowser::Initialize() {
     setHtml(tr("<html><body><center>Checking for latest version...</center></body></html>"));
@@ -76,7 +62,7 @@ void TextUpdateBrowser::Initialize() {
         QUrl url = VersionCheckServer();
         url.setPath("/appaccess/version.php");
         url.setQuery(QString("OSI=%1&OS=%2&Ver=%3&Elapsed=%4")
-                         .arg("2", "-1", QString(DesktopComicUtilities::VersionString), QString::number(_checkCount)),
+                         .arg("2", "-1", QString(ProgramVersion::VersionString), QString::number(_checkCount)),
                      QUrl::TolerantMode);
 
         QNetworkRequest request(url);
@@ -88,7 +74,8 @@ void TextUpdateBrowser::Initialize() {
         reply->setReadBufferSize(MaxReplyBytes);
         connect(reply, &QNetworkReply::readyRead, this, [this, reply] { ReplyDataArrived(reply); });
         connect(reply, &QNetworkReply::finished, this, [this, reply] { WebRequestFinished(reply); });
-    } catch (...) {
+    } catch (const std::exception& failure) {
+        qCWarning(versionLog) << "The version check could not start:" << failure.what();
         DisplayResult(false, 0, std::string());
     }
     ++_checkCount;
@@ -110,10 +97,10 @@ void TextUpdateBrowser::SetChecking(bool on) {
 }
 
 bool TextUpdateBrowser::CheckAtStartUp() {
-    return DesktopComicUtilities::CreateSettings()->value(atStartUpKey, true).toBool();
+    return DesktopSettings().CheckVersionAtStartUp();
 }
 
-void TextUpdateBrowser::SetCheckAtStartUp(bool on) { DesktopComicUtilities::CreateSettings()->setValue(atStartUpKey, on); }
+void TextUpdateBrowser::SetCheckAtStartUp(bool on) { DesktopSettings().SetCheckVersionAtStartUp(on); }
 
 void TextUpdateBrowser::TimerTimeout() { Initialize(); }
 
@@ -158,7 +145,7 @@ void TextUpdateBrowser::DisplayResult(bool success, int version, std::string tex
     QString html;
     if (!success) {
         html = FailureText();
-    } else if (version <= DesktopComicUtilities::VersionNumber) {
+    } else if (version <= ProgramVersion::VersionNumber) {
         QFile page(":/Orvandel/CurrentVersion.htm");
         if (page.open(QIODevice::ReadOnly))
             html = QString::fromUtf8(page.readAll());

@@ -1,5 +1,5 @@
 #include "ComicLaunchEvent.h"
-#include "DesktopComicUtilities.h"
+#include "ComicStateFile.h"
 #include "Orvandel.h"
 #include "SingleInstance.h"
 
@@ -51,7 +51,7 @@ int main(int argc, char* argv[]) {
     splash->show();
     QApplication::processEvents();
 
-    DesktopComicUtilities::LoadState();
+    ComicStateFile::Load();
 
     auto window = std::make_unique<Orvandel>(nullptr, Qt::WindowFlags());
     window->show();

@@ -144,7 +144,18 @@ void CbrComicFile::ReadEntry(std::size_t index, const std::string& name, VByteAr
 
 void CbrComicFile::ReadLocked(std::size_t index, VByteArray& out) const {
     const std::size_t target = _headerOf[index];
-    try {
+    // A read that fails may leave the handle inside an entry: start afresh next time.
+    struct RestartUnlessDone {
+        const CbrComicFile& file;
+        bool done = false;
+        ~RestartUnlessDone() {
+            if (!done) {
+                file._reader.reset();
+                file._nextHeader = 0;
+            }
+        }
+    } restart{*this};
+    {
         if (!_reader || _nextHeader > target) {
             _reader.reset();
             _nextHeader = 0;
@@ -175,12 +186,8 @@ void CbrComicFile::ReadLocked(std::size_t index, VByteArray& out) const {
         }
         ++_nextHeader;
         UnpackCurrent(*header, out);
-    } catch (...) {
-        // The handle may stand inside an entry: start afresh next time.
-        _reader.reset();
-        _nextHeader = 0;
-        throw;
     }
+    restart.done = true;
 }
 
 void CbrComicFile::RefuseUnusableEncryption() const {

@@ -11,6 +11,7 @@
 #include "FileException.h"
 #include "FileFormatException.h"
 #include "NaturalOrder.h"
+#include "VUtilities.h"
 
 #include <algorithm>
 #include <deque>
@@ -21,14 +22,6 @@
 namespace Velloran {
 
 namespace {
-
-std::string Lowered(const std::string& text) {
-    std::string lowered(text);
-    const std::locale locale;
-    for (char& c : lowered)
-        c = std::tolower(c, locale);
-    return lowered;
-}
 
 std::string Trimmed(const std::string& text) {
     const std::locale locale;
@@ -58,7 +51,7 @@ ComicFile::ComicFile(const std::string& path) : _path(path) {}
 ComicFile::~ComicFile() = default;
 
 int ComicFile::ClassifyFileExtension(const char* extension) {
-    const std::string lowered = Lowered(extension ? extension : "");
+    const std::string lowered = VUtilities::Lowered(extension ? extension : "");
     if (lowered == "cbz" || lowered == "zip")
         return ComicFileTypeZip;
     if (lowered == "cbr" || lowered == "rar")
@@ -140,6 +133,12 @@ ComicFile* ComicFile::CreateComicFile(const char* path) {
 
 void ComicFile::DisposeComicFile(ComicFile* file) { delete file; }
 
+std::unique_ptr<ComicFile> ComicFile::OpenComicFile(const char* path) {
+    std::unique_ptr<ComicFile> comic(CreateComicFile(path));
+    comic->Initialize();
+    return comic;
+}
+
 void ComicFile::Initialize() { Initialize(ComicState::State().PageOrder()); }
 
 void ComicFile::Initialize(PageOrder order) {
@@ -164,7 +163,7 @@ void ComicFile::Initialize(PageOrder order) {
             images.push_back(entry);
             positions[entry].push_back(index);
         } else if (!listed[index].folder && !IsJunkEntry(entry) &&
-                   Lowered(entry).find("comicinfo.xml") != std::string::npos)
+                   VUtilities::Lowered(entry).find("comicinfo.xml") != std::string::npos)
             information = entry;
         else
             others.push_back(entry);
@@ -214,7 +213,7 @@ bool ComicFile::IsJunkEntry(const std::string& name) {
         if (isFolder && part == "__MACOSX")
             return true;
         if (!isFolder) {
-            const std::string lowered = Lowered(part);
+            const std::string lowered = VUtilities::Lowered(part);
             return part.compare(0, 2, "._") == 0 || lowered == ".ds_store" || lowered == "thumbs.db" ||
                    lowered == "desktop.ini";
         }

@@ -4,6 +4,7 @@
 #include "VByteArray.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,9 @@ public:
     // (ComicPasswords) is handed on. Throws ArgumentException for a null or empty
     // path, FileFormatException for an extension of no comic kind.
     static ComicFile* CreateComicFile(const char* path);
+    // A comic ready to read: made by CreateComicFile and listed in the options' page
+    // order. Throws what either step throws; nothing is left over when it does.
+    static std::unique_ptr<ComicFile> OpenComicFile(const char* path);
     static void RegisterMaker(int kind, Maker maker);
     static void DisposeComicFile(ComicFile* file);
 

@@ -9,7 +9,6 @@
 #include <climits>
 #include <cstring>
 #include <fstream>
-#include <locale>
 
 namespace Velloran {
 
@@ -80,11 +79,7 @@ std::string ComicUtilities::GetFileExtension(const char* path) {
     const char* dot = std::strrchr(path, '.');
     if (!dot || dot[1] == '\0')
         return std::string();
-    std::string extension(dot + 1);
-    const std::locale locale;
-    for (char& c : extension)
-        c = std::tolower(c, locale);
-    return extension;
+    return VUtilities::Lowered(dot + 1);
 }
 
 std::vector<std::string> ComicUtilities::SupportedImageExtensions() {

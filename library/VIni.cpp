@@ -214,17 +214,26 @@ void VIni::Save(const char* path) const {
     const int descriptor = CreateTemporaryBeside(target, &temporaryPath);
     if (descriptor < 0)
         throw IOException(WriteFailure);
-    try {
+    {
+        // A write that fails leaves no stray temporary file behind.
+        struct DiscardUnlessKept {
+            int descriptor;
+            const std::string& path;
+            bool kept = false;
+            ~DiscardUnlessKept() {
+                if (!kept) {
+                    ::close(descriptor);
+                    ::unlink(path.c_str());
+                }
+            }
+        } temporary{descriptor, temporaryPath};
         struct stat existing;
         if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
             ::fchmod(descriptor, existing.st_mode & 07777);
         WriteAll(descriptor, content);
         if (::fsync(descriptor) != 0)
             throw IOException(WriteFailure);
-    } catch (...) {
-        ::close(descriptor);
-        ::unlink(temporaryPath.c_str());
-        throw;
+        temporary.kept = true;
     }
     if (::close(descriptor) != 0 || ::rename(temporaryPath.c_str(), target.c_str()) != 0) {
         ::unlink(temporaryPath.c_str());

@@ -1,11 +1,13 @@
 #include "VUtilities.h"
 
 #include <cctype>
+#include <locale>
 
 namespace Velloran {
 
 namespace {
-std::string Lowered(const std::string& text) {
+// The C library's lowering, which the comparison is defined by.
+std::string CLowered(const std::string& text) {
     std::string lowered(text);
     for (char& c : lowered)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -20,15 +22,24 @@ void OpenStream(Stream& stream, const std::string& path, std::ios_base::openmode
             stream.clear();
         else
             stream.setstate(std::ios_base::failbit);
-    } catch (...) {
+    } catch (const std::ios_base::failure&) {
+        // Streams set to throw report an unopenable file like any other.
         stream.setstate(std::ios_base::failbit);
     }
 }
 } // namespace
 
+std::string VUtilities::Lowered(const std::string& text) {
+    std::string lowered(text);
+    const std::locale locale;
+    for (char& c : lowered)
+        c = std::tolower(c, locale);
+    return lowered;
+}
+
 int VUtilities::CaseInsensitiveCompare(const std::string& first, const std::string& second) {
-    const std::string a = Lowered(first);
-    const std::string b = Lowered(second);
+    const std::string a = CLowered(first);
+    const std::string b = CLowered(second);
     const size_t common = a.size() < b.size() ? a.size() : b.size();
     for (size_t i = 0; i < common; ++i) {
         const unsigned char x = static_cast<unsigned char>(a[i]);

@@ -9,6 +9,10 @@ class VUtilities {
 public:
     VUtilities() = delete;
 
+    // Each character lowered with the global locale's lowering (plain ASCII lowering in
+    // the default locale): how extensions and entry names are matched.
+    static std::string Lowered(const std::string& text);
+
     // Lowers both strings byte by byte, then compares like std::string::compare.
     static int CaseInsensitiveCompare(const std::string& first, const std::string& second);
 

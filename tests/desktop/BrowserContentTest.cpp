@@ -7,6 +7,7 @@
 #include "EventLoopWait.h"
 #include "TempDir.h"
 #include "TestImages.h"
+#include "WidgetClick.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -22,19 +23,11 @@
 using TestSupport::ColorPage;
 using TestSupport::ProcessEventsUntil;
 
+using TestSupport::Click;
+
 namespace {
 
 const char* const Border = "DescribedPreviewLabel { border: 3px solid green; }";
-
-void Click(QWidget* widget) {
-    const QPoint at(3, 3);
-    QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(widget, &release);
-}
 
 QColor CentreColor(const QLabel* label) {
     const QImage image = label->pixmap().toImage();

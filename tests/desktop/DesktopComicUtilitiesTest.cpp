@@ -80,22 +80,6 @@ TEST(DesktopComicUtilities, SettingsFolderIsUnderTheUserDataFolderAndIsCreated) 
     EXPECT_EQ(DesktopComicUtilities::FileConfigurationPath(), expected);
 }
 
-TEST(DesktopComicUtilities, SettingsStoreUsesTheProgramsNamesInUserScope) {
-    {
-        const std::unique_ptr<QSettings> settings = DesktopComicUtilities::CreateSettings();
-        EXPECT_EQ(settings->organizationName(), "Velloran");
-        EXPECT_EQ(settings->applicationName(), "Tessarine");
-        EXPECT_EQ(settings->scope(), QSettings::UserScope);
-        EXPECT_EQ(settings->format(), QSettings::NativeFormat);
-        settings->setValue("RecentComics", QStringList{"/a.cbz"});
-    }
-    EXPECT_EQ(QSettings(QSettings::NativeFormat, QSettings::UserScope, "Velloran", "Tessarine")
-                  .value("RecentComics")
-                  .toStringList(),
-              QStringList{"/a.cbz"});
-    EXPECT_TRUE(QFile::exists(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Velloran/Tessarine.conf"));
-}
-
 TEST_F(Persistence, WithoutAFileLoadKeepsDefaultsAndStoreCreatesIt) {
     DialogScript dialogs;
     ComicState::State().SetThumbnailSize(300);

@@ -2,6 +2,7 @@
 // README's key table says what the program does.
 #include "DesktopComicUtilities.h"
 #include "KeyMap.h"
+#include "SettingsStore.h"
 
 #include <QFile>
 #include <QKeyEvent>
@@ -15,7 +16,7 @@ namespace {
 
 class KeyMapTest : public ::testing::Test {
 protected:
-    void TearDown() override { DesktopComicUtilities::CreateSettings()->remove("Keys"); }
+    void TearDown() override { TestSupport::SettingsStore()->remove("Keys"); }
 };
 
 TEST_F(KeyMapTest, NoDefaultKeyServesTwoCommandsAndEveryCommandHasItsOwnAction) {
@@ -40,7 +41,7 @@ TEST_F(KeyMapTest, RebindingsSurviveAndOnlyDifferencesAreStored) {
     KeyMap::StoreBindings(bindings);
 
     {
-        const auto settings = DesktopComicUtilities::CreateSettings();
+        const auto settings = TestSupport::SettingsStore();
         settings->beginGroup("Keys");
         EXPECT_EQ(settings->childKeys(), QStringList({"GoToPage", "Home"}));
     }
@@ -64,13 +65,13 @@ TEST_F(KeyMapTest, RebindingsSurviveAndOnlyDifferencesAreStored) {
 
     // Back to the defaults: nothing of the user's is left behind.
     KeyMap::StoreBindings(KeyMap::DefaultBindings());
-    const auto settings = DesktopComicUtilities::CreateSettings();
+    const auto settings = TestSupport::SettingsStore();
     settings->beginGroup("Keys");
     EXPECT_TRUE(settings->childKeys().isEmpty());
 }
 
 TEST_F(KeyMapTest, UnreadableStoredKeysAreLeftOut) {
-    DesktopComicUtilities::CreateSettings()->setValue("Keys/LastPage", QStringList({"", "End", "End", "Ctrl+L"}));
+    TestSupport::SettingsStore()->setValue("Keys/LastPage", QStringList({"", "End", "End", "Ctrl+L"}));
     EXPECT_EQ(KeyMap::LoadBindings()["LastPage"], QList<QKeySequence>({QKeySequence(Qt::Key_End), QKeySequence("Ctrl+L")}));
 }
 

@@ -5,12 +5,14 @@
 #include "ComicUtilities.h"
 #include "ThumbnailCache.h"
 #include "TreeComicItem.h"
+#include "DesktopSettings.h"
 #include "DesktopComicUtilities.h"
 #include "DialogScript.h"
 #include "LibraryScanner.h"
 #include "Orvandel.h"
 #include "TempDir.h"
 #include "TestImages.h"
+#include "SettingsStore.h"
 
 #include <QApplication>
 #include <QDir>
@@ -130,7 +132,7 @@ protected:
         auto& state = Velloran::ComicState::State();
         for (const auto& entry : state.LibraryDirectories())
             state.RemoveLibraryDirectory(entry.first.c_str());
-        DesktopComicUtilities::CreateSettings()->clear();
+        TestSupport::SettingsStore()->clear();
         QFile::remove(DesktopComicUtilities::FileConfigurationPath() + "Tessarine.ini");
         _root = fs::path(_temp.Path());
         _comics = _root / "Comics";
@@ -258,7 +260,7 @@ TEST_F(LibraryViewContentTest, AddingAppendsTheLibraryStoresItAndAnnouncesTheNew
     const QString stored = SettingsFileText();
     EXPECT_TRUE(stored.contains("Name0=Alpha\n")) << stored.toStdString();
     EXPECT_TRUE(stored.contains("Path0=" + QString::fromStdString(extra.string()) + "\n")) << stored.toStdString();
-    EXPECT_EQ(QString::fromStdString(extra.string()), DesktopComicUtilities::CreateSettings()->value("InitialLibraryDirectory"));
+    EXPECT_EQ(QString::fromStdString(extra.string()), TestSupport::SettingsStore()->value("InitialLibraryDirectory"));
 
     Action("action_RefreshLibraries")->trigger();
     EXPECT_EQ("Alpha", Tree()->topLevelItem(0)->text(0).toStdString());
@@ -339,7 +341,7 @@ TEST_F(LibraryViewContentTest, CancellingTheNamePromptKeepsOnlyTheChosenFolder) 
     EXPECT_TRUE(Velloran::ComicState::State().LibraryDirectories().empty());
     EXPECT_EQ(0, Tree()->topLevelItemCount());
     EXPECT_EQ(0, counts.size());
-    EXPECT_EQ(QString::fromStdString(_comics.string()), DesktopComicUtilities::CreateSettings()->value("InitialLibraryDirectory"));
+    EXPECT_EQ(QString::fromStdString(_comics.string()), TestSupport::SettingsStore()->value("InitialLibraryDirectory"));
 }
 
 TEST_F(LibraryViewContentTest, RemovingFromADeepComicRemovesItsLibraryOnlyOnYes) {
@@ -505,7 +507,7 @@ TEST_F(LibraryViewContentTest, ExportListsEveryComicEvenWhileTheFilterHidesThem)
               names)
         << lines.join('|').toStdString();
     EXPECT_EQ(QString::fromStdString(exported.parent_path().string()),
-              DesktopComicUtilities::CreateSettings()->value("InitialExportLibraryDirectory"));
+              TestSupport::SettingsStore()->value("InitialExportLibraryDirectory"));
 
     // The next export starts where the last one went.
     DialogScript again;
@@ -811,17 +813,19 @@ TEST_F(LibraryViewContentTest, ComicsShowWhetherTheyAreUnreadInProgressOrFinishe
     fs::create_directories(folder);
     const std::vector<TestSupport::ColorPage> pages = {
         {"01.png", 20, 30, Qt::red}, {"02.png", 20, 30, Qt::red}, {"03.png", 20, 30, Qt::red}, {"04.png", 20, 30, Qt::red}};
-    for (const char* name : {"Fresh", "Halfway", "Done"})
+    for (const char* name : {"Fresh", "Halfway", "Done", "Lately"})
         TestSupport::WriteColorComic((folder / (std::string(name) + ".cbz")).string(), pages);
     const auto comicPath = [&](const char* name) { return (folder / (std::string(name) + ".cbz")).string(); };
     // Pages the page view remembers now, and one only an older version stored under
     // its folded key; where both exist the newer one counts.
     const auto rememberUnderOldKey = [&](const char* name, int page) {
-        DesktopComicUtilities::CreateSettings()->setValue(ComicMemory(comicPath(name)).LegacyKey(), page);
+        TestSupport::SettingsStore()->setValue(ComicMemory(comicPath(name)).LegacyKey(), page);
     };
     rememberUnderOldKey("Halfway", 3);
     ComicMemory(comicPath("Halfway")).WritePage(1);
     rememberUnderOldKey("Done", 3);
+    // Read in this version: the page sits under the per-comic key only.
+    DesktopSettings().SetComicPage(QString::fromStdString(comicPath("Lately")), 2);
     Register("Shelf", folder);
 
     // The page counts come from the cover pass in the background.
@@ -830,6 +834,8 @@ TEST_F(LibraryViewContentTest, ComicsShowWhetherTheyAreUnreadInProgressOrFinishe
     ASSERT_TRUE(WaitUntil([&] { return FindItem(Tree(), "Halfway")->toolTip(0) == "Halfway\npage 2 of 4"; }))
         << FindItem(Tree(), "Halfway")->toolTip(0).toStdString();
     EXPECT_TRUE(FindItem(Tree(), "Halfway")->font(0).bold());
+    EXPECT_TRUE(WaitUntil([&] { return FindItem(Tree(), "Lately")->toolTip(0) == "Lately\npage 3 of 4"; }))
+        << FindItem(Tree(), "Lately")->toolTip(0).toStdString();
     EXPECT_EQ(QApplication::palette().brush(QPalette::Disabled, QPalette::Text), FindItem(Tree(), "Done")->foreground(0));
     EXPECT_EQ("Fresh", FindItem(Tree(), "Fresh")->toolTip(0));
     EXPECT_FALSE(FindItem(Tree(), "Fresh")->font(0).bold());

@@ -6,6 +6,7 @@
 #include "Options.h"
 #include "OrvandelTesting.h"
 #include "TextUpdateBrowser.h"
+#include "SettingsStore.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,7 +25,7 @@ namespace {
 class OptionsKeysTest : public ::testing::Test {
 protected:
     void TearDown() override {
-        const auto settings = DesktopComicUtilities::CreateSettings();
+        const auto settings = TestSupport::SettingsStore();
         settings->remove("Keys");
         settings->remove("VersionCheck/AtStartUp");
     }

@@ -5,6 +5,7 @@
 #include "DesktopComicUtilities.h"
 #include "DialogScript.h"
 #include "TempDir.h"
+#include "WidgetClick.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,6 +21,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+using TestSupport::Click;
 
 namespace {
 
@@ -59,15 +62,6 @@ void SetState(const Snapshot& values) {
     state.SetBackgroundColor(values.color.c_str());
     state.SetTwoPageAutodetectWidePage(values.wide);
     state.SetThumbnailSize(values.thumbnail);
-}
-
-void Click(QWidget* widget, QPoint pressAt, QPoint releaseAt) {
-    QMouseEvent press(QEvent::MouseButtonPress, pressAt, widget->mapToGlobal(pressAt), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, releaseAt, widget->mapToGlobal(releaseAt), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &release);
 }
 
 // Counts what the state announces, as open views and page browsers would hear it.

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QTabBar>
 #include <QToolBar>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -344,6 +345,42 @@ TEST_F(OrvandelTest, ToolbarFormAndTabBarSurviveARestart) {
     EXPECT_EQ(toolbar->iconSize(), QSize(46, 20));
     EXPECT_EQ(toolbar->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
     EXPECT_TRUE(Tabs(window)->tabBar()->isVisible());
+}
+
+// Answers every text of the window's interface in another language.
+class GermanWindow : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char*, const char* source, const char*, int) const override {
+        const QString text = QString::fromUtf8(source);
+        return text == "Libraries" ? QStringLiteral("Bibliotheken") : QString();
+    }
+};
+
+TEST_F(OrvandelTest, ALayoutSavedInEnglishRestoresUnderATranslation) {
+    {
+        Orvandel window;
+        window.show();
+        window.addDockWidget(Qt::RightDockWidgetArea, window.findChild<ComicDockWidget*>("Libraries"));
+        window.close();
+    }
+    GermanWindow german;
+    ASSERT_TRUE(QCoreApplication::installTranslator(&german));
+    {
+        Orvandel window;
+        window.show();
+        auto* dock = window.findChild<ComicDockWidget*>();
+        ASSERT_NE(dock, nullptr);
+        EXPECT_EQ(dock->windowTitle(), "Bibliotheken");
+        EXPECT_EQ(window.dockWidgetArea(dock), Qt::RightDockWidgetArea);
+        EXPECT_NE(window.findChild<QToolBar*>("mainToolBar"), nullptr);
+        window.close();
+    }
+    QCoreApplication::removeTranslator(&german);
+    // Saved under the translation, the layout still restores in English.
+    Orvandel window;
+    window.show();
+    EXPECT_EQ(window.dockWidgetArea(window.findChild<ComicDockWidget*>("Libraries")), Qt::RightDockWidgetArea);
 }
 
 TEST_F(OrvandelTest, LibraryPanelSwitchFollowsTheDockAcrossARestart) {

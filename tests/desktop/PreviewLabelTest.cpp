@@ -4,9 +4,9 @@
 #include "EventLoopWait.h"
 #include "TempDir.h"
 #include "TestImages.h"
+#include "WidgetClick.h"
 
 #include <QApplication>
-#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QtGlobal>
@@ -19,44 +19,31 @@
 
 using TestSupport::ProcessEventsUntil;
 
+using TestSupport::Click;
+
 namespace {
 
-// Collects the debug lines written while it lives, with the readers' diagnostics
-// (silent by default) turned on.
-class DebugLines {
+// Centre colours of the pictures the label painted, in order: what the reader saw.
+class PaintedColors : public QObject {
 public:
-    DebugLines() {
-        _lines.clear();
-        _previous = qInstallMessageHandler(&DebugLines::Handle);
-        QLoggingCategory::setFilterRules(QStringLiteral("tessarine.preview.debug=true"));
-    }
-    ~DebugLines() {
-        QLoggingCategory::setFilterRules(QString());
-        qInstallMessageHandler(_previous);
-    }
+    explicit PaintedColors(QLabel* label) : _label(label) { label->installEventFilter(this); }
+    const std::vector<QColor>& Colors() const { return _colors; }
 
-    static const std::vector<QString>& Lines() { return _lines; }
-    // Lines holding text and also, when given, detail.
-    static int Count(const QString& text, const std::string& detail = std::string()) {
-        return static_cast<int>(std::count_if(_lines.begin(), _lines.end(), [&](const QString& line) {
-            return line.contains(text) && line.contains(QString::fromStdString(detail));
-        }));
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !_label->pixmap().isNull()) {
+            const QImage image = _label->pixmap().toImage();
+            const QColor color = image.pixelColor(image.rect().center());
+            if (_colors.empty() || _colors.back() != color)
+                _colors.push_back(color);
+        }
+        return false;
     }
 
 private:
-    static void Handle(QtMsgType, const QMessageLogContext&, const QString& message) { _lines.push_back(message); }
-    static inline std::vector<QString> _lines;
-    QtMessageHandler _previous;
+    QLabel* _label;
+    std::vector<QColor> _colors;
 };
-
-void Click(QWidget* widget, QPoint pressAt, QPoint releaseAt) {
-    QMouseEvent press(QEvent::MouseButtonPress, pressAt, widget->mapToGlobal(pressAt), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, releaseAt, widget->mapToGlobal(releaseAt), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &release);
-}
 
 class PreviewLabelTest : public ::testing::Test {
 protected:
@@ -70,63 +57,51 @@ protected:
         }
     }
 
-    bool WaitForCompletions(int count) {
-        return ProcessEventsUntil([&] { return DebugLines::Count("Read completed for image: ") >= count; }) &&
-               ProcessEventsUntil([] { return ComicImageReader::LiveCount() <= 1; });
+    // Until the label shows what `shown` expects and only its finished reader is kept.
+    template <typename Shown> bool WaitUntilShown(Shown shown) {
+        return ProcessEventsUntil([&] { return shown() && ComicImageReader::LiveCount() <= 1; });
     }
 
     QColor ShownColor() const { return _label.pixmap().toImage().pixelColor(_label.pixmap().rect().center()); }
 
     TestSupport::TempDir _dir;
     std::vector<std::string> _paths;
-    DebugLines _debug;
     PreviewLabel _label;
+    PaintedColors _painted{&_label};
 };
 
 TEST_F(PreviewLabelTest, ShowsABackgroundReadScaledToFitAndRescalesFromTheFullImage) {
+    // No entry named: the title image, the red portrait page.
     _label.SetImage(_paths[0].c_str(), nullptr);
-    ASSERT_TRUE(WaitForCompletions(1));
+    ASSERT_TRUE(WaitUntilShown([&] { return !_label.pixmap().isNull(); }));
     EXPECT_EQ(_label.pixmap().size(), QSize(50, 100));
     EXPECT_EQ(ShownColor(), QColor(Qt::red));
-    EXPECT_TRUE(DebugLines::Lines().front().contains(QString::fromStdString(_paths[0])));
-    EXPECT_TRUE(DebugLines::Lines().front().endsWith("NULL"));
 
     _label.SetImage(_paths[0].c_str(), "p2.png");
-    ASSERT_TRUE(WaitForCompletions(2));
+    ASSERT_TRUE(WaitUntilShown([&] { return ShownColor() == QColor(Qt::white); }));
     EXPECT_EQ(_label.pixmap().size(), QSize(100, 50));
-    EXPECT_TRUE(DebugLines::Lines().back().contains("p2.png"));
-    EXPECT_TRUE(DebugLines::Lines().back().endsWith("true"));
 }
 
 TEST_F(PreviewLabelTest, RequestsMadeDuringAReadCollapseToTheNewest) {
     _label.SetImage(_paths[0].c_str(), "p1.png");
     _label.SetImage(_paths[1].c_str(), "p1.png");
     _label.SetImage(_paths[2].c_str(), "p1.png");
-    ASSERT_TRUE(WaitForCompletions(2));
-    ASSERT_TRUE(ProcessEventsUntil([] { return ComicImageReader::LiveCount() <= 1; }));
-
-    EXPECT_EQ(DebugLines::Count("Setting image: "), 3);
-    EXPECT_EQ(DebugLines::Count("Popped past read [Thread] for "), 1);
-    EXPECT_EQ(DebugLines::Count("Popped past read [Thread] for ", _paths[1]), 1);
-    EXPECT_EQ(DebugLines::Count("Starting reader [Thread] for ", _paths[2]), 1);
-    EXPECT_EQ(DebugLines::Count("Read completed for image: "), 2);
-    EXPECT_EQ(ShownColor(), QColor(Qt::blue));
+    ASSERT_TRUE(WaitUntilShown([&] { return ShownColor() == QColor(Qt::blue); }));
+    const std::vector<QColor>& painted = _painted.Colors();
+    EXPECT_EQ(std::count(painted.begin(), painted.end(), QColor(Qt::green)), 0)
+        << "the request overtaken while the first read ran is never shown";
 
     // Idle again: a new request starts at once.
     _label.SetImage(_paths[1].c_str(), "p1.png");
-    ASSERT_TRUE(WaitForCompletions(3));
-    EXPECT_EQ(ShownColor(), QColor(Qt::green));
+    ASSERT_TRUE(WaitUntilShown([&] { return ShownColor() == QColor(Qt::green); }));
 }
 
 TEST_F(PreviewLabelTest, FailedReadShowsTheFailureAndForgetsTheOldImage) {
     _label.SetImage(_paths[0].c_str(), "p1.png");
-    ASSERT_TRUE(WaitForCompletions(1));
-    ASSERT_FALSE(_label.pixmap().isNull());
+    ASSERT_TRUE(WaitUntilShown([&] { return !_label.pixmap().isNull(); }));
 
     _label.SetImage(_paths[0].c_str(), "absent.png");
-    ASSERT_TRUE(WaitForCompletions(2));
-    EXPECT_TRUE(DebugLines::Lines().back().endsWith("false"));
-    EXPECT_EQ(_label.text(), "Preview Failed");
+    ASSERT_TRUE(WaitUntilShown([&] { return _label.text() == "Preview Failed"; }));
     EXPECT_TRUE(_label.pixmap().isNull());
     _label.resize(120, 90);
     EXPECT_EQ(_label.text(), "Preview Failed") << "a resize must not bring the old image back";
@@ -136,9 +111,7 @@ TEST_F(PreviewLabelTest, FailedReadShowsTheFailureAndForgetsTheOldImage) {
 TEST_F(PreviewLabelTest, AFailedReadDoesNotStopTheQueuedRequest) {
     _label.SetImage(_dir.File("missing.cbz").c_str(), "p1.png");
     _label.SetImage(_paths[2].c_str(), "p1.png");
-    ASSERT_TRUE(WaitForCompletions(2));
-    EXPECT_EQ(DebugLines::Count("Read completed for image: ", "missing.cbz"), 1);
-    EXPECT_TRUE(DebugLines::Lines()[2].endsWith("false")) << DebugLines::Lines()[2].toStdString();
+    ASSERT_TRUE(WaitUntilShown([&] { return !_label.pixmap().isNull(); })) << _label.text().toStdString();
     EXPECT_EQ(ShownColor(), QColor(Qt::blue));
 }
 
@@ -147,8 +120,8 @@ TEST_F(PreviewLabelTest, UndecodableBytesShowNothing) {
     TestSupport::WriteZip(path, {{"p.png", "not a picture"}});
     _label.setText("before");
     _label.SetImage(path.c_str(), "p.png");
-    ASSERT_TRUE(WaitForCompletions(1));
-    EXPECT_TRUE(DebugLines::Lines().back().endsWith("true"));
+    // The entry was read, so this is no failed read: an empty picture, and no failure text.
+    ASSERT_TRUE(WaitUntilShown([&] { return _label.text() != "before"; })) << _label.text().toStdString();
     EXPECT_EQ(_label.text(), "");
     EXPECT_TRUE(_label.pixmap().isNull());
 }

@@ -2,6 +2,7 @@
 
 #include "DesktopComicUtilities.h"
 #include "EventLoopWait.h"
+#include "SettingsStore.h"
 
 #include <QFile>
 #include <QSettings>
@@ -21,7 +22,7 @@ namespace {
 
 // The check's host and port are settings; tests point them at loopback.
 void PointVersionCheckAt(quint16 port) {
-    const auto settings = DesktopComicUtilities::CreateSettings();
+    const auto settings = TestSupport::SettingsStore();
     settings->setValue("VersionCheck/Host", "127.0.0.1");
     settings->setValue("VersionCheck/Port", port);
 }
@@ -237,7 +238,7 @@ TEST(TextUpdateBrowserTest, ReplyTextIsShownAsTextNeverAsMarkup) {
     const QByteArray hostile = "<a href=\"http://evil.example/\">v9</a><img src=\"x.png\"> %2 &amp;";
     LoopbackHttpServer server(HttpReply(200, "17\n" + hostile + "\n"));
     {
-        const auto settings = DesktopComicUtilities::CreateSettings();
+        const auto settings = TestSupport::SettingsStore();
         settings->setValue("VersionCheck/WebSite", "http://site.example/get?a=1&b=\"2\"");
     }
     TextUpdateBrowser browser;
@@ -283,7 +284,7 @@ TEST(TextUpdateBrowserTest, ServerSettingsFallBackToTheDefaultPortWhenUnusable) 
     };
     for (const Case& c : {Case{QVariant(), 80}, Case{8080, 8080}, Case{0, 80}, Case{70000, 80}, Case{"abc", 80}}) {
         {
-            const auto settings = DesktopComicUtilities::CreateSettings();
+            const auto settings = TestSupport::SettingsStore();
             settings->setValue("VersionCheck/Host", " 127.0.0.1 ");
             if (c.port.isValid())
                 settings->setValue("VersionCheck/Port", c.port);

@@ -7,6 +7,7 @@ skip_without_program "$1"
 thumbnailer=$(cd "$1" && pwd)/desktop/tessarine-thumbnailer
 [ -x "$thumbnailer" ] || { echo "no thumbnailer at $thumbnailer"; exit 1; }
 fixtures=$(cd "$(dirname "$0")/../.." && pwd)/../shared/fixtures/rar
+[ -f "$fixtures/unrar-js_test.rar" ] || { echo "the shared RAR fixture $fixtures/unrar-js_test.rar is missing (see ../shared/fixtures/rar/README)"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen

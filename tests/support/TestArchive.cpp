@@ -97,6 +97,13 @@ void WriteWithTool(const std::string& path, const std::vector<ArchiveEntry>& ent
         throw std::runtime_error(command.front() + " failed with status " + std::to_string(status));
 }
 
-std::string FixturePath(const std::string& name) { return std::string(TESSARINE_FIXTURES_DIR) + "/" + name; }
+std::string FixturePath(const std::string& name) {
+    const std::string path = std::string(TESSARINE_FIXTURES_DIR) + "/" + name;
+    if (!std::filesystem::is_regular_file(path))
+        throw std::runtime_error("The shared RAR fixture " + path +
+                                 " is missing: these tests read the fixtures in ../shared/fixtures/rar/ beside the "
+                                 "project (see the README there).");
+    return path;
+}
 
 } // namespace TestSupport

@@ -27,7 +27,8 @@ void WriteWithTool(const std::string& path, const std::vector<ArchiveEntry>& ent
 // Runs a program with arguments (no shell) in a folder; returns its exit status.
 int RunProgram(const std::vector<std::string>& argv, const std::string& workingDirectory = "");
 
-// Folder of the shared RAR fixtures made elsewhere (read only).
+// Path of one of the shared RAR fixtures made elsewhere (read only); throws, failing
+// the test with a message that names the missing file, when it is not there.
 std::string FixturePath(const std::string& name);
 
 } // namespace TestSupport
