@@ -1,11 +1,10 @@
 #include "PageLoader.h"
 
 #include "ComicFile.h"
+#include "ScaledImageDecoder.h"
 #include "VByteArray.h"
 
-#include <QBuffer>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QMetaObject>
 #include <QPointer>
 #include <QThreadPool>
@@ -33,27 +32,6 @@ QThreadPool& Pool() {
 struct ComicFileDisposer {
     void operator()(Velloran::ComicFile* file) const { Velloran::ComicFile::DisposeComicFile(file); }
 };
-
-// A box that fits the page no larger than it is: decoding never enlarges.
-QSize DecodeSize(const QSize& full, const QSize& box) {
-    if (!full.isValid() || !box.isValid() || (full.width() <= box.width() && full.height() <= box.height()))
-        return QSize();
-    QSize scaled = full.scaled(box, Qt::KeepAspectRatio);
-    return scaled.expandedTo(QSize(1, 1));
-}
-
-// The smallest of full / 2, / 4, / 8 (rounded up, as the JPEG decoder does) that still
-// covers `needed`; invalid when only the full size does.
-QSize PowerOfTwoSize(const QSize& full, const QSize& needed) {
-    QSize chosen;
-    for (int divisor = 2; divisor <= 8; divisor *= 2) {
-        const QSize size((full.width() + divisor - 1) / divisor, (full.height() + divisor - 1) / divisor);
-        if (size.width() < needed.width() || size.height() < needed.height())
-            break;
-        chosen = size;
-    }
-    return chosen;
-}
 
 } // namespace
 
@@ -139,7 +117,7 @@ bool PageLoader::Satisfies(int page, const QSize& box) const {
         return false;
     if (loaded->failure != LoadedPage::Failure::None || loaded->image.isNull() || !loaded->fullSize.isValid())
         return true;
-    const QSize wanted = DecodeSize(loaded->fullSize, box);
+    const QSize wanted = ScaledImageDecoder::FitSize(loaded->fullSize, box);
     const QSize needed = wanted.isValid() ? wanted : loaded->fullSize;
     // One pixel of rounding is not worth another decode.
     return loaded->image.width() + 1 >= needed.width() && loaded->image.height() + 1 >= needed.height();
@@ -264,33 +242,13 @@ void PageLoader::Start(int page, const QSize& box, Kind kind, int priority) {
                 }
             }
             if (result.failure == LoadedPage::Failure::None) {
-                QBuffer buffer(&bytes);
-                buffer.open(QIODevice::ReadOnly);
-                QImageReader reader(&buffer);
-                result.fullSize = reader.size();
-                const QSize wanted = kind == Kind::Full ? QSize() : DecodeSize(result.fullSize, box);
-                QSize scaled = wanted;
-                // A JPEG page decodes by a power of two inside the decoder at little cost, while
-                // any other size adds a full-size resample; the rest is scaled here, on the
-                // worker, so the view paints the page 1:1 instead of resampling every paint.
-                if (scaled.isValid() && kind == Kind::Page && reader.format() == "jpeg")
-                    scaled = PowerOfTwoSize(result.fullSize, scaled);
-                if (scaled.isValid())
-                    reader.setScaledSize(scaled);
-                result.image = reader.read();
-                if (!result.image.isNull() && wanted.isValid() && result.image.size() != wanted)
-                    result.image = result.image.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-                if (!result.image.isNull() && kind == Kind::Page) {
-                    // The formats the raster painter blits without converting.
-                    const QImage::Format fast = result.image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                                               : QImage::Format_RGB32;
-                    if (result.image.format() != fast)
-                        result.image = result.image.convertToFormat(fast);
-                }
+                // Decoded at the shown size here, on the worker, so the view paints the page
+                // 1:1 instead of resampling it on every paint.
+                ScaledImageDecoder::Result decoded = ScaledImageDecoder::Decode(bytes, kind == Kind::Full ? QSize() : box);
+                result.image = std::move(decoded.image);
+                result.fullSize = decoded.fullSize;
                 if (result.image.isNull())
                     result.failure = LoadedPage::Failure::Unreadable;
-                else if (!result.fullSize.isValid())
-                    result.fullSize = result.image.size();
             }
             shared->Post([shared, page, kind, result]() {
                 if (PageLoader* loader = shared->receiver)
