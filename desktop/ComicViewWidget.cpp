@@ -16,6 +16,7 @@ ComicViewWidget::ComicViewWidget(const char* path, QWidget* parent)
     _ui.graphicsView->SetSpreadOffset(remembered.spreadOffset);
     _ui.widgetBrowser->SetComic(_path.c_str());
     _ui.widgetBrowser->SetLoader(_ui.graphicsView->Loader());
+    _ui.widgetBrowser->SetRightToLeft(remembered.rightToLeft);
     _ui.widgetBrowser->hide();
 
     const bool onePage = _ui.graphicsView->View() == Velloran::ImageViewOnePage;
@@ -81,6 +82,7 @@ void ComicViewWidget::GoToPage(int page) { _ui.graphicsView->SetPage(page); }
 
 void ComicViewWidget::SetRightToLeft(bool on) {
     _ui.graphicsView->SetRightToLeft(on);
+    _ui.widgetBrowser->SetRightToLeft(on);
     RememberView();
 }
 

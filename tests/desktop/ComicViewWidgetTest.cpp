@@ -180,6 +180,7 @@ TEST_F(ComicViewWidgetTest, EachComicRemembersItsViewUnderItsOwnKey) {
     EXPECT_EQ(reopened->View(), Velloran::ImageViewTwoPages);
     EXPECT_EQ(reopened->State(), Velloran::ImageStateFitToHeight);
     EXPECT_TRUE(reopened->RightToLeft());
+    EXPECT_TRUE(Child<BrowserContent>(reopened, "widgetBrowser")->RightToLeft()) << "the page column follows";
     EXPECT_TRUE(reopened->SpreadOffset());
     bool second = false;
     EXPECT_EQ(reopened->CurrentPage(second), 1);
