@@ -16,6 +16,7 @@
 #include "DescribedPreviewLabel.h"
 #include "PageLoader.h"
 #include "PreviewLabel.h"
+#include "ScaledImageDecoder.h"
 #include "TestArchive.h"
 
 #include <QApplication>
@@ -124,6 +125,27 @@ void BM_ScaledDecodeFloor(benchmark::State& state) {
     state.counters["thumbnails_per_s"] = floorThumbnailsPerSecond;
 }
 BENCHMARK(BM_ScaledDecodeFloor)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// The same pages through the decode helper every reader uses, still from memory and on
+// one thread: what the helper itself adds to the floor.
+void BM_HelperDecode(benchmark::State& state) {
+    const Comic& comic = Generated();
+    QElapsedTimer timer;
+    qint64 nanoseconds = 0;
+    for (auto _ : state) {
+        timer.start();
+        for (const QByteArray& bytes : comic.pages) {
+            ScaledImageDecoder::Result result = ScaledImageDecoder::Decode(bytes, QSize(ThumbnailSize, ThumbnailSize));
+            benchmark::DoNotOptimize(result);
+        }
+        nanoseconds += timer.nsecsElapsed();
+    }
+    const double rate = PageCount * state.iterations() / (nanoseconds / 1e9);
+    state.counters["thumbnails_per_s"] = rate;
+    if (floorThumbnailsPerSecond > 0)
+        state.counters["ratio_to_floor"] = rate / floorThumbnailsPerSecond;
+}
+BENCHMARK(BM_HelperDecode)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 void BM_ReaderThumbnails(benchmark::State& state) {
     const Comic& comic = Generated();

@@ -40,9 +40,15 @@ ComicViewWidget::ComicViewWidget(const char* path, QWidget* parent)
 
     ScaleChanged(_ui.graphicsView->ScaleFactor());
     setFocusProxy(_ui.graphicsView);
+
+    _pageWrite.setSingleShot(true);
+    _pageWrite.setInterval(400);
+    connect(&_pageWrite, &QTimer::timeout, this, [this] { _memory.WritePage(_pageToWrite); });
 }
 
 ComicViewWidget::~ComicViewWidget() {
+    if (_pageWrite.isActive())
+        _memory.WritePage(_pageToWrite);
     // In full screen the view is a window of its own, not our child: it must not outlive its tab.
     if (_ui.graphicsView && _ui.graphicsView->parentWidget() != this)
         delete _ui.graphicsView;
@@ -127,6 +133,7 @@ void ComicViewWidget::RememberView() const {
     view.view = _ui.graphicsView->View();
     view.rightToLeft = _ui.graphicsView->RightToLeft();
     view.spreadOffset = _ui.graphicsView->SpreadOffset();
+    _pageWrite.stop();
     _memory.WriteView(view);
 }
 
@@ -184,7 +191,9 @@ void ComicViewWidget::UpdatePage() {
     // file may only be out of reach for now.
     if (_ui.graphicsView->CurrentPage() < 0)
         return;
-    _memory.WritePage(_ui.graphicsView->CurrentPage());
+    // Written once the turns pause, not while the next page waits to be painted.
+    _pageToWrite = _ui.graphicsView->CurrentPage();
+    _pageWrite.start();
 }
 
 void ComicViewWidget::ScaleChanged(double scale) {

@@ -225,6 +225,8 @@ void PageLoader::Start(int page, const QSize& box, Kind kind, int priority) {
                 return;
             }
             LoadedPage result;
+            // The decoder reads the archive's buffer in place: a page is not copied again.
+            Velloran::VByteArray raw;
             QByteArray bytes;
             {
                 std::lock_guard<std::mutex> lock(shared->archiveLock);
@@ -233,9 +235,8 @@ void PageLoader::Start(int page, const QSize& box, Kind kind, int priority) {
                     if (!shared->comic || !archive.exists() || !archive.isFile()) {
                         result.failure = LoadedPage::Failure::FileMissing;
                     } else {
-                        Velloran::VByteArray raw;
                         shared->comic->GetFile(shared->names.at(static_cast<std::size_t>(page)).c_str(), raw);
-                        bytes = QByteArray(reinterpret_cast<const char*>(raw.ConstData()), static_cast<qsizetype>(raw.Size()));
+                        bytes = QByteArray::fromRawData(raw.ConstData(), static_cast<qsizetype>(raw.Size()));
                     }
                 } catch (...) {
                     result.failure = LoadedPage::Failure::Unreadable;
