@@ -156,7 +156,10 @@ void PageLoader::Request(int page, const QSize& box, bool urgent) {
         _shared->windowLow = std::min(_shared->windowLow.load(), page);
         _shared->windowHigh = std::max(_shared->windowHigh.load(), page);
     }
-    Start(page, box, Kind::Page, urgent ? 50 : 10 - std::min(9, std::abs(page - _first)));
+    // A page wanted now with nothing of it to show comes first as a quick, slightly
+    // smaller picture; the view then asks for the sharp one, which replaces it.
+    const bool quick = urgent && !Find(page);
+    Start(page, box, Kind::Page, urgent ? 50 : 10 - std::min(9, std::abs(page - _first)), quick);
 }
 
 void PageLoader::SetPosition(int first, int last, const QSize& box, int ahead, int behind) {
@@ -212,10 +215,10 @@ void PageLoader::CheckFile() {
         60);
 }
 
-void PageLoader::Start(int page, const QSize& box, Kind kind, int priority) {
+void PageLoader::Start(int page, const QSize& box, Kind kind, int priority, bool quick) {
     std::shared_ptr<Shared> shared = _shared;
     Pool().start(
-        [shared, page, box, kind] {
+        [shared, page, box, kind, quick] {
             // Read-ahead for a page the reader has left is not worth reading.
             if (kind == Kind::Page && (page < shared->windowLow || page > shared->windowHigh)) {
                 shared->Post([shared, page] {
@@ -245,7 +248,9 @@ void PageLoader::Start(int page, const QSize& box, Kind kind, int priority) {
             if (result.failure == LoadedPage::Failure::None) {
                 // Decoded at the shown size here, on the worker, so the view paints the page
                 // 1:1 instead of resampling it on every paint.
-                ScaledImageDecoder::Result decoded = ScaledImageDecoder::Decode(bytes, kind == Kind::Full ? QSize() : box);
+                ScaledImageDecoder::Result decoded = ScaledImageDecoder::Decode(
+                    bytes, kind == Kind::Full ? QSize() : box,
+                    quick ? ScaledImageDecoder::Speed::Quick : ScaledImageDecoder::Speed::Exact);
                 result.image = std::move(decoded.image);
                 result.fullSize = decoded.fullSize;
                 if (result.image.isNull())

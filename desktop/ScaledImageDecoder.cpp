@@ -38,7 +38,7 @@ QSize ScaledImageDecoder::FitSize(const QSize& full, const QSize& box) {
     return fitted.expandedTo(QSize(1, 1));
 }
 
-ScaledImageDecoder::Result ScaledImageDecoder::Decode(const QByteArray& bytes, const QSize& box) {
+ScaledImageDecoder::Result ScaledImageDecoder::Decode(const QByteArray& bytes, const QSize& box, Speed speed) {
     DesktopComicUtilities::ApplyImageAllocationLimit();
     Result result;
     QBuffer buffer;
@@ -50,8 +50,16 @@ ScaledImageDecoder::Result ScaledImageDecoder::Decode(const QByteArray& bytes, c
     const QSize wanted = FitSize(result.fullSize, box);
     // Any other scaled size makes the JPEG decoder resample the whole picture itself;
     // the power of two is nearly free and the rest is a small scale below.
+    QSize target = wanted;
     if (wanted.isValid() && reader.format() == "jpeg") {
-        const QSize reduced = PowerOfTwoSize(result.fullSize, wanted);
+        QSize reduced = PowerOfTwoSize(result.fullSize, wanted);
+        if (speed == Speed::Quick) {
+            const QSize closer = PowerOfTwoSize(result.fullSize, wanted * 2 / 3);
+            if (closer.isValid() && (!reduced.isValid() || closer.width() < reduced.width())) {
+                reduced = closer;
+                target = QSize();
+            }
+        }
         if (reduced.isValid())
             reader.setScaledSize(reduced);
     }
@@ -60,7 +68,6 @@ ScaledImageDecoder::Result ScaledImageDecoder::Decode(const QByteArray& bytes, c
         result.image = QImage();
         return result;
     }
-    QSize target = wanted;
     if (!result.fullSize.isValid()) {
         result.fullSize = result.image.size();
         target = FitSize(result.fullSize, box);

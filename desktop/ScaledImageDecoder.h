@@ -19,8 +19,16 @@ public:
         QString error;  // the decoder's message when image is null
     };
 
+    enum class Speed {
+        Exact, // the fitted size, sharp
+        // A JPEG whose fitted size needs a full decode and a resample is decoded at the
+        // power of two that comes closest (at least two thirds of the fitted size) and
+        // left at that: a picture to show at once while the exact one is made.
+        Quick,
+    };
+
     // An invalid or empty box decodes at full size.
-    static Result Decode(const QByteArray& bytes, const QSize& box);
+    static Result Decode(const QByteArray& bytes, const QSize& box, Speed speed = Speed::Exact);
     // The size a picture of `full` pixels takes in `box` keeping its aspect ratio, at
     // least 1 x 1; invalid when it fits already (or either size is unusable).
     static QSize FitSize(const QSize& full, const QSize& box);

@@ -59,6 +59,34 @@ TEST(ScaledImageDecoderTest, FitsTheBoxWithoutEverEnlarging) {
     }
 }
 
+// Quick stops at the power of two closest to the fitted size when only a full decode
+// would reach it; where a cheap exact size exists, or for other formats, it is exact.
+TEST(ScaledImageDecoderTest, QuickStopsAtThePowerOfTwoWhenExactNeedsAFullDecode) {
+    struct Case {
+        const char* format;
+        QSize page;
+        QSize box;
+        QSize quick;
+    };
+    const Case cases[] = {
+        {"JPEG", {1600, 2400}, {1000, 1500}, {800, 1200}},
+        {"JPEG", {6000, 9000}, {1080, 1620}, {750, 1125}},
+        {"JPEG", {1600, 2400}, {150, 150}, {100, 150}},
+        // Half of it would be too soft: exact.
+        {"JPEG", {1600, 2400}, {1500, 2300}, {1500, 2250}},
+        {"PNG", {1600, 2400}, {1000, 1500}, {1000, 1500}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.format << " " << c.page.width() << "x" << c.page.height() << " into "
+                                        << c.box.width() << "x" << c.box.height());
+        const QByteArray bytes = TestSupport::MakeImageBytes(c.page.width(), c.page.height(), Qt::red, c.format);
+        const auto quick = ScaledImageDecoder::Decode(bytes, c.box, ScaledImageDecoder::Speed::Quick);
+        EXPECT_EQ(quick.image.size(), c.quick);
+        EXPECT_EQ(quick.fullSize, c.page);
+        EXPECT_EQ(ScaledImageDecoder::Decode(bytes, c.box).image.size(), ScaledImageDecoder::FitSize(c.page, c.box));
+    }
+}
+
 TEST(ScaledImageDecoderTest, DrawingFormatsKeepTheirColours) {
     struct Case {
         const char* name;
