@@ -4,6 +4,7 @@
 #include "ScaledImageDecoder.h"
 #include "VByteArray.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
@@ -16,17 +17,29 @@
 
 namespace {
 
+QThreadPool& Pool();
+
+// Runs while the application object is destroyed. Queued reads are dropped (their
+// loaders are gone); running ones get a bounded moment, one decode each, while the
+// image decoders still exist. A read that takes longer is left to the end of the
+// process rather than joined without limit.
+constexpr int ExitGraceMilliseconds = 2000;
+void FinishReadsAtExit() {
+    Pool().clear();
+    Pool().waitForDone(ExitGraceMilliseconds);
+}
+
 // One pool for every open comic, so several tabs never decode more pages at once than
-// there are cores.
+// there are cores. Never deleted: its destructor would join the workers without a limit.
 QThreadPool& Pool() {
-    static QThreadPool pool;
-    static const bool configured = [] {
-        pool.setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
-        pool.setExpiryTimeout(5000);
-        return true;
+    static QThreadPool* pool = [] {
+        auto* created = new QThreadPool;
+        created->setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
+        created->setExpiryTimeout(5000);
+        qAddPostRoutine(FinishReadsAtExit);
+        return created;
     }();
-    (void)configured;
-    return pool;
+    return *pool;
 }
 
 struct ComicFileDisposer {
