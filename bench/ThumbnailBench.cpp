@@ -1,13 +1,17 @@
 // Thumbnails of a 120-page comic of real 1600x2400 JPEG pages at size 150:
 //  - Floor: the same JPEG bytes, already in memory, decoded by QImageReader with
 //    setScaledSize alone (no archive, no thread, no widget).
+//  - Helper: the same bytes through ScaledImageDecoder, which every reader uses.
 //  - Readers: one ComicImageReader after another, as the page browser runs them;
 //    reports thumbnails per second and the ratio to the floor.
 //  - Browser: a real BrowserContent filling its column through a page loader, as the
 //    comic tab runs it; reports thumbnails per second and the ratio of the floor's rate
 //    to it, and how long the interface thread is blocked by each delivered thumbnail (mean and worst),
 //    all its event handling per thumbnail (painting included), and building
-//    the column.
+//    the column. The floor's rate and CPU time per thumbnail from the same run are
+//    printed beside the browser's: on a shared machine the CPU time shows the
+//    overhead (reading and inflating the archive, the column's own work) apart from
+//    the wait for a core.
 // The comic is generated once into $TMPDIR/tessarine-bench (default /tmp).
 // Run: build/bench/ThumbnailBench   (a few seconds; each benchmark runs once)
 #include "BrowserContent.h"
@@ -16,6 +20,7 @@
 #include "DescribedPreviewLabel.h"
 #include "PageLoader.h"
 #include "PreviewLabel.h"
+#include "ScaledImageDecoder.h"
 #include "TestArchive.h"
 
 #include <QApplication>
@@ -27,6 +32,8 @@
 #include <QRandomGenerator>
 
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -100,11 +107,20 @@ const Comic& Generated() {
 }
 
 double floorThumbnailsPerSecond = 0;
+double floorCpuMillisecondsPerThumbnail = 0;
+
+// CPU time of the whole process (every thread), in milliseconds.
+double ProcessCpuMilliseconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
 
 void BM_ScaledDecodeFloor(benchmark::State& state) {
     const Comic& comic = Generated();
     QElapsedTimer timer;
     qint64 nanoseconds = 0;
+    const double cpuBefore = ProcessCpuMilliseconds();
     for (auto _ : state) {
         timer.start();
         for (QByteArray bytes : comic.pages) {
@@ -121,9 +137,32 @@ void BM_ScaledDecodeFloor(benchmark::State& state) {
     }
     const double seconds = nanoseconds / 1e9;
     floorThumbnailsPerSecond = PageCount * state.iterations() / seconds;
+    floorCpuMillisecondsPerThumbnail = (ProcessCpuMilliseconds() - cpuBefore) / (PageCount * state.iterations());
     state.counters["thumbnails_per_s"] = floorThumbnailsPerSecond;
+    state.counters["cpu_ms_per_thumbnail"] = floorCpuMillisecondsPerThumbnail;
 }
 BENCHMARK(BM_ScaledDecodeFloor)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// The same pages through the decode helper every reader uses, still from memory and on
+// one thread: what the helper itself adds to the floor.
+void BM_HelperDecode(benchmark::State& state) {
+    const Comic& comic = Generated();
+    QElapsedTimer timer;
+    qint64 nanoseconds = 0;
+    for (auto _ : state) {
+        timer.start();
+        for (const QByteArray& bytes : comic.pages) {
+            ScaledImageDecoder::Result result = ScaledImageDecoder::Decode(bytes, QSize(ThumbnailSize, ThumbnailSize));
+            benchmark::DoNotOptimize(result);
+        }
+        nanoseconds += timer.nsecsElapsed();
+    }
+    const double rate = PageCount * state.iterations() / (nanoseconds / 1e9);
+    state.counters["thumbnails_per_s"] = rate;
+    if (floorThumbnailsPerSecond > 0)
+        state.counters["ratio_to_floor"] = rate / floorThumbnailsPerSecond;
+}
+BENCHMARK(BM_HelperDecode)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 void BM_ReaderThumbnails(benchmark::State& state) {
     const Comic& comic = Generated();
@@ -200,10 +239,13 @@ void BM_BrowserInterfaceBlocking(benchmark::State& state) {
     double buildMilliseconds = 0;
     QElapsedTimer wall;
     qint64 wallNanoseconds = 0;
+    double cpuBefore = 0;
+    double cpuMilliseconds = 0;
     for (auto _ : state) {
         BrowserContent browser(nullptr);
         browser.SetComic(comic.path.c_str());
         browser.resize(ThumbnailSize + 40, 800);
+        cpuBefore = ProcessCpuMilliseconds();
         wall.start();
         QElapsedTimer timer;
         timer.start();
@@ -214,6 +256,7 @@ void BM_BrowserInterfaceBlocking(benchmark::State& state) {
         while (LoadedThumbnails(browser) < PageCount)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         wallNanoseconds += wall.nsecsElapsed();
+        cpuMilliseconds += ProcessCpuMilliseconds() - cpuBefore;
     }
     const std::vector<double>& results = application->resultMilliseconds;
     double sum = 0;
@@ -225,8 +268,13 @@ void BM_BrowserInterfaceBlocking(benchmark::State& state) {
     state.counters["build_column_ms"] = buildMilliseconds;
     const double rate = PageCount * state.iterations() / (wallNanoseconds / 1e9);
     state.counters["thumbnails_per_s"] = rate;
-    if (floorThumbnailsPerSecond > 0)
+    state.counters["cpu_ms_per_thumbnail"] = cpuMilliseconds / (PageCount * state.iterations());
+    // The floor's own figures from this run, beside the browser's.
+    if (floorThumbnailsPerSecond > 0) {
+        state.counters["floor_thumbnails_per_s"] = floorThumbnailsPerSecond;
         state.counters["floor_over_browser"] = floorThumbnailsPerSecond / rate;
+        state.counters["floor_cpu_ms_per_thumbnail"] = floorCpuMillisecondsPerThumbnail;
+    }
 }
 BENCHMARK(BM_BrowserInterfaceBlocking)->Iterations(1)->Unit(benchmark::kMillisecond);
 

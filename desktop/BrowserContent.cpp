@@ -99,12 +99,37 @@ void BrowserContent::BuildList() {
         label->AddData(_previewDataNameText, caption.c_str());
         label->SetText(caption);
         connect(label, &DescribedPreviewLabel::Clicked, this, &BrowserContent::PreviewClicked);
-        _content->layout()->addWidget(label);
         _labels[i] = label;
     }
-    _content->adjustSize();
+    PlaceLabels();
     RequestThumbnails();
     EnsureSelectedVisibility();
+}
+
+void BrowserContent::SetRightToLeft(bool on) {
+    if (on == _rightToLeft)
+        return;
+    _rightToLeft = on;
+    if (_labels.empty())
+        return;
+    PlaceLabels();
+    EnsureSelectedVisibility();
+}
+
+// The layout order is the reading order; each label keeps its page number, so a click
+// still names its own page.
+void BrowserContent::PlaceLabels() {
+    QLayout* layout = _content->layout();
+    for (const auto& entry : _labels)
+        layout->removeWidget(entry.second);
+    if (_rightToLeft) {
+        for (auto entry = _labels.rbegin(); entry != _labels.rend(); ++entry)
+            layout->addWidget(entry->second);
+    } else {
+        for (const auto& entry : _labels)
+            layout->addWidget(entry.second);
+    }
+    _content->adjustSize();
 }
 
 // Every thumbnail is asked for at once in page order; the loader reads them below the

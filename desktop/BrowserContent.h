@@ -32,6 +32,9 @@ public:
     void LoadComic();
     // Thumbnails asked for and not yet delivered.
     int PendingThumbnails() const { return _pendingThumbnails; }
+    // Right to left the column lists the pages in reverse, the last one on top.
+    void SetRightToLeft(bool on);
+    bool RightToLeft() const { return _rightToLeft; }
     // page is zero-based; pages outside the comic only clear the borders.
     void SelectPage(int page, bool secondVisible);
     void EnsureSelectedVisibility();
@@ -55,6 +58,7 @@ private:
     void ApplyBackgroundColor(const char* color);
     void ThumbnailSizeChanged(int size);
     void BuildList();
+    void PlaceLabels();
     void RequestThumbnails();
     void ThumbnailArrived(int page, const QImage& image);
 
@@ -69,4 +73,5 @@ private:
     int _thumbnailSize;
     QPointer<PageLoader> _loader;
     int _pendingThumbnails = 0;
+    bool _rightToLeft = false;
 };

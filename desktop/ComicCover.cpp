@@ -1,18 +1,15 @@
 #include "ComicCover.h"
 
 #include "ComicFile.h"
-#include "ComicUtilities.h"
 #include "FileFormatMinizipException.h"
-#include "DesktopComicUtilities.h"
+#include "ScaledImageDecoder.h"
 #include "ThumbnailCache.h"
 #include "VByteArray.h"
+#include "WorkerPool.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
-#include <QImageReader>
 #include <QThreadPool>
 
-#include <algorithm>
 #include <memory>
 
 ComicCover::Result ComicCover::Render(const QString& path, int size) {
@@ -24,31 +21,12 @@ ComicCover::Result ComicCover::Render(const QString& path, int size) {
         Velloran::VByteArray bytes;
         comic->GetTitleImage(bytes);
 
-        DesktopComicUtilities::ApplyImageAllocationLimit();
-        QByteArray data = QByteArray::fromRawData(bytes.ConstData(), static_cast<qsizetype>(bytes.Size()));
-        QBuffer buffer(&data);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader decoder(&buffer);
-        decoder.setAutoDetectImageFormat(true);
-        const QSize full = decoder.size();
-        // Only the JPEG decoder shrinks while it decodes (skipping most of its work);
-        // other formats are decoded whole and scaled smoothly below.
-        if (decoder.format() == "jpeg" && full.width() > 0 && full.height() > 0) {
-            const double factor = Velloran::ComicUtilities::ScaleKeepAspectRatio(full.width(), full.height(), size, size);
-            if (factor < 1.0)
-                decoder.setScaledSize(QSize(std::max(1, int(full.width() * factor)), std::max(1, int(full.height() * factor))));
-        }
-        if (!decoder.read(&result.image)) {
-            result.error = QStringLiteral("The title image could not be decoded: %1.").arg(decoder.errorString());
-            result.image = QImage();
-        } else {
-            // Smooth scaling turns one-bit and palette pictures black: give it true colour.
-            if (result.image.depth() < 32)
-                result.image = result.image.convertToFormat(result.image.hasAlphaChannel() ? QImage::Format_ARGB32
-                                                                                           : QImage::Format_RGB32);
-            if (result.image.width() > size || result.image.height() > size)
-                result.image = result.image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        }
+        ScaledImageDecoder::Result decoded = ScaledImageDecoder::Decode(
+            QByteArray::fromRawData(bytes.ConstData(), static_cast<qsizetype>(bytes.Size())), QSize(size, size));
+        if (decoded.image.isNull())
+            result.error = QStringLiteral("The title image could not be decoded: %1.").arg(decoded.error);
+        else
+            result.image = std::move(decoded.image);
     } catch (const std::exception& exception) {
         result.image = QImage();
         result.error = QString::fromUtf8(exception.what());
@@ -80,11 +58,7 @@ ComicCover::Result ComicCover::Obtain(const QString& path, int size) {
 }
 
 QThreadPool* ComicCover::Pool() {
-    // Owned by the application, which at exit waits only for the cover in hand.
-    static QThreadPool* pool = [] {
-        auto* created = new QThreadPool(QCoreApplication::instance());
-        created->setMaxThreadCount(1);
-        return created;
-    }();
+    // One cover at a time: covers are made while the reader browses, never urgently.
+    static QThreadPool* pool = WorkerPool::Create(1);
     return pool;
 }

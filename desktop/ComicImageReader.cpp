@@ -1,44 +1,57 @@
 #include "ComicImageReader.h"
 
 #include "ComicFile.h"
-#include "ComicUtilities.h"
-#include "DesktopComicUtilities.h"
 #include "DesktopLogging.h"
 #include "FileFormatMinizipException.h"
+#include "ScaledImageDecoder.h"
 #include "VByteArray.h"
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QImageReader>
+#include <QDeadlineTimer>
+#include <QMetaObject>
+#include <QMutex>
 #include <QPointer>
 
-#include <algorithm>
-
-#include <atomic>
 #include <set>
 
 namespace {
 
 std::atomic<int> liveReaders{0};
 
-// Readers whose owners let go of them while their threads still ran. Touched on
-// the interface thread only.
+// Handed-over readers whose threads had not ended yet. The interface thread adds and
+// removes them; the exit routine reads the set after the event loop has stopped.
+QMutex handedOverLock;
 std::set<ComicImageReader*>& HandedOverReaders() {
     static std::set<ComicImageReader*> readers;
     return readers;
 }
 
-// Runs while the application object is destroyed: no event loop will deliver a
-// finished notification any more, so wait for the last few reads here.
+// How long the application object's destruction may hold on for cancelled reads.
+// A cancelled read stops before decoding, so this only covers one archive read.
+constexpr int ExitGraceMilliseconds = 2000;
+
+// Runs while the application object is destroyed, when no deferred deletion will be
+// delivered any more. A read still running then uses the image decoders and the
+// archive library, which are torn down after the application: give the cancelled
+// reads a bounded moment to end, delete those that did, and leave any straggler to
+// the end of the process rather than delete a running thread.
 void DisposeHandedOverReadersAtExit() {
-    std::set<ComicImageReader*>& readers = HandedOverReaders();
-    while (!readers.empty()) {
-        ComicImageReader* reader = *readers.begin();
-        readers.erase(readers.begin());
-        reader->wait();
-        delete reader;
+    std::set<ComicImageReader*> readers;
+    {
+        QMutexLocker lock(&handedOverLock);
+        readers.swap(HandedOverReaders());
     }
+    const QDeadlineTimer deadline(ExitGraceMilliseconds);
+    for (ComicImageReader* reader : readers) {
+        if (reader->wait(deadline))
+            delete reader;
+    }
+}
+
+void Forget(ComicImageReader* reader) {
+    QMutexLocker lock(&handedOverLock);
+    HandedOverReaders().erase(reader);
 }
 
 } // namespace
@@ -48,38 +61,49 @@ ComicImageReader::ComicImageReader(const char* path, const char* file, int width
     ++liveReaders;
 }
 
-ComicImageReader::~ComicImageReader() { --liveReaders; }
+ComicImageReader::~ComicImageReader() {
+    Forget(this);
+    --liveReaders;
+}
 
 std::unique_ptr<QImage> ComicImageReader::TakeImage() { return std::move(_image); }
 
 void ComicImageReader::Dispose(ComicImageReader* reader) {
     if (!reader)
         return;
+    reader->_cancelled = true;
+    // Deleted later, never at once: a result the reader already posted may still be on
+    // its way to a receiver that compares the reader pointer, and is delivered first.
+    // Without an application object there is no event loop: a reader whose thread
+    // ended is deleted now, a running one is left to the end of the process.
     QCoreApplication* application = QCoreApplication::instance();
     if (!application) {
-        reader->wait();
-        delete reader;
+        if (reader->isFinished() || !reader->isRunning())
+            delete reader;
         return;
     }
-    static bool exitRoutineAdded = false;
-    if (!exitRoutineAdded) {
+    static const bool exitRoutineAdded = [] {
         qAddPostRoutine(DisposeHandedOverReadersAtExit);
-        exitRoutineAdded = true;
+        return true;
+    }();
+    (void)exitRoutineAdded;
+    {
+        QMutexLocker lock(&handedOverLock);
+        HandedOverReaders().insert(reader);
     }
-    HandedOverReaders().insert(reader);
-    // Connect before looking at the state: a thread that ends in between is then
-    // caught by one of the two paths, and the guard keeps the other harmless.
-    QObject::connect(
-        reader, &QThread::finished, application,
-        [guard = QPointer<ComicImageReader>(reader)] {
-            if (guard && HandedOverReaders().erase(guard.data()) > 0)
+    // Deleted by a queued call on the interface thread, after anything the reader
+    // posted before. Connected before looking at the state, so a thread that ends in
+    // between is caught by one path or the other; the guard makes a second one harmless.
+    const auto deleteLater = [reader] {
+        QPointer<ComicImageReader> guard(reader);
+        return [guard] {
+            if (guard)
                 delete guard.data();
-        },
-        Qt::QueuedConnection);
-    if (!reader->isRunning()) {
-        HandedOverReaders().erase(reader);
-        delete reader;
-    }
+        };
+    };
+    QObject::connect(reader, &QThread::finished, application, deleteLater(), Qt::QueuedConnection);
+    if (!reader->isRunning())
+        QMetaObject::invokeMethod(application, deleteLater(), Qt::QueuedConnection);
 }
 
 int ComicImageReader::LiveCount() { return liveReaders.load(); }
@@ -95,28 +119,15 @@ void ComicImageReader::run() {
             comic->GetTitleImage(bytes);
         else
             comic->GetFile(_file.c_str(), bytes);
-
-        DesktopComicUtilities::ApplyImageAllocationLimit();
-        QByteArray data = QByteArray::fromRawData(bytes.ConstData(), static_cast<qsizetype>(bytes.Size()));
-        QBuffer buffer(&data);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader decoder(&buffer);
-        decoder.setAutoDetectImageFormat(true);
-        if (_width > 0 && _height > 0) {
-            // Decoders that can (JPEG) then skip most of the work of a full decode.
-            const QSize size = decoder.size();
-            if (size.width() > 0 && size.height() > 0) {
-                const double factor =
-                    Velloran::ComicUtilities::ScaleKeepAspectRatio(size.width(), size.height(), _width, _height);
-                if (factor < 1.0) {
-                    // A sliver of a page still gets one pixel rather than none.
-                    decoder.setScaledSize(QSize(std::max(1, static_cast<int>(size.width() * factor)),
-                                                std::max(1, static_cast<int>(size.height() * factor))));
-                }
-            }
+        // Nobody wants the picture any more: skip the costly part.
+        if (!_cancelled) {
+            const QSize box = _width > 0 && _height > 0 ? QSize(_width, _height) : QSize();
+            ScaledImageDecoder::Result decoded = ScaledImageDecoder::Decode(
+                QByteArray::fromRawData(bytes.ConstData(), static_cast<qsizetype>(bytes.Size())), box);
+            // Bytes that are no picture still count as read, with an empty image.
+            image = std::make_unique<QImage>(std::move(decoded.image));
+            success = true;
         }
-        image = std::make_unique<QImage>(decoder.read());
-        success = true;
     } catch (const std::exception& failure) {
         qCWarning(previewLog) << "Could not read a preview of" << QString::fromStdString(_path) << ":" << failure.what();
         image.reset();

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QThread>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -10,9 +11,9 @@
 // the decoder, and reports once through ReadComplete (queued to the receiver).
 //
 // Lifetime: the object must outlive its thread. Owners never delete a reader
-// directly; they hold it in a ComicImageReaderPointer, whose deleter hands a
-// still running reader over to Dispose, which deletes it once its thread ended
-// (or, at the latest, when the application object goes away).
+// directly; they hold it in a ComicImageReaderPointer, whose deleter hands it to
+// Dispose: the read is cancelled (it stops before decoding) and the reader
+// deletes itself once its thread has ended. Nothing waits for it.
 class ComicImageReader : public QThread {
     Q_OBJECT
 
@@ -30,9 +31,10 @@ public:
     // result whose receiver was destroyed before the delivery does not leak.
     std::unique_ptr<QImage> TakeImage();
 
-    // Deletes the reader now when its thread is not running, otherwise as soon
-    // as the thread has ended. Never blocks the interface thread.
+    // Cancels the read and deletes the reader once its thread is not running.
+    // Never blocks the calling thread.
     static void Dispose(ComicImageReader* reader);
+    bool Cancelled() const { return _cancelled.load(); }
     // Readers alive in the process, handed-over ones included.
     static int LiveCount();
 
@@ -51,6 +53,7 @@ private:
     int _width;
     int _height;
     std::unique_ptr<QImage> _image;
+    std::atomic<bool> _cancelled{false};
 };
 
 struct ComicImageReaderDisposer {

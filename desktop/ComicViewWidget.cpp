@@ -15,6 +15,7 @@ ComicViewWidget::ComicViewWidget(const char* path, QWidget* parent)
     _ui.graphicsView->SetSpreadOffset(remembered.spreadOffset);
     _ui.widgetBrowser->SetComic(_path.c_str());
     _ui.widgetBrowser->SetLoader(_ui.graphicsView->Loader());
+    _ui.widgetBrowser->SetRightToLeft(remembered.rightToLeft);
     _ui.widgetBrowser->hide();
 
     const bool onePage = _ui.graphicsView->View() == Velloran::ImageViewOnePage;
@@ -38,9 +39,15 @@ ComicViewWidget::ComicViewWidget(const char* path, QWidget* parent)
 
     ScaleChanged(_ui.graphicsView->ScaleFactor());
     setFocusProxy(_ui.graphicsView);
+
+    _pageWrite.setSingleShot(true);
+    _pageWrite.setInterval(400);
+    connect(&_pageWrite, &QTimer::timeout, this, [this] { _memory.WritePage(_pageToWrite); });
 }
 
 ComicViewWidget::~ComicViewWidget() {
+    if (_pageWrite.isActive())
+        _memory.WritePage(_pageToWrite);
     // In full screen the view is a window of its own, not our child: it must not outlive its tab.
     if (_ui.graphicsView && _ui.graphicsView->parentWidget() != this)
         delete _ui.graphicsView;
@@ -80,6 +87,7 @@ void ComicViewWidget::GoToPage(int page) { _ui.graphicsView->SetPage(page); }
 
 void ComicViewWidget::SetRightToLeft(bool on) {
     _ui.graphicsView->SetRightToLeft(on);
+    _ui.widgetBrowser->SetRightToLeft(on);
     RememberView();
 }
 
@@ -124,6 +132,7 @@ void ComicViewWidget::RememberView() const {
     view.view = _ui.graphicsView->View();
     view.rightToLeft = _ui.graphicsView->RightToLeft();
     view.spreadOffset = _ui.graphicsView->SpreadOffset();
+    _pageWrite.stop();
     _memory.WriteView(view);
 }
 
@@ -181,7 +190,9 @@ void ComicViewWidget::UpdatePage() {
     // file may only be out of reach for now.
     if (_ui.graphicsView->CurrentPage() < 0)
         return;
-    _memory.WritePage(_ui.graphicsView->CurrentPage());
+    // Written once the turns pause, not while the next page waits to be painted.
+    _pageToWrite = _ui.graphicsView->CurrentPage();
+    _pageWrite.start();
 }
 
 void ComicViewWidget::ScaleChanged(double scale) {

@@ -5,6 +5,7 @@
 #include "ui_ComicViewer.h"
 
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -77,5 +78,8 @@ private:
     int _viewIndex = -1;
     ComicMemory _memory;
     int _announcedPage = -1; // the page last told to the window
+    // Writing the settings file syncs it to disk: a burst of turns writes the page once.
+    mutable QTimer _pageWrite;
+    int _pageToWrite = 0;
     bool _choosingPage = false;
 };

@@ -4,6 +4,7 @@
 #include "ComicMemory.h"
 #include "ComicUtilities.h"
 #include "LibraryTreeItem.h"
+#include "WorkerPool.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -360,13 +361,8 @@ LibraryScanBatch::~LibraryScanBatch() {
 }
 
 QThreadPool* LibraryScanner::Pool() {
-    // One scan at a time, away from the shared pool that page loading uses; owned by
-    // the application so that at exit it only waits for a walk already cancelled.
-    static QThreadPool* pool = [] {
-        auto* created = new QThreadPool(QCoreApplication::instance());
-        created->setMaxThreadCount(1);
-        return created;
-    }();
+    // One scan at a time, away from the pool that page loading uses.
+    static QThreadPool* pool = WorkerPool::Create(1);
     return pool;
 }
 

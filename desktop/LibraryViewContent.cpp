@@ -11,6 +11,7 @@
 #include "DesktopLogging.h"
 #include "ThumbnailCache.h"
 #include "UserDialogs.h"
+#include "WorkerPool.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -313,13 +314,8 @@ void LibraryViewContent::DisposeItemsLater(const QList<QTreeWidgetItem*>& items)
     if (items.isEmpty())
         return;
     // Items out of the tree touch nothing but themselves when deleted, so a refresh
-    // of a large library frees the old tree on a thread of its own. The pool belongs
-    // to the application, which waits for it at exit.
-    static QThreadPool* pool = [] {
-        auto* created = new QThreadPool(QCoreApplication::instance());
-        created->setMaxThreadCount(1);
-        return created;
-    }();
+    // of a large library frees the old tree on a thread of its own.
+    static QThreadPool* pool = WorkerPool::Create(1);
     pool->start([items] { qDeleteAll(items); });
 }
 

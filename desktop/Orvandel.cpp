@@ -50,9 +50,10 @@ bool ProbeComic(QWidget* parent, const std::string& path, Velloran::ComicInfo& i
     try {
         const bool unlocked = ComicPasswordPrompt::Unlock(parent, path, [&] {
             const std::unique_ptr<ComicFile> comic = ComicFile::OpenComicFile(path.c_str());
-            // Entries, not headers, may be what is locked: one page read tells.
+            // Entries, not headers, may be what is locked: one page read tells, unless the
+            // listing already says no entry is (that read would cost a page on this thread).
             Velloran::VByteArray bytes;
-            if (comic->NumberOfPages() > 0) {
+            if (comic->NumberOfPages() > 0 && comic->MayHoldLockedEntries()) {
                 try {
                     comic->GetTitleImage(bytes);
                 } catch (const Velloran::EncryptedComicException&) {

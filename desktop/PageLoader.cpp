@@ -2,11 +2,12 @@
 
 #include "ComicFile.h"
 #include "FileFormatMinizipException.h"
+#include "ScaledImageDecoder.h"
 #include "VByteArray.h"
+#include "WorkerPool.h"
 
-#include <QBuffer>
+#include <QCoreApplication>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QMetaObject>
 #include <QPointer>
 #include <QThreadPool>
@@ -21,40 +22,13 @@ namespace {
 // One pool for every open comic, so several tabs never decode more pages at once than
 // there are cores.
 QThreadPool& Pool() {
-    static QThreadPool pool;
-    static const bool configured = [] {
-        pool.setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
-        pool.setExpiryTimeout(5000);
-        return true;
-    }();
-    (void)configured;
-    return pool;
+    static QThreadPool* pool = WorkerPool::Create(std::max(2, QThread::idealThreadCount()));
+    return *pool;
 }
 
 struct ComicFileDisposer {
     void operator()(Velloran::ComicFile* file) const { Velloran::ComicFile::DisposeComicFile(file); }
 };
-
-// A box that fits the page no larger than it is: decoding never enlarges.
-QSize DecodeSize(const QSize& full, const QSize& box) {
-    if (!full.isValid() || !box.isValid() || (full.width() <= box.width() && full.height() <= box.height()))
-        return QSize();
-    QSize scaled = full.scaled(box, Qt::KeepAspectRatio);
-    return scaled.expandedTo(QSize(1, 1));
-}
-
-// The smallest of full / 2, / 4, / 8 (rounded up, as the JPEG decoder does) that still
-// covers `needed`; invalid when only the full size does.
-QSize PowerOfTwoSize(const QSize& full, const QSize& needed) {
-    QSize chosen;
-    for (int divisor = 2; divisor <= 8; divisor *= 2) {
-        const QSize size((full.width() + divisor - 1) / divisor, (full.height() + divisor - 1) / divisor);
-        if (size.width() < needed.width() || size.height() < needed.height())
-            break;
-        chosen = size;
-    }
-    return chosen;
-}
 
 } // namespace
 
@@ -143,7 +117,7 @@ bool PageLoader::Satisfies(int page, const QSize& box) const {
         return false;
     if (loaded->failure != LoadedPage::Failure::None || loaded->image.isNull() || !loaded->fullSize.isValid())
         return true;
-    const QSize wanted = DecodeSize(loaded->fullSize, box);
+    const QSize wanted = ScaledImageDecoder::FitSize(loaded->fullSize, box);
     const QSize needed = wanted.isValid() ? wanted : loaded->fullSize;
     // One pixel of rounding is not worth another decode.
     return loaded->image.width() + 1 >= needed.width() && loaded->image.height() + 1 >= needed.height();
@@ -182,7 +156,10 @@ void PageLoader::Request(int page, const QSize& box, bool urgent) {
         _shared->windowLow = std::min(_shared->windowLow.load(), page);
         _shared->windowHigh = std::max(_shared->windowHigh.load(), page);
     }
-    Start(page, box, Kind::Page, urgent ? 50 : 10 - std::min(9, std::abs(page - _first)));
+    // A page wanted now with nothing of it to show comes first as a quick, slightly
+    // smaller picture; the view then asks for the sharp one, which replaces it.
+    const bool quick = urgent && !Find(page);
+    Start(page, box, Kind::Page, urgent ? 50 : 10 - std::min(9, std::abs(page - _first)), quick);
 }
 
 void PageLoader::SetPosition(int first, int last, const QSize& box, int ahead, int behind) {
@@ -238,10 +215,10 @@ void PageLoader::CheckFile() {
         60);
 }
 
-void PageLoader::Start(int page, const QSize& box, Kind kind, int priority) {
+void PageLoader::Start(int page, const QSize& box, Kind kind, int priority, bool quick) {
     std::shared_ptr<Shared> shared = _shared;
     Pool().start(
-        [shared, page, box, kind] {
+        [shared, page, box, kind, quick] {
             // Read-ahead for a page the reader has left is not worth reading.
             if (kind == Kind::Page && (page < shared->windowLow || page > shared->windowHigh)) {
                 shared->Post([shared, page] {
@@ -251,6 +228,8 @@ void PageLoader::Start(int page, const QSize& box, Kind kind, int priority) {
                 return;
             }
             LoadedPage result;
+            // The decoder reads the archive's buffer in place: a page is not copied again.
+            Velloran::VByteArray raw;
             QByteArray bytes;
             {
                 std::lock_guard<std::mutex> lock(shared->archiveLock);
@@ -259,9 +238,8 @@ void PageLoader::Start(int page, const QSize& box, Kind kind, int priority) {
                     if (!shared->comic || !archive.exists() || !archive.isFile()) {
                         result.failure = LoadedPage::Failure::FileMissing;
                     } else {
-                        Velloran::VByteArray raw;
                         shared->comic->GetFile(shared->names.at(static_cast<std::size_t>(page)).c_str(), raw);
-                        bytes = QByteArray(reinterpret_cast<const char*>(raw.ConstData()), static_cast<qsizetype>(raw.Size()));
+                        bytes = QByteArray::fromRawData(raw.ConstData(), static_cast<qsizetype>(raw.Size()));
                     }
                 } catch (const std::exception&) {
                     result.failure = LoadedPage::Failure::Unreadable;
@@ -270,33 +248,15 @@ void PageLoader::Start(int page, const QSize& box, Kind kind, int priority) {
                 }
             }
             if (result.failure == LoadedPage::Failure::None) {
-                QBuffer buffer(&bytes);
-                buffer.open(QIODevice::ReadOnly);
-                QImageReader reader(&buffer);
-                result.fullSize = reader.size();
-                const QSize wanted = kind == Kind::Full ? QSize() : DecodeSize(result.fullSize, box);
-                QSize scaled = wanted;
-                // A JPEG page decodes by a power of two inside the decoder at little cost, while
-                // any other size adds a full-size resample; the rest is scaled here, on the
-                // worker, so the view paints the page 1:1 instead of resampling every paint.
-                if (scaled.isValid() && kind == Kind::Page && reader.format() == "jpeg")
-                    scaled = PowerOfTwoSize(result.fullSize, scaled);
-                if (scaled.isValid())
-                    reader.setScaledSize(scaled);
-                result.image = reader.read();
-                if (!result.image.isNull() && wanted.isValid() && result.image.size() != wanted)
-                    result.image = result.image.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-                if (!result.image.isNull() && kind == Kind::Page) {
-                    // The formats the raster painter blits without converting.
-                    const QImage::Format fast = result.image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                                               : QImage::Format_RGB32;
-                    if (result.image.format() != fast)
-                        result.image = result.image.convertToFormat(fast);
-                }
+                // Decoded at the shown size here, on the worker, so the view paints the page
+                // 1:1 instead of resampling it on every paint.
+                ScaledImageDecoder::Result decoded = ScaledImageDecoder::Decode(
+                    bytes, kind == Kind::Full ? QSize() : box,
+                    quick ? ScaledImageDecoder::Speed::Quick : ScaledImageDecoder::Speed::Exact);
+                result.image = std::move(decoded.image);
+                result.fullSize = decoded.fullSize;
                 if (result.image.isNull())
                     result.failure = LoadedPage::Failure::Unreadable;
-                else if (!result.fullSize.isValid())
-                    result.fullSize = result.image.size();
             }
             shared->Post([shared, page, kind, result]() {
                 if (PageLoader* loader = shared->receiver)

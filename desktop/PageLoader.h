@@ -75,7 +75,7 @@ private:
     struct Shared;
     enum class Kind { Page, Full, Thumbnail };
 
-    void Start(int page, const QSize& box, Kind kind, int priority);
+    void Start(int page, const QSize& box, Kind kind, int priority, bool quick = false);
     void Deliver(int page, Kind kind, LoadedPage result);
     void Dropped(int page);
     void ListingDone(bool success, std::vector<std::string> names);

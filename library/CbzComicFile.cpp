@@ -2,6 +2,8 @@
 
 #include "FileFormatMinizipException.h"
 
+#include <algorithm>
+
 namespace Velloran {
 
 CbzComicFile::CbzComicFile(const std::string& path) : ComicFile(path) {}
@@ -42,6 +44,13 @@ std::vector<ComicFile::Entry> CbzComicFile::ListEntries() const {
     for (const VZip::Entry& entry : _entries)
         entries.push_back({entry.name, !entry.name.empty() && entry.name.back() == '/'});
     return entries;
+}
+
+bool CbzComicFile::MayHoldLockedEntries() const {
+    std::lock_guard<std::mutex> guard(_lock);
+    if (!_listed)
+        ListLocked();
+    return std::any_of(_entries.begin(), _entries.end(), [](const VZip::Entry& entry) { return entry.encrypted; });
 }
 
 void CbzComicFile::ReadFile(const char* name, VByteArray& out) const {

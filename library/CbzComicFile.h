@@ -19,6 +19,8 @@ public:
     // Throws FileException, EncryptedComicException or FileFormatMinizipException
     // (catch the latter with catch-all).
     void ReadFile(const char* name, VByteArray& out) const override;
+    // Known from the listing: the entries' encryption flags.
+    bool MayHoldLockedEntries() const override;
 
 protected:
     std::vector<Entry> ListEntries() const override;

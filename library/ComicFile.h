@@ -90,6 +90,9 @@ public:
     // Readers throw EncryptedComicException when it is missing or wrong.
     void SetPassword(const std::string& password) { _password = password; }
     bool HasPassword() const { return !_password.empty(); }
+    // Whether reading a page may need the password. Readers that cannot tell it from
+    // the listing say yes, and a read tells.
+    virtual bool MayHoldLockedEntries() const { return true; }
 
 protected:
     // One listed entry. Folders are listed by the archives that record them but are

@@ -220,7 +220,7 @@ void VZip::FileEntries(std::vector<Entry>& entries) const {
         std::string name;
         bool named = false;
         if (CurrentEntry(archive.Get(), info, name, named) == UNZ_OK && named)
-            entries.push_back({name, unzGetOffset64(archive.Get())});
+            entries.push_back({name, unzGetOffset64(archive.Get()), (info.flag & 1u) != 0});
         if (index + 1 == global.number_entry)
             break;
         status = unzGoToNextFile(archive.Get());

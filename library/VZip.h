@@ -28,6 +28,8 @@ public:
         std::string name;
         // Position of the entry's directory record, for ReadEntryAt.
         std::uint64_t offset = 0;
+        // Its data is encrypted: reading it needs a password.
+        bool encrypted = false;
     };
 
     explicit VZip(const char* path);

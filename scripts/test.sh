@@ -20,13 +20,14 @@ cmake --build build-sanitize -j"$jobs"
 # The background page readers under AddressSanitizer and LeakSanitizer: labels and
 # browsers destroyed, and the program quit, while their readers still decode.
 # The page loader and the view on it likewise: comics closed while their pages decode.
+# The decode helper every reader uses, on pictures of every format and size.
 # Only the test programs that exercise them are built here.
-reader_tests="ComicImageReaderTest PreviewLabelTest BrowserContentTest PageLoaderTest ComicViewTest"
+reader_tests="ComicImageReaderTest PreviewLabelTest BrowserContentTest PageLoaderTest ComicViewTest ScaledImageDecoderTest"
 cmake -S . -B build-sanitize-desktop -DCMAKE_BUILD_TYPE=Debug -DTESSARINE_SANITIZE=ON \
   -DTESSARINE_BUILD_BENCH=OFF
 cmake --build build-sanitize-desktop -j"$jobs" --target $reader_tests
 (cd build-sanitize-desktop && ctest --output-on-failure -j"$jobs" \
-  -R '^(ComicImageReaderTest|PreviewLabelTest|DescribedPreviewLabelTest|BrowserContentTest|PageLoaderTest|ComicViewTest)\.')
+  -R '^(ComicImageReaderTest|PreviewLabelTest|DescribedPreviewLabelTest|BrowserContentTest|PageLoaderTest|ComicViewTest|ScaledImageDecoderTest)\.')
 
 (cd build && ctest --output-on-failure -j"$jobs")
 

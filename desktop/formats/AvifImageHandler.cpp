@@ -2,7 +2,6 @@
 
 #include <QIODevice>
 #include <QImage>
-#include <QVariant>
 
 #include <avif/avif.h>
 
@@ -53,10 +52,7 @@ bool AvifImageHandler::canRead() const {
     return true;
 }
 
-bool AvifImageHandler::read(QImage* image) {
-    if (!device() || !image)
-        return false;
-    const QByteArray bytes = device()->readAll();
+bool AvifImageHandler::ReadImage(const QByteArray& bytes, QImage* image) const {
     Decoder decoder = Parse(bytes);
     if (!decoder || avifDecoderNextImage(decoder.get()) != AVIF_RESULT_OK)
         return false;
@@ -73,26 +69,15 @@ bool AvifImageHandler::read(QImage* image) {
     rgb.rowBytes = static_cast<uint32_t>(decoded.bytesPerLine());
     if (avifImageYUVToRGB(decoder->image, &rgb) != AVIF_RESULT_OK)
         return false;
-    if (_scaledSize.isValid() && !_scaledSize.isEmpty() && _scaledSize != decoded.size())
-        decoded = decoded.scaled(_scaledSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     *image = decoded;
     return true;
 }
 
-QVariant AvifImageHandler::option(ImageOption option) const {
-    if (option != Size || !device())
-        return {};
-    // Only the container is parsed: no pixel is decoded for the size.
-    const QByteArray bytes = device()->peek(device()->size() > 0 ? device()->size() : 1 << 20);
+// Only the container is parsed: no pixel is decoded for the size.
+bool AvifImageHandler::ReadSize(const QByteArray& bytes, QSize* size) const {
     Decoder decoder = Parse(bytes);
     if (!decoder)
-        return {};
-    return QSize(static_cast<int>(decoder->image->width), static_cast<int>(decoder->image->height));
+        return false;
+    *size = QSize(static_cast<int>(decoder->image->width), static_cast<int>(decoder->image->height));
+    return true;
 }
-
-void AvifImageHandler::setOption(ImageOption option, const QVariant& value) {
-    if (option == ScaledSize)
-        _scaledSize = value.toSize();
-}
-
-bool AvifImageHandler::supportsOption(ImageOption option) const { return option == Size || option == ScaledSize; }

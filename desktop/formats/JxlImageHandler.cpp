@@ -2,7 +2,6 @@
 
 #include <QIODevice>
 #include <QImage>
-#include <QVariant>
 
 #include <jxl/decode.h>
 
@@ -88,31 +87,8 @@ bool JxlImageHandler::canRead() const {
     return true;
 }
 
-bool JxlImageHandler::read(QImage* image) {
-    if (!device() || !image)
-        return false;
-    QImage decoded;
-    if (!Decode(device()->readAll(), nullptr, &decoded))
-        return false;
-    if (_scaledSize.isValid() && !_scaledSize.isEmpty() && _scaledSize != decoded.size())
-        decoded = decoded.scaled(_scaledSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    *image = decoded;
-    return true;
+bool JxlImageHandler::ReadImage(const QByteArray& bytes, QImage* image) const {
+    return Decode(bytes, nullptr, image);
 }
 
-QVariant JxlImageHandler::option(ImageOption option) const {
-    if (option != Size || !device())
-        return {};
-    QSize size;
-    const QByteArray bytes = device()->peek(device()->size() > 0 ? device()->size() : 1 << 20);
-    if (!Decode(bytes, &size, nullptr))
-        return {};
-    return size;
-}
-
-void JxlImageHandler::setOption(ImageOption option, const QVariant& value) {
-    if (option == ScaledSize)
-        _scaledSize = value.toSize();
-}
-
-bool JxlImageHandler::supportsOption(ImageOption option) const { return option == Size || option == ScaledSize; }
+bool JxlImageHandler::ReadSize(const QByteArray& bytes, QSize* size) const { return Decode(bytes, size, nullptr); }

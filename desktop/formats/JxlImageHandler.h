@@ -1,19 +1,15 @@
 #pragma once
 
-#include <QImageIOHandler>
-#include <QSize>
+#include "WholeFileImageHandler.h"
 
 // Reads the first frame of a JPEG XL file through libjxl.
-class JxlImageHandler : public QImageIOHandler {
+class JxlImageHandler : public WholeFileImageHandler {
 public:
     static bool CanRead(QIODevice* device);
 
     bool canRead() const override;
-    bool read(QImage* image) override;
-    QVariant option(ImageOption option) const override;
-    void setOption(ImageOption option, const QVariant& value) override;
-    bool supportsOption(ImageOption option) const override;
 
-private:
-    QSize _scaledSize;
+protected:
+    bool ReadSize(const QByteArray& bytes, QSize* size) const override;
+    bool ReadImage(const QByteArray& bytes, QImage* image) const override;
 };

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -66,6 +67,17 @@ protected:
         return std::vector<DescribedPreviewLabel*>(found.begin(), found.end());
     }
 
+    // Captions from the top of the column down, as laid out.
+    static std::vector<std::string> CaptionsTopDown(const BrowserContent& browser) {
+        auto thumbnails = Thumbnails(browser);
+        std::sort(thumbnails.begin(), thumbnails.end(),
+                  [](const DescribedPreviewLabel* a, const DescribedPreviewLabel* b) { return a->y() < b->y(); });
+        std::vector<std::string> captions;
+        for (const DescribedPreviewLabel* thumbnail : thumbnails)
+            captions.push_back(thumbnail->Text());
+        return captions;
+    }
+
     static bool Loaded(const BrowserContent& browser) {
         const auto thumbnails = Thumbnails(browser);
         if (thumbnails.empty() || browser.PendingThumbnails() != 0)
@@ -110,6 +122,42 @@ TEST_F(BrowserContentTest, ListsEveryPageWithItsNumberAndReportsClicks) {
     browser->show();
     browser->LoadComic();
     EXPECT_EQ(Thumbnails(*browser), thumbnails);
+}
+
+// Right to left the column runs from the last page down to the first, set before
+// the list is built or after; a click still names the page clicked.
+TEST_F(BrowserContentTest, RightToLeftListsThePagesReversedAndClicksKeepTheirPage) {
+    const std::vector<std::string> forward{"1", "2", "3"};
+    const std::vector<std::string> reversed{"3", "2", "1"};
+    for (const bool beforeShowing : {true, false}) {
+        SCOPED_TRACE(beforeShowing ? "set before the first show" : "switched while shown");
+        auto browser = std::make_unique<BrowserContent>(nullptr);
+        browser->SetComic(_path.c_str());
+        browser->resize(190, 600);
+        if (beforeShowing)
+            browser->SetRightToLeft(true);
+        browser->show();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return Loaded(*browser); }));
+        if (!beforeShowing) {
+            EXPECT_EQ(CaptionsTopDown(*browser), forward);
+            browser->SetRightToLeft(true);
+        }
+        QApplication::processEvents();
+        ASSERT_EQ(CaptionsTopDown(*browser), reversed);
+
+        auto thumbnails = Thumbnails(*browser);
+        const auto top = *std::min_element(thumbnails.begin(), thumbnails.end(),
+                                           [](auto* a, auto* b) { return a->y() < b->y(); });
+        EXPECT_EQ(CentreColor(top->ImageLabel()), QColor(Qt::yellow));
+        std::vector<int> selected;
+        QObject::connect(browser.get(), &BrowserContent::PageSelected, [&](int page) { selected.push_back(page); });
+        Click(top->ImageLabel());
+        EXPECT_EQ(selected, std::vector<int>{2});
+
+        browser->SetRightToLeft(false);
+        QApplication::processEvents();
+        EXPECT_EQ(CaptionsTopDown(*browser), forward);
+    }
 }
 
 TEST_F(BrowserContentTest, BordersTheShownPagesOnly) {

@@ -10,6 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <optional>
 
 using TestSupport::ColorPage;
@@ -159,13 +163,37 @@ TEST_F(ComicImageReaderTest, DisposingIdleReadersDeletesAtOnce) {
     TestSupport::WriteColorComic(path, {{"p.png", 4, 4, Qt::yellow}});
     ComicImageReader::Dispose(nullptr);
     ComicImageReader::Dispose(new ComicImageReader(path.c_str(), nullptr, 0, 0));
-    EXPECT_EQ(ComicImageReader::LiveCount(), 0) << "never started";
+    EXPECT_TRUE(ProcessEventsUntil([] { return ComicImageReader::LiveCount() == 0; })) << "never started";
 
     auto* finished = new ComicImageReader(path.c_str(), nullptr, 0, 0);
     finished->start();
     ASSERT_TRUE(finished->wait(5000));
     ComicImageReader::Dispose(finished);
-    EXPECT_EQ(ComicImageReader::LiveCount(), 0) << "already ended, result never taken";
+    EXPECT_TRUE(ProcessEventsUntil([] { return ComicImageReader::LiveCount() == 0; }))
+        << "already ended, result never taken";
+}
+
+// The reader is stuck opening a comic that is a pipe nobody writes yet: handing it
+// over must return at once (a wait here would hang the test), and the reader goes
+// away by itself once the pipe is closed and its thread ends.
+TEST_F(ComicImageReaderTest, HandingOverABlockedReaderNeverWaitsForIt) {
+    const std::string path = _dir.File("pipe.cbz");
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    ASSERT_EQ(ComicImageReader::LiveCount(), 0);
+    auto* reader = new ComicImageReader(path.c_str(), "p.png", 100, 100);
+    reader->start();
+    ComicImageReader::Dispose(reader);
+    EXPECT_TRUE(reader->Cancelled());
+    EXPECT_EQ(ComicImageReader::LiveCount(), 1);
+
+    // Opening the writing end lets the reader's open go on; with the pipe gone any
+    // further open fails, and closing it ends the read.
+    const int writer = open(path.c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    ASSERT_EQ(write(writer, "PK", 2), 2);
+    close(writer);
+    EXPECT_TRUE(ProcessEventsUntil([] { return ComicImageReader::LiveCount() == 0; }));
 }
 
 // The process ends while a handed-over reader still decodes: the application

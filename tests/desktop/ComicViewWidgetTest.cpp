@@ -5,6 +5,7 @@
 #include "ComicView.h"
 #include "TempDir.h"
 #include "TestArchive.h"
+#include "EventLoopWait.h"
 #include "TestImages.h"
 #include "ViewerTesting.h"
 
@@ -31,6 +32,14 @@ Velloran::ComicState& Options() { return Velloran::ComicState::State(); }
 QSettings Store() { return QSettings(QSettings::UserScope, "Velloran", "Tessarine"); }
 
 QVariant StoredPage(const QString& key) { return QSettings(QSettings::UserScope, "Velloran", "Tessarine").value(key); }
+
+// The page is written once the turns pause: wait for it, then let any other pending
+// write land before the value is taken as final.
+int StoredPageSettled(const QString& key, int expected) {
+    TestSupport::ProcessEventsUntil([&] { return StoredPage(key).toInt() == expected; }, 3000);
+    TestSupport::ProcessEventsUntil([] { return false; }, 600);
+    return StoredPage(key).toInt();
+}
 
 void StorePage(const QString& key, const QVariant& value) {
     QSettings(QSettings::UserScope, "Velloran", "Tessarine").setValue(key, value);
@@ -139,21 +148,21 @@ TEST_F(ComicViewWidgetTest, PagingStoresAndAnnouncesEveryChange) {
     QObject::connect(widget, &ComicViewWidget::PageChanged, [&](int page, bool second) { changes.push_back({page, second}); });
 
     EXPECT_TRUE(widget->PageForward());
-    EXPECT_EQ(StoredPage(_key).toInt(), 1);
+    EXPECT_EQ(StoredPageSettled(_key, 1), 1);
     widget->setView(Velloran::ImageViewTwoPages);
     EXPECT_TRUE(widget->PageForward());
-    EXPECT_EQ(StoredPage(_key).toInt(), 3);
+    EXPECT_EQ(StoredPageSettled(_key, 3), 3);
     EXPECT_FALSE(widget->PageForward());
     EXPECT_TRUE(widget->PageBack());
-    EXPECT_EQ(StoredPage(_key).toInt(), 1);
+    EXPECT_EQ(StoredPageSettled(_key, 1), 1);
     EXPECT_EQ(changes, (std::vector<std::pair<int, bool>>{{1, false}, {3, false}, {1, true}}));
 
     // A click on the page and a thumbnail choice are remembered too.
     Click(*View(widget), QPoint(View(widget)->width() - 10, 20));
-    EXPECT_EQ(StoredPage(_key).toInt(), 3);
+    EXPECT_EQ(StoredPageSettled(_key, 3), 3);
     emit Child<BrowserContent>(widget, "widgetBrowser")->PageSelected(2);
     EXPECT_EQ(View(widget)->CurrentPage(), 2);
-    EXPECT_EQ(StoredPage(_key).toInt(), 2);
+    EXPECT_EQ(StoredPageSettled(_key, 2), 2);
     EXPECT_EQ(changes.back(), std::make_pair(2, true));
     ASSERT_EQ(changes.size(), 5u);
     EXPECT_EQ(changes[3], std::make_pair(3, false));
@@ -180,6 +189,7 @@ TEST_F(ComicViewWidgetTest, EachComicRemembersItsViewUnderItsOwnKey) {
     EXPECT_EQ(reopened->View(), Velloran::ImageViewTwoPages);
     EXPECT_EQ(reopened->State(), Velloran::ImageStateFitToHeight);
     EXPECT_TRUE(reopened->RightToLeft());
+    EXPECT_TRUE(Child<BrowserContent>(reopened, "widgetBrowser")->RightToLeft()) << "the page column follows";
     EXPECT_TRUE(reopened->SpreadOffset());
     bool second = false;
     EXPECT_EQ(reopened->CurrentPage(second), 1);
@@ -198,7 +208,7 @@ TEST_F(ComicViewWidgetTest, SamePathInTwoTabsSharesOneEntryLastChangeWins) {
     first->PageForward();
     first->PageForward();
     second->PageForward();
-    EXPECT_EQ(StoredPage(_key).toInt(), 1);
+    EXPECT_EQ(StoredPageSettled(_key, 1), 1);
 }
 
 TEST_F(ComicViewWidgetTest, ComicThatCannotBeOpenedPagesNowhereAndStoresNothing) {
@@ -220,7 +230,7 @@ TEST_F(ComicViewWidgetTest, ComicThatCannotBeOpenedPagesNowhereAndStoresNothing)
     std::rename(_path.c_str(), moved.c_str());
     ComicViewWidget* unreachable = Open(_path);
     Click(*View(unreachable), QPoint(5, 5));
-    EXPECT_EQ(StoredPage(_key).toInt(), 2);
+    EXPECT_EQ(StoredPageSettled(_key, 2), 2);
 }
 
 TEST_F(ComicViewWidgetTest, SliderAndViewFollowEachOther) {
@@ -374,7 +384,7 @@ TEST_F(ComicViewWidgetTest, FullScreenAndBackIntoTheSameSlot) {
         EXPECT_EQ(view->geometry(), embedded);
     }
     EXPECT_EQ(changes, (std::vector<int>{1, 2}));
-    EXPECT_EQ(StoredPage(_key).toInt(), 2);
+    EXPECT_EQ(StoredPageSettled(_key, 2), 2);
     EXPECT_EQ(_parent.layout()->indexOf(widget), 1);
 }
 

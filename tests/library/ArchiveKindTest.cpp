@@ -191,6 +191,28 @@ TEST(ArchiveComicFile, ReadsEncryptedZipEntriesWithTheRememberedPassword) {
     EXPECT_EQ(ComicPasswords::Find(path), "");
 }
 
+// Opening a comic asks for a password only where a page may be locked: a ZIP's listing
+// tells, so an open one is not read a page ahead for it.
+TEST(ArchiveComicFile, ZipListingTellsWhetherPagesAreLocked) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        std::vector<std::string> tool;
+        bool locked;
+    };
+    const Case cases[] = {
+        {"open.cbz", {"zip", "-q"}, false},
+        {"locked.cbz", {"zip", "-q", "-P", "secret"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.File(c.name);
+        TestSupport::WriteWithTool(path, Pages, c.tool);
+        std::unique_ptr<ComicFile> comic = Open(path);
+        EXPECT_EQ(comic->MayHoldLockedEntries(), c.locked);
+    }
+}
+
 TEST(ComicOpenCheck, NamesWhyAComicCannotBeOpened) {
     TempDir dir;
     TestSupport::WriteZip(dir.File("good.cbz"), Pages);

@@ -35,7 +35,8 @@ done
 sample="$build/sample/Tessarine Sample 001.cbz"
 [ -f "$sample" ] || { echo "no sample comic at $sample"; exit 1; }
 export program="$root/usr/bin/tessarine" sample work
-xvfb-run -a -s '-screen 0 1280x800x24' bash -c '
+# The window must reach the X server, whatever platform the caller's environment names.
+env -u QT_QPA_PLATFORM xvfb-run -a -s '-screen 0 1280x800x24' bash -c '
   "$program" "$sample" >"$work/program.log" 2>&1 &
   pid=$!
   found=0

@@ -28,7 +28,8 @@ SCRIPT
 count_colour() { bash "$work/count_colour.sh" "$@"; }
 
 export program work shown_colour
-xvfb-run -a -s '-screen 0 1280x800x24' bash -c '
+# The window must reach the X server, whatever platform the caller's environment names.
+env -u QT_QPA_PLATFORM xvfb-run -a -s '-screen 0 1280x800x24' bash -c '
   count_colour() { bash "$work/count_colour.sh" "$@"; }
   "$program" "$work/first.cbz" "$work/second.cbz" >"$work/program.log" 2>&1 &
   pid=$!

@@ -1,0 +1,127 @@
+#include "ScaledImageDecoder.h"
+
+#include "TestImages.h"
+
+#include <QBuffer>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray Encode(const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+// Left half black, right half white: a scaled copy must keep both.
+QImage HalfAndHalf(int width, int height, QImage::Format format) {
+    QImage image(width, height, format);
+    image.fill(Qt::white);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width / 2; ++x)
+            image.setPixelColor(x, y, Qt::black);
+    return image;
+}
+
+TEST(ScaledImageDecoderTest, FitsTheBoxWithoutEverEnlarging) {
+    struct Case {
+        const char* format;
+        QSize page;
+        QSize box;
+        QSize expected;
+    };
+    const Case cases[] = {
+        // Exactly a quarter: the JPEG decoder does it alone.
+        {"JPEG", {1600, 2400}, {400, 600}, {400, 600}},
+        // A power of two in the decoder, then the rest.
+        {"JPEG", {1600, 2400}, {150, 150}, {100, 150}},
+        {"JPEG", {1988, 3056}, {700, 1000}, {650, 1000}},
+        {"JPEG", {800, 400}, {150, 150}, {150, 75}},
+        {"PNG", {400, 800}, {100, 100}, {50, 100}},
+        {"PNG", {60, 80}, {100, 100}, {60, 80}},
+        {"PNG", {400, 800}, {}, {400, 800}},
+        {"PNG", {400, 800}, {0, 100}, {400, 800}},
+        {"PNG", {1000, 4}, {100, 100}, {100, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.format << " " << c.page.width() << "x" << c.page.height() << " into "
+                                        << c.box.width() << "x" << c.box.height());
+        const QByteArray bytes = TestSupport::MakeImageBytes(c.page.width(), c.page.height(), Qt::red, c.format);
+        const ScaledImageDecoder::Result result = ScaledImageDecoder::Decode(bytes, c.box);
+        EXPECT_EQ(result.image.size(), c.expected);
+        EXPECT_EQ(result.fullSize, c.page);
+        EXPECT_EQ(result.image.format(), QImage::Format_RGB32);
+        EXPECT_TRUE(result.error.isEmpty());
+    }
+}
+
+// Quick stops at the power of two closest to the fitted size when only a full decode
+// would reach it; where a cheap exact size exists, or for other formats, it is exact.
+TEST(ScaledImageDecoderTest, QuickStopsAtThePowerOfTwoWhenExactNeedsAFullDecode) {
+    struct Case {
+        const char* format;
+        QSize page;
+        QSize box;
+        QSize quick;
+    };
+    const Case cases[] = {
+        {"JPEG", {1600, 2400}, {1000, 1500}, {800, 1200}},
+        {"JPEG", {6000, 9000}, {1080, 1620}, {750, 1125}},
+        {"JPEG", {1600, 2400}, {150, 150}, {100, 150}},
+        // Half of it would be too soft: exact.
+        {"JPEG", {1600, 2400}, {1500, 2300}, {1500, 2250}},
+        {"PNG", {1600, 2400}, {1000, 1500}, {1000, 1500}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.format << " " << c.page.width() << "x" << c.page.height() << " into "
+                                        << c.box.width() << "x" << c.box.height());
+        const QByteArray bytes = TestSupport::MakeImageBytes(c.page.width(), c.page.height(), Qt::red, c.format);
+        const auto quick = ScaledImageDecoder::Decode(bytes, c.box, ScaledImageDecoder::Speed::Quick);
+        EXPECT_EQ(quick.image.size(), c.quick);
+        EXPECT_EQ(quick.fullSize, c.page);
+        EXPECT_EQ(ScaledImageDecoder::Decode(bytes, c.box).image.size(), ScaledImageDecoder::FitSize(c.page, c.box));
+    }
+}
+
+TEST(ScaledImageDecoderTest, DrawingFormatsKeepTheirColours) {
+    struct Case {
+        const char* name;
+        QImage source;
+        QImage::Format expected;
+    };
+    QImage transparent(200, 100, QImage::Format_ARGB32);
+    transparent.fill(Qt::transparent);
+    const Case cases[] = {
+        // Scaled smoothly while still one-bit or palette, these came out black.
+        {"one bit", HalfAndHalf(200, 100, QImage::Format_RGB32).convertToFormat(QImage::Format_Mono), QImage::Format_RGB32},
+        {"palette", HalfAndHalf(200, 100, QImage::Format_RGB32).convertToFormat(QImage::Format_Indexed8),
+         QImage::Format_RGB32},
+        {"alpha", transparent, QImage::Format_ARGB32_Premultiplied},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScaledImageDecoder::Result result = ScaledImageDecoder::Decode(Encode(c.source, "PNG"), QSize(50, 50));
+        ASSERT_EQ(result.image.size(), QSize(50, 25));
+        EXPECT_EQ(result.image.format(), c.expected);
+        if (c.expected == QImage::Format_RGB32) {
+            EXPECT_EQ(result.image.pixelColor(45, 12), QColor(Qt::white));
+            EXPECT_EQ(result.image.pixelColor(5, 12), QColor(Qt::black));
+        } else {
+            EXPECT_EQ(result.image.pixelColor(25, 12).alpha(), 0);
+        }
+    }
+}
+
+TEST(ScaledImageDecoderTest, BytesThatAreNoPictureGiveANullImageAndAReason) {
+    for (const QByteArray& bytes : {QByteArray(), QByteArray("these bytes are no picture")}) {
+        const ScaledImageDecoder::Result result = ScaledImageDecoder::Decode(bytes, QSize(100, 100));
+        EXPECT_TRUE(result.image.isNull());
+        EXPECT_FALSE(result.error.isEmpty());
+    }
+}
+
+} // namespace
