@@ -11,8 +11,8 @@
 // process's peak resident memory while one view opens the huge comic and turns up to five pages.
 
 #include "ComicFile.h"
-#include "ComicView.h"
-#include "DesktopComicUtilities.h"
+#include "reading/ComicView.h"
+#include "common/DesktopComicUtilities.h"
 #include "TempDir.h"
 #include "TestArchive.h"
 #include "VByteArray.h"

@@ -15,15 +15,15 @@
 //   TESSARINE_BENCH_FOLDERS / TESSARINE_BENCH_FILES_PER_FOLDER change the size
 //   (default 2,000 folders of 10 comics: 20,000 files; 10,000 folders: 100,000).
 
-#include "ComicCover.h"
+#include "libraries/ComicCover.h"
 #include "ComicFile.h"
 #include "ComicState.h"
 #include "ComicUtilities.h"
-#include "LibraryScanner.h"
-#include "LibraryViewContent.h"
+#include "libraries/LibraryScanner.h"
+#include "libraries/LibraryViewContent.h"
 #include "TempDir.h"
 #include "TestArchive.h"
-#include "ThumbnailCache.h"
+#include "libraries/ThumbnailCache.h"
 #include "VByteArray.h"
 
 #include <QAction>

@@ -14,13 +14,13 @@
 //    the wait for a core.
 // The comic is generated once into $TMPDIR/tessarine-bench (default /tmp).
 // Run: build/bench/ThumbnailBench   (a few seconds; each benchmark runs once)
-#include "BrowserContent.h"
-#include "ComicImageReader.h"
+#include "reading/BrowserContent.h"
+#include "reading/ComicImageReader.h"
 #include "ComicState.h"
-#include "DescribedPreviewLabel.h"
-#include "PageLoader.h"
-#include "PreviewLabel.h"
-#include "ScaledImageDecoder.h"
+#include "reading/DescribedPreviewLabel.h"
+#include "reading/PageLoader.h"
+#include "reading/PreviewLabel.h"
+#include "reading/ScaledImageDecoder.h"
 #include "TestArchive.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "ComicLaunchEvent.h"
-#include "ComicStateFile.h"
-#include "Orvandel.h"
-#include "SingleInstance.h"
+#include "window/ComicLaunchEvent.h"
+#include "common/ComicStateFile.h"
+#include "window/Orvandel.h"
+#include "window/SingleInstance.h"
 
 #include <QApplication>
 #include <QFile>

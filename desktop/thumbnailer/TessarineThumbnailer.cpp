@@ -2,7 +2,7 @@
 // PNG of at most SIZE x SIZE pixels to OUTPUT, for file managers that follow the
 // desktop's thumbnailer convention. On failure it says why in one line on stderr,
 // exits non-zero and leaves OUTPUT untouched.
-#include "ComicCover.h"
+#include "libraries/ComicCover.h"
 
 #include <QCoreApplication>
 #include <QImageWriter>

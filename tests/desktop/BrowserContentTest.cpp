@@ -1,8 +1,8 @@
-#include "BrowserContent.h"
+#include "reading/BrowserContent.h"
 
 #include "ComicState.h"
-#include "DescribedPreviewLabel.h"
-#include "PreviewLabel.h"
+#include "reading/DescribedPreviewLabel.h"
+#include "reading/PreviewLabel.h"
 
 #include "EventLoopWait.h"
 #include "TempDir.h"

@@ -1,6 +1,6 @@
 // Page formats beyond Qt's own, PDF comics, and the password prompt.
 #include "ComicFile.h"
-#include "ComicPasswordPrompt.h"
+#include "window/ComicPasswordPrompt.h"
 #include "ComicPasswords.h"
 #include "DialogScript.h"
 #include "EncryptedComicException.h"

@@ -1,4 +1,4 @@
-#include "ComicImageReader.h"
+#include "reading/ComicImageReader.h"
 
 #include "EventLoopWait.h"
 #include "TempDir.h"

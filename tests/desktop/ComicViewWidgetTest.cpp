@@ -1,8 +1,8 @@
-#include "ComicViewWidget.h"
+#include "reading/ComicViewWidget.h"
 
-#include "BrowserContent.h"
+#include "reading/BrowserContent.h"
 #include "ComicState.h"
-#include "ComicView.h"
+#include "reading/ComicView.h"
 #include "TempDir.h"
 #include "TestArchive.h"
 #include "EventLoopWait.h"

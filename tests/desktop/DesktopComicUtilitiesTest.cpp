@@ -1,5 +1,5 @@
 #include "ComicState.h"
-#include "DesktopComicUtilities.h"
+#include "common/DesktopComicUtilities.h"
 #include "DialogScript.h"
 #include "TempDir.h"
 #include "SolidPng.h"

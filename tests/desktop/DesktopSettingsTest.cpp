@@ -1,6 +1,6 @@
 // The settings store: a file written by the current version reads back through the typed
 // accessors and is written again byte for byte; defaults hold for absent or unusable values.
-#include "DesktopSettings.h"
+#include "common/DesktopSettings.h"
 #include "SettingsStore.h"
 #include "TempDir.h"
 

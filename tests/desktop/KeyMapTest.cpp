@@ -1,7 +1,7 @@
 // The key table: no key serves two commands, the user's keys survive a restart, and the
 // README's key table says what the program does.
-#include "DesktopComicUtilities.h"
-#include "KeyMap.h"
+#include "common/DesktopComicUtilities.h"
+#include "window/KeyMap.h"
 #include "SettingsStore.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "ComicView.h"
+#include "reading/ComicView.h"
 
 #include "ComicState.h"
 #include "TempDir.h"

@@ -1,11 +1,11 @@
 // The Keys page and the version-check switch of the options, and how the window takes
 // them up.
 #include "DialogScript.h"
-#include "KeyBindingsPage.h"
-#include "KeyMap.h"
-#include "Options.h"
+#include "window/KeyBindingsPage.h"
+#include "window/KeyMap.h"
+#include "window/Options.h"
 #include "OrvandelTesting.h"
-#include "TextUpdateBrowser.h"
+#include "window/TextUpdateBrowser.h"
 #include "SettingsStore.h"
 
 #include <QApplication>

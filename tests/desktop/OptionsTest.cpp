@@ -1,8 +1,8 @@
-#include "Options.h"
+#include "window/Options.h"
 
-#include "ColorPicker.h"
+#include "window/ColorPicker.h"
 #include "ComicState.h"
-#include "DesktopComicUtilities.h"
+#include "common/DesktopComicUtilities.h"
 #include "DialogScript.h"
 #include "TempDir.h"
 #include "WidgetClick.h"

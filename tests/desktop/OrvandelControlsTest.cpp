@@ -3,7 +3,7 @@
 #include "ComicState.h"
 #include "DialogScript.h"
 #include "EventLoopWait.h"
-#include "KeyMap.h"
+#include "window/KeyMap.h"
 #include "OrvandelTesting.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 // Every key command of the main window reaches what it stands for.
 #include "ComicState.h"
 #include "DialogScript.h"
-#include "Options.h"
+#include "window/Options.h"
 #include "OrvandelTesting.h"
-#include "RecentComicMenu.h"
+#include "window/RecentComicMenu.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,12 +1,12 @@
 #pragma once
 
 // Shared helpers of the main-window tests.
-#include "ComicLaunchEvent.h"
-#include "ComicMemory.h"
-#include "ComicSelectionTabWidget.h"
-#include "ComicViewWidget.h"
-#include "DesktopComicUtilities.h"
-#include "Orvandel.h"
+#include "window/ComicLaunchEvent.h"
+#include "reading/ComicMemory.h"
+#include "window/ComicSelectionTabWidget.h"
+#include "reading/ComicViewWidget.h"
+#include "common/DesktopComicUtilities.h"
+#include "window/Orvandel.h"
 #include "TempDir.h"
 #include "TestImages.h"
 #include "ViewerTesting.h"

@@ -1,4 +1,4 @@
-#include "PageLoader.h"
+#include "reading/PageLoader.h"
 
 #include "EventLoopWait.h"
 #include "TempDir.h"

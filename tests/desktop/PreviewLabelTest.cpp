@@ -1,5 +1,5 @@
-#include "DescribedPreviewLabel.h"
-#include "PreviewLabel.h"
+#include "reading/DescribedPreviewLabel.h"
+#include "reading/PreviewLabel.h"
 
 #include "EventLoopWait.h"
 #include "TempDir.h"

@@ -1,7 +1,7 @@
 // The recent-comics menu: order, limit, persistence, missing files and safe rebuilds.
-#include "DesktopComicUtilities.h"
+#include "common/DesktopComicUtilities.h"
 #include "DialogScript.h"
-#include "RecentComicMenu.h"
+#include "window/RecentComicMenu.h"
 #include "TempDir.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "ScaledImageDecoder.h"
+#include "reading/ScaledImageDecoder.h"
 
 #include "TestImages.h"
 

@@ -1,7 +1,7 @@
 // The hand-off between a later launch and the running window, both ends in one test
 // process: the launching side runs on a thread of its own, as it blocks.
 #include "EventLoopWait.h"
-#include "SingleInstance.h"
+#include "window/SingleInstance.h"
 #include "TempDir.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "TextUpdateBrowser.h"
+#include "window/TextUpdateBrowser.h"
 
-#include "DesktopComicUtilities.h"
+#include "common/DesktopComicUtilities.h"
 #include "EventLoopWait.h"
 #include "SettingsStore.h"
 

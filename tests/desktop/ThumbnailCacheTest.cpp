@@ -1,7 +1,7 @@
-#include "ComicCover.h"
+#include "libraries/ComicCover.h"
 #include "TempDir.h"
 #include "TestImages.h"
-#include "ThumbnailCache.h"
+#include "libraries/ThumbnailCache.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DesktopSettings.h"
+#include "common/DesktopSettings.h"
 
 #include <QSettings>
 

@@ -3,7 +3,7 @@
 // Small helpers for tests that drive the page view and its widget: pages with a marked
 // corner, and mouse and key events sent as the window system would send them.
 
-#include "ComicView.h"
+#include "reading/ComicView.h"
 #include "EventLoopWait.h"
 #include "TestArchive.h"
 #include "TestImages.h"

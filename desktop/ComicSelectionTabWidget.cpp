@@ -1,7 +1,0 @@
-#include "ComicSelectionTabWidget.h"
-
-#include <QTabBar>
-
-ComicSelectionTabWidget::ComicSelectionTabWidget(QWidget* parent) : QTabWidget(parent) {}
-
-void ComicSelectionTabWidget::SetTabsVisibility(bool visible) { tabBar()->setVisible(visible); }

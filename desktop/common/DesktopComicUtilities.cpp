@@ -1,0 +1,54 @@
+#include "common/DesktopComicUtilities.h"
+
+#include "common/ComicStateFile.h"
+#include "common/ContrastColor.h"
+#include "common/DesktopSettings.h"
+#include "window/KeyMap.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImageReader>
+
+#include <mutex>
+
+QString DesktopComicUtilities::FileConfigurationPath() { return DesktopSettings::ConfigurationFolder(); }
+
+void DesktopComicUtilities::SetConfigurationPathOverride(const QString& folder) {
+    DesktopSettings::SetConfigurationFolderOverride(folder);
+}
+
+void DesktopComicUtilities::LoadState() { ComicStateFile::Load(); }
+
+void DesktopComicUtilities::StoreState() { ComicStateFile::Store(); }
+
+std::string DesktopComicUtilities::GetForegroundContrastColor(const char* colorName) {
+    return ContrastColor::ForegroundFor(colorName);
+}
+
+void DesktopComicUtilities::ApplyImageAllocationLimit() {
+    // The limit is global to the image reader; set it once so reader threads
+    // never race on it.
+    static std::once_flag applied;
+    std::call_once(applied, [] { QImageReader::setAllocationLimit(ImageAllocationLimitMegabytes); });
+}
+
+QPixmap DesktopComicUtilities::ConvertRawImageToPixmap(Velloran::VByteArray& data, int width, int height) {
+    ApplyImageAllocationLimit();
+    QByteArray bytes(data.ConstData(), static_cast<qsizetype>(data.Size()));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoDetectImageFormat(true);
+    QPixmap pixmap = QPixmap::fromImageReader(&reader);
+    if (width > 0 && height > 0 && !pixmap.isNull())
+        pixmap = pixmap.scaled(width, height, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return pixmap;
+}
+
+bool DesktopComicUtilities::IsPixmapDoublePage(const QPixmap& pixmap) {
+    return !pixmap.isNull() && pixmap.width() >= pixmap.height();
+}
+
+DesktopComicUtilities::KeyCommand DesktopComicUtilities::CheckKeyCombination(QKeyEvent* event) {
+    return KeyMap::CommandForKeyPress(event);
+}

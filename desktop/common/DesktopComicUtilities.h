@@ -1,0 +1,58 @@
+#pragma once
+
+#include "common/DesktopSettings.h"
+#include "common/KeyCommands.h"
+#include "common/ProgramVersion.h"
+#include "VByteArray.h"
+
+#include <QPixmap>
+#include <QString>
+
+#include <string>
+
+class QKeyEvent;
+
+// The desktop helpers by their long-standing names: each is a thin call into the class
+// that does the job (DesktopSettings, ComicStateFile, ContrastColor, KeyMap), except page
+// decoding, which lives here. The key commands come from KeyCommands.
+class DesktopComicUtilities : public KeyCommands {
+public:
+    static constexpr const char* CompanyName = DesktopSettings::CompanyName;
+    static constexpr const char* ApplicationName = DesktopSettings::ApplicationName;
+    static constexpr const char* VersionString = ProgramVersion::VersionString;
+    static constexpr int VersionNumber = ProgramVersion::VersionNumber;
+    static constexpr const char* SettingsFileName = DesktopSettings::SettingsFileName;
+    // Qt refuses images over 256 MiB by default; wide double-page scans are bigger.
+    static constexpr int ImageAllocationLimitMegabytes = 1024;
+
+    DesktopComicUtilities() = delete;
+
+    // Folder of the settings file, ending with "/"; created when missing.
+    static QString FileConfigurationPath();
+    // Tests point the settings file elsewhere; an empty folder restores the default.
+    static void SetConfigurationPathOverride(const QString& folder);
+
+    // Loads the settings file into the process-wide state; on failure tells the
+    // user and falls back to defaults.
+    static void LoadState();
+    // Writes the process-wide state into the settings file, keeping whatever else
+    // the file holds; on failure tells the user and keeps going.
+    static void StoreState();
+
+    // "#000000" or "#FFFFFF", whichever reads on the given background.
+    static std::string GetForegroundContrastColor(const char* colorName);
+
+    // Lets the image reader take pages up to ImageAllocationLimitMegabytes.
+    // Safe to call from any thread; the first call applies it.
+    static void ApplyImageAllocationLimit();
+    // Decodes image bytes of any format the reader recognises; scaled to fit
+    // width x height (keeping the aspect ratio) when both are above 0.
+    // Bytes that are no image give a null pixmap.
+    static QPixmap ConvertRawImageToPixmap(Velloran::VByteArray& data, int width, int height);
+    // Wide (or square) pictures are spreads.
+    static bool IsPixmapDoublePage(const QPixmap& pixmap);
+
+    // The program's meaning of a key press under the user's keys (the key map's defaults
+    // unless rebound); leaves the event as it is.
+    static KeyCommand CheckKeyCombination(QKeyEvent* event);
+};

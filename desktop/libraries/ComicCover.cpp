@@ -1,0 +1,64 @@
+#include "libraries/ComicCover.h"
+
+#include "ComicFile.h"
+#include "FileFormatMinizipException.h"
+#include "reading/ScaledImageDecoder.h"
+#include "libraries/ThumbnailCache.h"
+#include "VByteArray.h"
+#include "common/WorkerPool.h"
+
+#include <QCoreApplication>
+#include <QThreadPool>
+
+#include <memory>
+
+ComicCover::Result ComicCover::Render(const QString& path, int size) {
+    Result result;
+    try {
+        const std::unique_ptr<Velloran::ComicFile> comic =
+            Velloran::ComicFile::OpenComicFile(path.toUtf8().constData());
+        result.pages = comic->NumberOfPages();
+        Velloran::VByteArray bytes;
+        comic->GetTitleImage(bytes);
+
+        ScaledImageDecoder::Result decoded = ScaledImageDecoder::Decode(
+            QByteArray::fromRawData(bytes.ConstData(), static_cast<qsizetype>(bytes.Size())), QSize(size, size));
+        if (decoded.image.isNull())
+            result.error = QStringLiteral("The title image could not be decoded: %1.").arg(decoded.error);
+        else
+            result.image = std::move(decoded.image);
+    } catch (const std::exception& exception) {
+        result.image = QImage();
+        result.error = QString::fromUtf8(exception.what());
+    } catch (const Velloran::FileFormatMinizipException& exception) {
+        result.image = QImage();
+        result.error = QString::fromUtf8(exception.what());
+    }
+    return result;
+}
+
+ComicCover::Result ComicCover::Obtain(const QString& path, int size) {
+    if (auto cached = ThumbnailCache::Lookup(path, size)) {
+        Result result;
+        result.image = cached->image;
+        result.pages = cached->pages;
+        return result;
+    }
+    if (ThumbnailCache::HasFailed(path)) {
+        Result result;
+        result.error = QStringLiteral("Making a cover of this file failed before.");
+        return result;
+    }
+    Result result = Render(path, size);
+    if (result.image.isNull())
+        ThumbnailCache::RecordFailure(path);
+    else
+        ThumbnailCache::Store(path, size, result.image, result.pages);
+    return result;
+}
+
+QThreadPool* ComicCover::Pool() {
+    // One cover at a time: covers are made while the reader browses, never urgently.
+    static QThreadPool* pool = WorkerPool::Create(1);
+    return pool;
+}

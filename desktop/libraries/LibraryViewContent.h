@@ -1,0 +1,138 @@
+#pragma once
+
+#include "libraries/LibraryScanner.h"
+#include "libraries/TreeComicItem.h"
+#include "ui_LibraryView.h"
+
+#include <QFrame>
+#include <QFutureWatcher>
+#include <QHash>
+#include <QSet>
+#include <QTimer>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QDir;
+class QHideEvent;
+class QMenu;
+class QTreeWidgetItem;
+class LibraryTreeItem;
+
+// The library panel: a tree of every registered library folder and the comics
+// found in it, with a delayed name filter, a cover preview and list export.
+class LibraryViewContent : public QFrame {
+    Q_OBJECT
+public:
+    static const int _itemTypeLibrary;
+    static const int _itemTypeFolder;
+    static const int _itemTypeFile;
+    static const int _itemColumnDataType;
+    static const int _itemColumnDataPath;
+    static const int _itemColumnDataComicType;
+
+    explicit LibraryViewContent(QWidget* parent = nullptr);
+    ~LibraryViewContent() override;
+
+    long NumberOfComicsInLibrary() const;
+    void FocusSearch();
+    // True while any library folder is still being walked.
+    bool IsScanning() const;
+    // Adds a folder as a library after asking its name, as the add button does.
+    void AddLibraryFolder(const QString& folder);
+
+signals:
+    void NumberOfComicsChanged(long count);
+    // Comics found so far while a scan runs.
+    void ScanProgress(long count);
+    // The reader activated a comic in the tree (or chose Open on it): whoever shows comics opens it.
+    void ComicChosen(const QString& path);
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+
+private slots:
+    void CopyNameToClipboard();
+    void Refresh();
+    void AddLibrary();
+    void RemoveLibrary();
+    void Open();
+    void ComicSelectionChanged();
+    void ComicActivated(QTreeWidgetItem* item, int column);
+    void SearchTextChanged(const QString& text);
+    void ClearSearchTriggered();
+    void TreeContextMenuRequested(const QPoint& pos);
+    void Export();
+    void SearchReady();
+
+private:
+    using PageCount = std::pair<QString, int>;
+
+    // What the panel keeps of one library beside its TreeComicItem records.
+    struct LibraryTree {
+        QTreeWidgetItem* item = nullptr;
+        QString folder;
+        // Parallel to the library's TreeComicItem records: each name case-folded once.
+        std::vector<QString> foldedNames;
+        // Folder items in scan order (a parent before its subfolders), with their parents.
+        std::vector<std::pair<QTreeWidgetItem*, QTreeWidgetItem*>> folders;
+        // While filtered, only the matching comics hang in the tree: the folders
+        // and the other comics wait outside it, and these folders were open.
+        bool filtered = false;
+        QList<QTreeWidgetItem*> expandedFolders;
+        QFutureWatcher<LibraryScanBatchPointer>* scan = nullptr;
+        // Comics opened before, by path: they need a page count for their state.
+        QHash<QString, LibraryTreeItem*> readComics;
+        long comicsSeen = 0;
+        // Batches of the scan already in the tree, and whether the walk has ended.
+        int batchesApplied = 0;
+        bool walkEnded = false;
+    };
+
+    enum class AddOutcome { Added, Cancelled, ChooseAgain };
+    AddOutcome AddNamedLibrary(const QString& folder);
+    void CreateMenus();
+    void LoadLibraries();
+    void ShowLibrary(QString name, QString path);
+    void StartScan(const std::string& key);
+    // Adds the scan's waiting batches to the tree for a few milliseconds at most,
+    // then lets the window paint and answer before it goes on.
+    void ApplyScanBatches(const std::string& key);
+    void ScanFinished(const std::string& key);
+    void CancelScan(LibraryTree& library);
+    void ReportScanProgress();
+    // Covers of the comics opened before, made in the background for their page counts.
+    void StartCataloguePass(const QStringList& paths);
+    void RecordPageCount(const QString& path, int pages);
+    void ShowCover(const QString& path);
+    // Frees items already out of the tree in the background, so that a refresh of
+    // a large library does not hold the window while it deletes.
+    void DisposeItemsLater(const QList<QTreeWidgetItem*>& items);
+    // Frees everything of one library, also the items a filter keeps out of the tree.
+    void DiscardLibrary(const std::string& key);
+    void FilterLibrary(const std::string& key, const QString& foldedText);
+    void UnfilterLibrary(const std::string& key, bool intoTree);
+
+    Ui_LibraryViewClass _ui;
+    QString _noPreviewText;
+    std::map<std::string, std::vector<TreeComicItem>> _libraryComicItems;
+    std::map<std::string, LibraryTree> _libraries;
+    QMenu* _libraryMenu = nullptr;
+    QMenu* _fileMenu = nullptr;
+    QMenu* _emptyMenu = nullptr;
+    QTimer _searchTimer;
+    // A complete load announces its count once every library of it is scanned.
+    bool _loadPending = false;
+    // Libraries added one by one announce their count when their own scan ends.
+    QSet<QString> _announceWhenScanned;
+    // A filter asked for while a scan fills the tree runs once the scan is done.
+    bool _searchAfterScan = false;
+    // Pages of the comics the cover pass has seen, by path.
+    QHash<QString, int> _pageCounts;
+    // The newest cover asked for; older requests still queued skip their work.
+    std::shared_ptr<std::atomic<int>> _coverRequest = std::make_shared<std::atomic<int>>(0);
+    QList<QFutureWatcher<PageCount>*> _cataloguePasses;
+};

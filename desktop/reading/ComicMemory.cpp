@@ -1,0 +1,67 @@
+#include "reading/ComicMemory.h"
+
+#include "common/DesktopSettings.h"
+
+#include <utility>
+
+ComicMemory::ComicMemory(std::string path) : _path(std::move(path)) {}
+
+QString ComicMemory::Key() const { return DesktopSettings::ComicMemoryGroup(QString::fromUtf8(_path.c_str())); }
+
+QString ComicMemory::LegacyKey() const {
+    return DesktopSettings::LegacyPageMemoryKey(QString::fromUtf8(_path.c_str()));
+}
+
+ComicMemory::RememberedPages ComicMemory::ReadAllPages() {
+    RememberedPages pages;
+    DesktopSettings().AllComicPages(pages.byPath, pages.byLegacyKey);
+    return pages;
+}
+
+std::optional<int> ComicMemory::RememberedPages::PageOf(const QString& path) const {
+    const auto found = byPath.constFind(path);
+    if (found != byPath.constEnd())
+        return *found;
+    // Folding costs a copy of the path, so it is skipped when nothing old is stored.
+    if (byLegacyKey.isEmpty())
+        return std::nullopt;
+    const auto legacy = byLegacyKey.constFind(DesktopSettings::LegacyFoldedPath(path));
+    if (legacy != byLegacyKey.constEnd())
+        return *legacy;
+    return std::nullopt;
+}
+
+ComicMemory::View ComicMemory::Read() const {
+    const Velloran::ComicState& options = Velloran::ComicState::State();
+    View view;
+    view.state = options.DefaultImageState();
+    view.view = options.DefaultImageView();
+    const DesktopSettings settings;
+    const QString path = QString::fromUtf8(_path.c_str());
+    view.page = settings.ComicPage(path).value_or(0);
+    const int state = settings.ComicFit(path).value_or(static_cast<int>(view.state));
+    if (state >= 0 && state <= 3)
+        view.state = static_cast<Velloran::ImageState>(state);
+    const int pages = settings.ComicView(path).value_or(static_cast<int>(view.view));
+    if (pages >= 0 && pages <= 2)
+        view.view = static_cast<Velloran::ImageView>(pages);
+    view.rightToLeft = settings.ComicRightToLeft(path).value_or(false);
+    view.spreadOffset = settings.ComicSpreadOffset(path).value_or(false);
+    return view;
+}
+
+bool ComicMemory::HasView() const {
+    return DesktopSettings().ComicRightToLeft(QString::fromUtf8(_path.c_str())).has_value();
+}
+
+void ComicMemory::WritePage(int page) const { DesktopSettings().SetComicPage(QString::fromUtf8(_path.c_str()), page); }
+
+void ComicMemory::WriteView(const View& view) const {
+    DesktopSettings settings;
+    const QString path = QString::fromUtf8(_path.c_str());
+    settings.SetComicPage(path, view.page);
+    settings.SetComicFit(path, static_cast<int>(view.state));
+    settings.SetComicView(path, static_cast<int>(view.view));
+    settings.SetComicRightToLeft(path, view.rightToLeft);
+    settings.SetComicSpreadOffset(path, view.spreadOffset);
+}

@@ -1,0 +1,245 @@
+#include "reading/ComicViewWidget.h"
+
+
+
+ComicViewWidget::ComicViewWidget(const char* path, QWidget* parent)
+    : QWidget(parent), _path(path ? path : ""), _memory(_path) {
+    _ui.setupUi(this);
+    _viewIndex = _ui.horizontalLayout->indexOf(_ui.graphicsView);
+
+    const ComicMemory::View remembered = _memory.Read();
+    _ui.graphicsView->Initialize(_path.c_str(), remembered.page);
+    _ui.graphicsView->SetState(remembered.state);
+    _ui.graphicsView->SetView(remembered.view);
+    _ui.graphicsView->SetRightToLeft(remembered.rightToLeft);
+    _ui.graphicsView->SetSpreadOffset(remembered.spreadOffset);
+    _ui.widgetBrowser->SetComic(_path.c_str());
+    _ui.widgetBrowser->SetLoader(_ui.graphicsView->Loader());
+    _ui.widgetBrowser->SetRightToLeft(remembered.rightToLeft);
+    _ui.widgetBrowser->hide();
+
+    const bool onePage = _ui.graphicsView->View() == Velloran::ImageViewOnePage;
+    _ui.toolButton1->setChecked(onePage);
+    _ui.toolButton2->setChecked(!onePage);
+
+    connect(_ui.graphicsView, &ComicView::scaleChanged, this, &ComicViewWidget::ScaleChanged);
+    connect(_ui.graphicsView, &ComicView::ViewClosed, this, &ComicViewWidget::ComicViewClosed);
+    connect(_ui.sliderZoom, &QSlider::valueChanged, this, &ComicViewWidget::SlideValueChanged);
+    connect(_ui.toolButtonBrowser, &QToolButton::toggled, this, &ComicViewWidget::BrowseToggled);
+    connect(_ui.widgetBrowser, &BrowserContent::PageSelected, this, &ComicViewWidget::BrowserPageSelected);
+    connect(_ui.graphicsView, &ComicView::UserPageChange, this, &ComicViewWidget::ViewUserPageChange);
+    connect(_ui.toolButton1, &QToolButton::clicked, this, &ComicViewWidget::OnePageClicked);
+    connect(_ui.toolButton2, &QToolButton::clicked, this, &ComicViewWidget::TwoPageClicked);
+    connect(_ui.graphicsView, &ComicView::ViewChanged, this, &ComicViewWidget::ComicViewChanged);
+    connect(_ui.toolButtonMagnify, &QToolButton::toggled, this, &ComicViewWidget::MagnifyToggled);
+    connect(_ui.graphicsView, &ComicView::MagnificationChanged, this, &ComicViewWidget::ComicViewMagnifyToggled);
+    // Turns land when their pages are decoded; the browser, the page memory and the
+    // window follow what is on screen.
+    connect(_ui.graphicsView, &ComicView::PageShown, this, &ComicViewWidget::ViewPageShown);
+
+    ScaleChanged(_ui.graphicsView->ScaleFactor());
+    setFocusProxy(_ui.graphicsView);
+
+    _pageWrite.setSingleShot(true);
+    _pageWrite.setInterval(400);
+    connect(&_pageWrite, &QTimer::timeout, this, [this] { _memory.WritePage(_pageToWrite); });
+}
+
+ComicViewWidget::~ComicViewWidget() {
+    if (_pageWrite.isActive())
+        _memory.WritePage(_pageToWrite);
+    // In full screen the view is a window of its own, not our child: it must not outlive its tab.
+    if (_ui.graphicsView && _ui.graphicsView->parentWidget() != this)
+        delete _ui.graphicsView;
+}
+
+int ComicViewWidget::NumberOfPages() const { return _ui.graphicsView->NumberOfPages(); }
+
+int ComicViewWidget::CurrentPage(bool& secondVisible) const {
+    secondVisible = _ui.graphicsView->SecondPageVisible();
+    return _ui.graphicsView->CurrentPage();
+}
+
+// True when the turn moved the target page; the window hears PageChanged once it shows.
+bool ComicViewWidget::PageForward() {
+    const int before = _ui.graphicsView->CurrentPage();
+    _ui.graphicsView->PageForward();
+    if (_ui.graphicsView->CurrentPage() == before)
+        return false;
+    UpdatePage();
+    return true;
+}
+
+bool ComicViewWidget::PageBack() {
+    const int before = _ui.graphicsView->CurrentPage();
+    _ui.graphicsView->PageBack();
+    if (_ui.graphicsView->CurrentPage() == before)
+        return false;
+    UpdatePage();
+    return true;
+}
+
+void ComicViewWidget::FirstPage() { _ui.graphicsView->FirstPage(); }
+
+void ComicViewWidget::LastPage() { _ui.graphicsView->LastPage(); }
+
+void ComicViewWidget::GoToPage(int page) { _ui.graphicsView->SetPage(page); }
+
+void ComicViewWidget::SetRightToLeft(bool on) {
+    _ui.graphicsView->SetRightToLeft(on);
+    _ui.widgetBrowser->SetRightToLeft(on);
+    RememberView();
+}
+
+bool ComicViewWidget::RightToLeft() const { return _ui.graphicsView->RightToLeft(); }
+
+void ComicViewWidget::SetSpreadOffset(bool on) {
+    _ui.graphicsView->SetSpreadOffset(on);
+    RememberView();
+}
+
+bool ComicViewWidget::SpreadOffset() const { return _ui.graphicsView->SpreadOffset(); }
+
+void ComicViewWidget::ZoomIn() { _ui.graphicsView->ZoomIn(); }
+
+void ComicViewWidget::ZoomOut() { _ui.graphicsView->ZoomOut(); }
+
+void ComicViewWidget::ZoomReset() { _ui.graphicsView->ZoomReset(); }
+
+void ComicViewWidget::ViewPageShown(int page, bool) {
+    // A choice in the browser or a user's turn announces itself.
+    if (_choosingPage || _ui.graphicsView->InUserTurn())
+        return;
+    // The first page shown tells the window the comic's page count.
+    if (_announcedPage < 0) {
+        // Nothing turned yet: only the window learns the page count, nothing is stored.
+        _announcedPage = page;
+        bool secondVisible = false;
+        CurrentPage(secondVisible);
+        _ui.widgetBrowser->SelectPage(page, secondVisible);
+        emit PageChanged(page, secondVisible);
+    } else if (page != _announcedPage) {
+        AnnouncePageChange();
+    }
+}
+
+void ComicViewWidget::RememberView() const {
+    if (_ui.graphicsView->CurrentPage() < 0)
+        return;
+    ComicMemory::View view;
+    view.page = _ui.graphicsView->CurrentPage();
+    view.state = _ui.graphicsView->State();
+    view.view = _ui.graphicsView->View();
+    view.rightToLeft = _ui.graphicsView->RightToLeft();
+    view.spreadOffset = _ui.graphicsView->SpreadOffset();
+    _pageWrite.stop();
+    _memory.WriteView(view);
+}
+
+void ComicViewWidget::AnnouncePageChange() {
+    const int page = _ui.graphicsView->CurrentPage();
+    _announcedPage = page;
+    const bool secondVisible = _ui.graphicsView->SecondPageVisible();
+    _ui.widgetBrowser->SelectPage(page, secondVisible);
+    UpdatePage();
+    emit PageChanged(page, secondVisible);
+}
+
+void ComicViewWidget::setState(Velloran::ImageState state) {
+    _ui.graphicsView->SetState(state);
+    RememberView();
+}
+
+Velloran::ImageState ComicViewWidget::State() const { return _ui.graphicsView->State(); }
+
+void ComicViewWidget::setView(Velloran::ImageView view) {
+    if (_ui.graphicsView->View() != view)
+        _ui.graphicsView->SetView(view);
+    // The two checkable buttons act as a pair, also when a click turned the active one off.
+    _ui.toolButton1->setChecked(view == Velloran::ImageViewOnePage);
+    _ui.toolButton2->setChecked(view != Velloran::ImageViewOnePage);
+    RememberView();
+}
+
+Velloran::ImageView ComicViewWidget::View() const { return _ui.graphicsView->View(); }
+
+void ComicViewWidget::setScaleFactor(double factor) { _ui.graphicsView->SetScaleFactor(factor); }
+
+double ComicViewWidget::ScaleFactor() const { return _ui.graphicsView->ScaleFactor(); }
+
+void ComicViewWidget::FullScreen() {
+    ComicView* view = _ui.graphicsView;
+    view->hide();
+    view->setParent(nullptr);
+    view->setWindowModality(Qt::ApplicationModal);
+    view->showFullScreen();
+}
+
+void ComicViewWidget::ComicViewClosed() {
+    ComicView* view = _ui.graphicsView;
+    view->setParent(this);
+    _ui.horizontalLayout->insertWidget(_viewIndex, view);
+    view->setWindowModality(Qt::NonModal);
+    view->showNormal();
+}
+
+int ComicViewWidget::ReadPageSetting() const { return _memory.Read().page; }
+
+void ComicViewWidget::UpdatePage() {
+    // A comic that could not be opened has no page: keep what was remembered for it, the
+    // file may only be out of reach for now.
+    if (_ui.graphicsView->CurrentPage() < 0)
+        return;
+    // Written once the turns pause, not while the next page waits to be painted.
+    _pageToWrite = _ui.graphicsView->CurrentPage();
+    _pageWrite.start();
+}
+
+void ComicViewWidget::ScaleChanged(double scale) {
+    const int value = static_cast<int>(scale * 100);
+    if (_ui.sliderZoom->value() != value)
+        _ui.sliderZoom->setValue(value);
+}
+
+void ComicViewWidget::SlideValueChanged(int) {
+    if (isVisible())
+        _ui.graphicsView->SetScaleFactor(_ui.sliderZoom->value() / 100.0);
+}
+
+void ComicViewWidget::BrowseToggled(bool checked) {
+    if (!checked) {
+        _ui.widgetBrowser->hide();
+        return;
+    }
+    _ui.widgetBrowser->LoadComic();
+    _ui.widgetBrowser->show();
+    _ui.widgetBrowser->SelectPage(_ui.graphicsView->CurrentPage(), _ui.graphicsView->SecondPageVisible());
+}
+
+void ComicViewWidget::BrowserPageSelected(int page) {
+    _choosingPage = true;
+    _ui.graphicsView->SetPage(page);
+    _choosingPage = false;
+    UpdatePage();
+    // A page still decoding is announced once it shows.
+    if (!_ui.graphicsView->Waiting())
+        AnnouncePageChange();
+}
+
+void ComicViewWidget::ViewUserPageChange() {
+    UpdatePage();
+    // The click is reported also when it turned nothing; a page still decoding is
+    // announced once it shows.
+    if (!_ui.graphicsView->Waiting())
+        AnnouncePageChange();
+}
+
+void ComicViewWidget::OnePageClicked() { setView(Velloran::ImageViewOnePage); }
+
+void ComicViewWidget::TwoPageClicked() { setView(Velloran::ImageViewTwoPages); }
+
+void ComicViewWidget::ComicViewChanged(Velloran::ImageView view) { setView(view); }
+
+void ComicViewWidget::MagnifyToggled(bool checked) { _ui.graphicsView->SetMagnified(checked); }
+
+void ComicViewWidget::ComicViewMagnifyToggled(bool magnify) { _ui.toolButtonMagnify->setChecked(magnify); }

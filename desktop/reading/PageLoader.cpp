@@ -1,0 +1,312 @@
+#include "reading/PageLoader.h"
+
+#include "ComicFile.h"
+#include "FileFormatMinizipException.h"
+#include "reading/ScaledImageDecoder.h"
+#include "VByteArray.h"
+#include "common/WorkerPool.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QPointer>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+
+namespace {
+
+// One pool for every open comic, so several tabs never decode more pages at once than
+// there are cores.
+QThreadPool& Pool() {
+    static QThreadPool* pool = WorkerPool::Create(std::max(2, QThread::idealThreadCount()));
+    return *pool;
+}
+
+struct ComicFileDisposer {
+    void operator()(Velloran::ComicFile* file) const { Velloran::ComicFile::DisposeComicFile(file); }
+};
+
+} // namespace
+
+// What the workers share with the loader. The archive is read under one lock (the
+// library's readers are not safe for concurrent use); decoding runs outside it.
+struct PageLoader::Shared {
+    std::mutex archiveLock;
+    std::unique_ptr<Velloran::ComicFile, ComicFileDisposer> comic;
+    std::string path;
+    std::vector<std::string> names;
+
+    // Results are posted to the loader while it exists; it clears this on destruction.
+    std::mutex receiverLock;
+    PageLoader* receiver = nullptr;
+
+    // The window of pages still wanted; read-ahead outside it is dropped unread.
+    std::atomic<int> windowLow{0};
+    std::atomic<int> windowHigh{-1};
+
+    template <typename Call> void Post(Call call) {
+        std::lock_guard<std::mutex> lock(receiverLock);
+        if (receiver)
+            QMetaObject::invokeMethod(receiver, std::move(call), Qt::QueuedConnection);
+    }
+};
+
+PageLoader::PageLoader(QObject* parent) : QObject(parent), _shared(std::make_shared<Shared>()) {
+    _shared->receiver = this;
+}
+
+PageLoader::~PageLoader() {
+    std::lock_guard<std::mutex> lock(_shared->receiverLock);
+    _shared->receiver = nullptr;
+    _shared->windowHigh = -1; // queued read-ahead ends unread
+}
+
+void PageLoader::Open(const std::string& path) {
+    _path = path;
+    _status = Status::Opening;
+    std::shared_ptr<Shared> shared = _shared;
+    Pool().start(
+        [shared, path] {
+            bool success = false;
+            std::vector<std::string> names;
+            try {
+                std::lock_guard<std::mutex> lock(shared->archiveLock);
+                shared->comic.reset(Velloran::ComicFile::OpenComicFile(path.c_str()).release());
+                names = shared->comic->ImageList();
+                shared->path = shared->comic->FilePath();
+                shared->names = names;
+                success = true;
+            } catch (const std::exception&) {
+                // The view shows the comic as unreadable.
+                std::lock_guard<std::mutex> lock(shared->archiveLock);
+                shared->comic.reset();
+            } catch (const Velloran::FileFormatMinizipException&) {
+                std::lock_guard<std::mutex> lock(shared->archiveLock);
+                shared->comic.reset();
+            }
+            shared->Post([shared, success, names]() mutable {
+                if (PageLoader* loader = shared->receiver)
+                    loader->ListingDone(success, std::move(names));
+            });
+        },
+        100);
+}
+
+void PageLoader::ListingDone(bool success, std::vector<std::string> names) {
+    _status = success ? Status::Open : Status::Failed;
+    _names = std::move(names);
+    emit Opened(success);
+}
+
+std::string PageLoader::EntryName(int page) const {
+    return page >= 0 && page < PageCount() ? _names[static_cast<std::size_t>(page)] : std::string();
+}
+
+const LoadedPage* PageLoader::Find(int page) const {
+    const auto found = _cache.find(page);
+    return found == _cache.end() ? nullptr : &found->second;
+}
+
+bool PageLoader::Satisfies(int page, const QSize& box) const {
+    const LoadedPage* loaded = Find(page);
+    if (!loaded)
+        return false;
+    if (loaded->failure != LoadedPage::Failure::None || loaded->image.isNull() || !loaded->fullSize.isValid())
+        return true;
+    const QSize wanted = ScaledImageDecoder::FitSize(loaded->fullSize, box);
+    const QSize needed = wanted.isValid() ? wanted : loaded->fullSize;
+    // One pixel of rounding is not worth another decode.
+    return loaded->image.width() + 1 >= needed.width() && loaded->image.height() + 1 >= needed.height();
+}
+
+Velloran::PageShape PageLoader::Shape(int page) const {
+    const LoadedPage* loaded = Find(page);
+    if (!loaded)
+        return Velloran::PageShape::Unknown;
+    const QSize size = loaded->fullSize.isValid() ? loaded->fullSize : loaded->image.size();
+    // A page without a size (unreadable, undecodable) is no wide page.
+    if (size.isEmpty())
+        return Velloran::PageShape::Tall;
+    return size.height() <= size.width() ? Velloran::PageShape::Wide : Velloran::PageShape::Tall;
+}
+
+bool PageLoader::InWindow(int page) const {
+    return page >= _first - _behind && page <= _last + _ahead;
+}
+
+void PageLoader::Request(int page, const QSize& box, bool urgent) {
+    if (_status != Status::Open || page < 0 || page >= PageCount())
+        return;
+    if (Satisfies(page, box))
+        return;
+    const auto pending = _pending.find(page);
+    if (pending != _pending.end()) {
+        // A read for at least this size is under way.
+        const QSize& running = pending->second;
+        if (!running.isValid() || (box.isValid() && running.width() >= box.width() && running.height() >= box.height()))
+            return;
+    }
+    _pending[page] = box;
+    if (urgent) {
+        // The page to show is always wanted, even when the reader jumped far.
+        _shared->windowLow = std::min(_shared->windowLow.load(), page);
+        _shared->windowHigh = std::max(_shared->windowHigh.load(), page);
+    }
+    // A page wanted now with nothing of it to show comes first as a quick, slightly
+    // smaller picture; the view then asks for the sharp one, which replaces it.
+    const bool quick = urgent && !Find(page);
+    Start(page, box, Kind::Page, urgent ? 50 : 10 - std::min(9, std::abs(page - _first)), quick);
+}
+
+void PageLoader::SetPosition(int first, int last, const QSize& box, int ahead, int behind) {
+    _first = first;
+    _last = std::max(first, last);
+    _ahead = ahead;
+    _behind = behind;
+    _shared->windowLow = _first - _behind;
+    _shared->windowHigh = _last + _ahead;
+    Evict();
+    for (int page = _last + 1; page <= _last + ahead; ++page)
+        Request(page, box, false);
+    for (int page = _first - 1; page >= _first - behind; --page)
+        Request(page, box, false);
+}
+
+void PageLoader::SetBudget(qint64 bytes) {
+    _budget = bytes;
+    Evict();
+}
+
+void PageLoader::RequestFullPage(int page) {
+    if (_status == Status::Open && page >= 0 && page < PageCount())
+        Start(page, QSize(), Kind::Full, 40);
+}
+
+void PageLoader::RequestThumbnail(int page, const QSize& box) {
+    if (_status == Status::Open && page >= 0 && page < PageCount())
+        Start(page, box, Kind::Thumbnail, 0);
+}
+
+void PageLoader::CheckFile() {
+    if (_status != Status::Open)
+        return;
+    ++_checks;
+    std::shared_ptr<Shared> shared = _shared;
+    Pool().start(
+        [shared] {
+            std::string path;
+            {
+                std::lock_guard<std::mutex> lock(shared->archiveLock);
+                path = shared->path;
+            }
+            const bool exists = QFileInfo(QString::fromUtf8(path.c_str())).isFile();
+            shared->Post([shared, exists] {
+                if (PageLoader* loader = shared->receiver) {
+                    --loader->_checks;
+                    if (!exists)
+                        emit loader->FileMissing();
+                }
+            });
+        },
+        60);
+}
+
+void PageLoader::Start(int page, const QSize& box, Kind kind, int priority, bool quick) {
+    std::shared_ptr<Shared> shared = _shared;
+    Pool().start(
+        [shared, page, box, kind, quick] {
+            // Read-ahead for a page the reader has left is not worth reading.
+            if (kind == Kind::Page && (page < shared->windowLow || page > shared->windowHigh)) {
+                shared->Post([shared, page] {
+                    if (PageLoader* loader = shared->receiver)
+                        loader->Dropped(page);
+                });
+                return;
+            }
+            LoadedPage result;
+            // The decoder reads the archive's buffer in place: a page is not copied again.
+            Velloran::VByteArray raw;
+            QByteArray bytes;
+            {
+                std::lock_guard<std::mutex> lock(shared->archiveLock);
+                try {
+                    const QFileInfo archive(QString::fromUtf8(shared->path.c_str()));
+                    if (!shared->comic || !archive.exists() || !archive.isFile()) {
+                        result.failure = LoadedPage::Failure::FileMissing;
+                    } else {
+                        shared->comic->GetFile(shared->names.at(static_cast<std::size_t>(page)).c_str(), raw);
+                        bytes = QByteArray::fromRawData(raw.ConstData(), static_cast<qsizetype>(raw.Size()));
+                    }
+                } catch (const std::exception&) {
+                    result.failure = LoadedPage::Failure::Unreadable;
+                } catch (const Velloran::FileFormatMinizipException&) {
+                    result.failure = LoadedPage::Failure::Unreadable;
+                }
+            }
+            if (result.failure == LoadedPage::Failure::None) {
+                // Decoded at the shown size here, on the worker, so the view paints the page
+                // 1:1 instead of resampling it on every paint.
+                ScaledImageDecoder::Result decoded = ScaledImageDecoder::Decode(
+                    bytes, kind == Kind::Full ? QSize() : box,
+                    quick ? ScaledImageDecoder::Speed::Quick : ScaledImageDecoder::Speed::Exact);
+                result.image = std::move(decoded.image);
+                result.fullSize = decoded.fullSize;
+                if (result.image.isNull())
+                    result.failure = LoadedPage::Failure::Unreadable;
+            }
+            shared->Post([shared, page, kind, result]() {
+                if (PageLoader* loader = shared->receiver)
+                    loader->Deliver(page, kind, result);
+            });
+        },
+        priority);
+}
+
+void PageLoader::Dropped(int page) { _pending.erase(page); }
+
+void PageLoader::Deliver(int page, Kind kind, LoadedPage result) {
+    if (kind == Kind::Full) {
+        emit FullPageReady(page, result.image);
+        return;
+    }
+    if (kind == Kind::Thumbnail) {
+        emit ThumbnailReady(page, result.image);
+        return;
+    }
+    _pending.erase(page);
+    auto& slot = _cache[page];
+    _cachedBytes -= slot.image.sizeInBytes();
+    // A sharper copy replaces a smaller one, never the other way round.
+    if (slot.image.isNull() || result.image.isNull() || result.image.width() >= slot.image.width() ||
+        result.failure != LoadedPage::Failure::None)
+        slot = std::move(result);
+    _cachedBytes += slot.image.sizeInBytes();
+    Evict();
+    emit PageReady(page);
+}
+
+void PageLoader::Evict() {
+    // Farthest from the reader first; the pages on screen stay.
+    while (_cachedBytes > _budget) {
+        auto farthest = _cache.end();
+        int farthestDistance = -1;
+        for (auto entry = _cache.begin(); entry != _cache.end(); ++entry) {
+            const int page = entry->first;
+            if (page >= _first && page <= _last)
+                continue;
+            const int distance = page < _first ? _first - page : page - _last;
+            if (distance > farthestDistance) {
+                farthestDistance = distance;
+                farthest = entry;
+            }
+        }
+        if (farthest == _cache.end())
+            return;
+        _cachedBytes -= farthest->second.image.sizeInBytes();
+        _cache.erase(farthest);
+    }
+}

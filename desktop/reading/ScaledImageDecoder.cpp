@@ -1,0 +1,83 @@
+#include "reading/ScaledImageDecoder.h"
+
+#include "common/DesktopComicUtilities.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+namespace {
+
+// The smallest of full / 2, / 4, / 8 (rounded up, as the JPEG decoder does) that
+// still covers `needed`; invalid when only the full size does.
+QSize PowerOfTwoSize(const QSize& full, const QSize& needed) {
+    QSize chosen;
+    for (int divisor = 2; divisor <= 8; divisor *= 2) {
+        const QSize size((full.width() + divisor - 1) / divisor, (full.height() + divisor - 1) / divisor);
+        if (size.width() < needed.width() || size.height() < needed.height())
+            break;
+        chosen = size;
+    }
+    return chosen;
+}
+
+QImage::Format DrawingFormat(const QImage& image) {
+    return image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+}
+
+} // namespace
+
+QSize ScaledImageDecoder::FitSize(const QSize& full, const QSize& box) {
+    if (full.isEmpty() || box.isEmpty() || (full.width() <= box.width() && full.height() <= box.height()))
+        return QSize();
+    // Integer arithmetic truncates like the factor min(bw / w, bh / h) applied to each side.
+    QSize fitted;
+    if (qint64(box.width()) * full.height() <= qint64(box.height()) * full.width())
+        fitted = QSize(box.width(), int(qint64(full.height()) * box.width() / full.width()));
+    else
+        fitted = QSize(int(qint64(full.width()) * box.height() / full.height()), box.height());
+    return fitted.expandedTo(QSize(1, 1));
+}
+
+ScaledImageDecoder::Result ScaledImageDecoder::Decode(const QByteArray& bytes, const QSize& box, Speed speed) {
+    DesktopComicUtilities::ApplyImageAllocationLimit();
+    Result result;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoDetectImageFormat(true);
+    result.fullSize = reader.size();
+    const QSize wanted = FitSize(result.fullSize, box);
+    // Any other scaled size makes the JPEG decoder resample the whole picture itself;
+    // the power of two is nearly free and the rest is a small scale below.
+    QSize target = wanted;
+    if (wanted.isValid() && reader.format() == "jpeg") {
+        QSize reduced = PowerOfTwoSize(result.fullSize, wanted);
+        if (speed == Speed::Quick) {
+            const QSize closer = PowerOfTwoSize(result.fullSize, wanted * 2 / 3);
+            if (closer.isValid() && (!reduced.isValid() || closer.width() < reduced.width())) {
+                reduced = closer;
+                target = QSize();
+            }
+        }
+        if (reduced.isValid())
+            reader.setScaledSize(reduced);
+    }
+    if (!reader.read(&result.image)) {
+        result.error = reader.errorString();
+        result.image = QImage();
+        return result;
+    }
+    if (!result.fullSize.isValid()) {
+        result.fullSize = result.image.size();
+        target = FitSize(result.fullSize, box);
+    }
+    // Converted before scaling: smooth scaling turns one-bit and palette pictures black.
+    if (result.image.format() != DrawingFormat(result.image))
+        result.image = result.image.convertToFormat(DrawingFormat(result.image));
+    if (target.isValid() && result.image.size() != target)
+        result.image = result.image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (result.image.format() != DrawingFormat(result.image))
+        result.image = result.image.convertToFormat(DrawingFormat(result.image));
+    return result;
+}

@@ -1,0 +1,28 @@
+#include "window/ComicPasswordPrompt.h"
+
+#include "ComicPasswords.h"
+#include "EncryptedComicException.h"
+#include "common/UserDialogs.h"
+
+bool ComicPasswordPrompt::Unlock(QWidget* parent, const std::string& path, const std::function<void()>& open) {
+    bool asked = false;
+    for (;;) {
+        try {
+            open();
+            return true;
+        } catch (const Velloran::EncryptedComicException&) {
+        }
+        UserDialogs::TextRequest request;
+        request.parent = parent;
+        request.title = tr("Password");
+        request.label = asked ? tr("Wrong password.") : tr("This comic is protected by a password.");
+        request.password = true;
+        QString password;
+        if (!UserDialogs::GetText(request, &password) || password.isEmpty()) {
+            Velloran::ComicPasswords::Forget(path);
+            return false;
+        }
+        Velloran::ComicPasswords::Remember(path, password.toUtf8().toStdString());
+        asked = true;
+    }
+}

@@ -1,0 +1,71 @@
+#include "window/Options.h"
+
+#include "ComicState.h"
+#include "common/ComicStateFile.h"
+#include "window/KeyBindingsPage.h"
+#include "window/KeyMap.h"
+#include "window/TextUpdateBrowser.h"
+
+#include <QCheckBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+// The settings file may hold values the combo box has no entry for (a page view
+// of 2 loads, and the setters take anything). Show the first entry then, so OK
+// stores a value the program knows instead of the -1 of an empty selection.
+void SelectIndexOrFirst(QComboBox* comboBox, int index) {
+    comboBox->setCurrentIndex(index >= 0 && index < comboBox->count() ? index : 0);
+}
+} // namespace
+
+Options::Options(QWidget* parent) : QDialog(parent) {
+    ui.setupUi(this);
+
+    const Velloran::ComicState& state = Velloran::ComicState::State();
+    SelectIndexOrFirst(ui.comboBoxImageState, static_cast<int>(state.DefaultImageState()));
+    SelectIndexOrFirst(ui.comboBoxImageView, static_cast<int>(state.DefaultImageView()));
+    ui.spinBoxTwoPageMove->setValue(state.TwoPageMoveNumber());
+    ui.widgetColor->SetColor(QColor(QString::fromLatin1(state.BackgroundColor().c_str())));
+    ui.checkBoxAutodetectWide->setChecked(state.TwoPageAutodetectWidePage());
+    ui.spinBoxThumbnailSize->setValue(state.ThumbnailSize());
+    SelectIndexOrFirst(ui.comboBoxPageOrder, static_cast<int>(state.PageOrder()));
+    AddPages();
+    _versionCheck->setChecked(TextUpdateBrowser::CheckAtStartUp());
+}
+
+void Options::AddPages() {
+    // The form's groups become the first page; the keys get a page of their own.
+    auto* tabs = new QTabWidget(this);
+    tabs->setObjectName("tabWidgetOptions");
+    auto* general = new QWidget(tabs);
+    general->setObjectName("pageGeneral");
+    auto* generalLayout = new QVBoxLayout(general);
+    for (QWidget* group : {static_cast<QWidget*>(ui.groupBoxViewing), static_cast<QWidget*>(ui.groupBox)}) {
+        ui.verticalLayout->removeWidget(group);
+        generalLayout->addWidget(group);
+    }
+    _versionCheck = new QCheckBox(tr("Check for a new version at start-up"), general);
+    _versionCheck->setObjectName("checkBoxVersionCheck");
+    generalLayout->addWidget(_versionCheck);
+    tabs->addTab(general, tr("General"));
+    _keysPage = new KeyBindingsPage(tabs);
+    tabs->addTab(_keysPage, tr("Keys"));
+    ui.verticalLayout->insertWidget(0, tabs);
+    resize(420, 460);
+}
+
+void Options::accept() {
+    Velloran::ComicState& state = Velloran::ComicState::State();
+    state.SetDefaultImageState(static_cast<Velloran::ImageState>(ui.comboBoxImageState->currentIndex()));
+    state.SetDefaultImageView(static_cast<Velloran::ImageView>(ui.comboBoxImageView->currentIndex()));
+    state.SetTwoPageMoveNumber(ui.spinBoxTwoPageMove->value());
+    state.SetBackgroundColor(ui.widgetColor->Color().name().toUtf8().constData());
+    state.SetTwoPageAutodetectWidePage(ui.checkBoxAutodetectWide->isChecked());
+    state.SetThumbnailSize(ui.spinBoxThumbnailSize->value());
+    state.SetPageOrder(static_cast<Velloran::PageOrder>(ui.comboBoxPageOrder->currentIndex()));
+    ComicStateFile::Store();
+    KeyMap::StoreBindings(_keysPage->Bindings());
+    TextUpdateBrowser::SetCheckAtStartUp(_versionCheck->isChecked());
+    QDialog::accept();
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "ui_Orvandel.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <string>
+
+class ComicDockWidget;
+class ComicDropHandler;
+class ComicViewWidget;
+class KeyMap;
+class QLabel;
+class RecentComicMenu;
+
+// The main window: home tab, one tab per open comic, library dock, toolbar and status bar.
+class Orvandel : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit Orvandel(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    ~Orvandel() override;
+
+    // The window, for code that opens comics without a pointer to it; null when none exists.
+    static Orvandel* Instance() { return _instance; }
+
+    void AddComicView(std::string path);
+    ComicViewWidget* SelectedComicWidget() const;
+    KeyMap* Keys() const { return _keyMap; }
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private slots:
+    void ViewLibrariesToggled(bool checked);
+    void ViewTabsToggled(bool checked);
+    void OpenTriggered();
+    void CloseTriggered();
+    void ShowToolbarTriggered();
+    void CollapseToolbarTriggered();
+    void LibrariesCloseTriggered();
+    void TabCloseRequested(int index);
+    void HomeTriggered();
+    void TabCurrentChanged(int index);
+    void PageFitAllTriggered();
+    void PageFitWidthTriggered();
+    void PageFitHeightTriggered();
+    void PageForwardTriggered();
+    void PageBackTriggered();
+    void ComicPageChanged(int page, bool secondVisible);
+    void NumberOfComicsChanged(long count);
+    void RecentTriggered();
+    void RecentItemSelected(std::string path);
+    void OptionsClicked();
+    void FullscreenClicked();
+    // Commands that only have a key (or came with the key map).
+    void NextTabTriggered();
+    void SearchLibraryTriggered();
+    void OnePageTriggered();
+    void TwoPagesTriggered();
+    void CloseTabTriggered();
+    void PageRightTriggered();
+    void PageLeftTriggered();
+    void FirstPageTriggered();
+    void LastPageTriggered();
+    void GoToPageTriggered();
+    void ZoomInTriggered();
+    void ZoomOutTriggered();
+    void ZoomResetTriggered();
+    void ComicsDropped(const QStringList& paths);
+    void FoldersDropped(const QStringList& folders);
+
+private:
+    // Applies a paging command to the selected comic, if any, and updates the paging actions.
+    void TurnSelectedComic(const std::function<void(ComicViewWidget&)>& turn);
+    void CreateStatusBar();
+    void InitializeButtons();
+    void CreateLibraryView();
+    void CreateHomeView();
+    void MakeConnections();
+    void RestoreLayout();
+    void SetComicInformation();
+    void ShowOpenError(const QString& text);
+    void ShowKeyHelp();
+    void ApplyVersionCheckOption();
+
+    Ui_OrvandelClass _ui;
+    ComicDockWidget* _libraryDock = nullptr;
+    QWidget* _homeWidget = nullptr;
+    QLabel* _fileLabel = nullptr;
+    QLabel* _pageLabel = nullptr;
+    QLabel* _libraryLabel = nullptr;
+    RecentComicMenu* _recentMenu = nullptr;
+    KeyMap* _keyMap = nullptr;
+    ComicDropHandler* _dropHandler = nullptr;
+    QString _homePage;   // the home page before the key help is filled in
+    QString _plainTitle; // the title while no comic is selected
+
+    static Orvandel* _instance;
+};
