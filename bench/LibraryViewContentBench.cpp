@@ -23,6 +23,7 @@
 #include "libraries/LibraryViewContent.h"
 #include "TempDir.h"
 #include "TestArchive.h"
+#include "TestImages.h"
 #include "libraries/ThumbnailCache.h"
 #include "VByteArray.h"
 
@@ -261,29 +262,7 @@ void BM_SearchRestore(benchmark::State& state) {
     restoreSeconds = total / double(state.iterations());
 }
 
-// A scan-like page: gradients, shapes and grain, so the JPEG is of usual size.
-QByteArray MakePage(int seed) {
-    QImage image(1988, 3056, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient gradient(0, 0, 1988, 3056);
-    gradient.setColorAt(0, QColor::fromHsv((seed * 50) % 360, 120, 240));
-    gradient.setColorAt(1, QColor::fromHsv((seed * 50 + 180) % 360, 200, 60));
-    painter.fillRect(image.rect(), gradient);
-    QRandomGenerator random(static_cast<quint32>(seed + 1));
-    for (int i = 0; i < 400; ++i) {
-        painter.setBrush(QColor::fromRgb(random.generate()));
-        painter.drawEllipse(random.bounded(1988), random.bounded(3056), random.bounded(20, 300), random.bounded(20, 300));
-    }
-    painter.end();
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 3)
-            image.setPixel(x, y, image.pixel(x, y) ^ (random.generate() & 0x0f0f0f));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 85);
-    return bytes;
-}
+QByteArray MakePage(int seed) { return TestSupport::MakeScanLikePage(seed, 1988, 3056); }
 
 // The typical comic: 120 JPEG pages of 1988 x 3056 (six distinct pictures).
 const std::string& TypicalComic() {

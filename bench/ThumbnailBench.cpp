@@ -22,6 +22,7 @@
 #include "reading/PreviewLabel.h"
 #include "reading/ScaledImageDecoder.h"
 #include "TestArchive.h"
+#include "TestImages.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -53,29 +54,7 @@ std::string BenchFolder() {
     return std::string(base && *base ? base : "/tmp") + "/tessarine-bench";
 }
 
-// A scan-like page: gradients, shapes and grain, so the JPEG is of usual size.
-QByteArray MakePage(int seed) {
-    QImage image(1600, 2400, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient gradient(0, 0, 1600, 2400);
-    gradient.setColorAt(0, QColor::fromHsv((seed * 50) % 360, 120, 240));
-    gradient.setColorAt(1, QColor::fromHsv((seed * 50 + 180) % 360, 200, 60));
-    painter.fillRect(image.rect(), gradient);
-    QRandomGenerator random(static_cast<quint32>(seed + 1));
-    for (int i = 0; i < 400; ++i) {
-        painter.setBrush(QColor::fromRgb(random.generate()));
-        painter.drawEllipse(random.bounded(1600), random.bounded(2400), random.bounded(20, 300), random.bounded(20, 300));
-    }
-    painter.end();
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 3)
-            image.setPixel(x, y, image.pixel(x, y) ^ (random.generate() & 0x0f0f0f));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 85);
-    return bytes;
-}
+QByteArray MakePage(int seed) { return TestSupport::MakeScanLikePage(seed, 1600, 2400); }
 
 struct Comic {
     std::string path;
@@ -107,6 +86,15 @@ const Comic& Generated() {
 }
 
 double floorThumbnailsPerSecond = 0;
+
+// Thumbnails per second over the timed part, beside the floor's rate when it ran first.
+void ReportRate(benchmark::State& state, qint64 nanoseconds) {
+    const double rate = PageCount * state.iterations() / (nanoseconds / 1e9);
+    state.counters["thumbnails_per_s"] = rate;
+    if (floorThumbnailsPerSecond > 0)
+        state.counters["ratio_to_floor"] = rate / floorThumbnailsPerSecond;
+}
+
 double floorCpuMillisecondsPerThumbnail = 0;
 
 // CPU time of the whole process (every thread), in milliseconds.
@@ -157,10 +145,7 @@ void BM_HelperDecode(benchmark::State& state) {
         }
         nanoseconds += timer.nsecsElapsed();
     }
-    const double rate = PageCount * state.iterations() / (nanoseconds / 1e9);
-    state.counters["thumbnails_per_s"] = rate;
-    if (floorThumbnailsPerSecond > 0)
-        state.counters["ratio_to_floor"] = rate / floorThumbnailsPerSecond;
+    ReportRate(state, nanoseconds);
 }
 BENCHMARK(BM_HelperDecode)->Iterations(2)->Unit(benchmark::kMillisecond);
 
@@ -186,10 +171,7 @@ void BM_ReaderThumbnails(benchmark::State& state) {
         }
         nanoseconds += timer.nsecsElapsed();
     }
-    const double rate = PageCount * state.iterations() / (nanoseconds / 1e9);
-    state.counters["thumbnails_per_s"] = rate;
-    if (floorThumbnailsPerSecond > 0)
-        state.counters["ratio_to_floor"] = rate / floorThumbnailsPerSecond;
+    ReportRate(state, nanoseconds);
 }
 BENCHMARK(BM_ReaderThumbnails)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -23,3 +23,10 @@ make_program_sandbox() {
   chmod 700 "$XDG_RUNTIME_DIR"
   printf '[VersionCheck]\nHost=127.0.0.1\nPort=9\n' >"$XDG_CONFIG_HOME/Velloran/Tessarine.conf"
 }
+
+# When the check ends: stops the program whose pid is in $pid, if one was started, and
+# removes $work.
+stop_program_on_exit() {
+  pid=
+  trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+}

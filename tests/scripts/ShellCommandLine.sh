@@ -4,12 +4,7 @@
 set -euo pipefail
 source "$(dirname "$0")/ProgramSandbox.bash"
 make_program_sandbox "$1"
-pid=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+stop_program_on_exit
 export QT_QPA_PLATFORM=offscreen
 mkdir -p "$work/comics/folder.cbz"
 
