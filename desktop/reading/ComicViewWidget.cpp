@@ -1,7 +1,5 @@
 #include "reading/ComicViewWidget.h"
 
-
-
 ComicViewWidget::ComicViewWidget(const char* path, QWidget* parent)
     : QWidget(parent), _path(path ? path : ""), _memory(_path) {
     _ui.setupUi(this);
