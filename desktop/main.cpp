@@ -1,5 +1,6 @@
 #include "window/ComicLaunchEvent.h"
 #include "common/ComicStateFile.h"
+#include "common/WorkerPool.h"
 #include "window/Orvandel.h"
 #include "window/SingleInstance.h"
 
@@ -79,6 +80,10 @@ int main(int argc, char* argv[]) {
     window.reset();
     splash.reset();
     splashPicture.reset();
+    // Background reads end while the event loop still delivers their results and
+    // deletions; the interface thread never waits for them.
+    WorkerPool::Drain(application.get(), [] { QCoreApplication::quit(); });
+    QApplication::exec();
     application.reset();
     return exitCode;
 }

@@ -77,7 +77,8 @@ public:
         _ready.notify_one();
     }
 
-    // Waits for steps; false once the listing is finished and every step taken.
+    // Waits on the building worker for the listing thread; false once the listing is
+    // finished and every step taken. The interface thread never calls it.
     bool Take(std::vector<WalkStep>& steps) {
         std::unique_lock<std::mutex> lock(_mutex);
         _ready.wait(lock, [this] { return !_steps.empty() || _finished; });

@@ -3,12 +3,14 @@
 #include "ComicFile.h"
 #include "common/DesktopLogging.h"
 #include "FileFormatMinizipException.h"
+#include "common/WorkerPool.h"
 #include "reading/ScaledImageDecoder.h"
 #include "VByteArray.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QThread>
 #include <QMetaObject>
 #include <QMutex>
 #include <QPointer>
@@ -27,25 +29,33 @@ std::set<ComicImageReader*>& HandedOverReaders() {
     return readers;
 }
 
-// How long the application object's destruction may hold on for cancelled reads.
-// A cancelled read stops before decoding, so this only covers one archive read.
-constexpr int ExitGraceMilliseconds = 2000;
-
 // Runs while the application object is destroyed, when no deferred deletion will be
-// delivered any more. A read still running then uses the image decoders and the
-// archive library, which are torn down after the application: give the cancelled
-// reads a bounded moment to end, delete those that did, and leave any straggler to
-// the end of the process rather than delete a running thread.
+// delivered any more (a program that drained first has none left). Readers whose
+// threads ended are deleted; a running one is left to the end of the process rather
+// than waited for or deleted while it runs.
 void DisposeHandedOverReadersAtExit() {
     std::set<ComicImageReader*> readers;
     {
         QMutexLocker lock(&handedOverLock);
         readers.swap(HandedOverReaders());
     }
-    const QDeadlineTimer deadline(ExitGraceMilliseconds);
     for (ComicImageReader* reader : readers) {
-        if (reader->wait(deadline))
+        if (reader->isFinished())
             delete reader;
+    }
+}
+
+// Runs on the draining worker while the event loop still delivers the deletions:
+// returns once every handed-over reader is gone, or the deadline expired. It never
+// touches a reader, which the interface thread may be deleting meanwhile.
+void WaitForHandedOverReaders(const QDeadlineTimer& deadline) {
+    while (!deadline.hasExpired()) {
+        {
+            QMutexLocker lock(&handedOverLock);
+            if (HandedOverReaders().empty())
+                return;
+        }
+        QThread::msleep(10);
     }
 }
 
@@ -84,6 +94,7 @@ void ComicImageReader::Dispose(ComicImageReader* reader) {
     }
     static const bool exitRoutineAdded = [] {
         qAddPostRoutine(DisposeHandedOverReadersAtExit);
+        WorkerPool::AddDrainStep(WaitForHandedOverReaders);
         return true;
     }();
     (void)exitRoutineAdded;

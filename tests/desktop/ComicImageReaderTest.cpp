@@ -196,8 +196,8 @@ TEST_F(ComicImageReaderTest, HandingOverABlockedReaderNeverWaitsForIt) {
     EXPECT_TRUE(ProcessEventsUntil([] { return ComicImageReader::LiveCount() == 0; }));
 }
 
-// The process ends while a handed-over reader still decodes: the application
-// object waits for it and deletes it (the sanitizer build reports leaks or
+// The tests end while a handed-over reader still decodes: the drain before exit
+// lets it finish and delivers its deletion (the sanitizer build reports leaks or
 // a thread destroyed while running).
 TEST_F(ComicImageReaderTest, ExitWhileAHandedOverReaderRuns) {
     const std::string path = _dir.File("big.cbz");

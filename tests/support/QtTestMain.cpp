@@ -2,6 +2,7 @@
 // the offscreen platform, and no dialog that could block the run.
 #include "DialogScript.h"
 #include "TempDir.h"
+#include "common/WorkerPool.h"
 
 #include <QApplication>
 #include <QImageReader>
@@ -39,5 +40,9 @@ int main(int argc, char** argv) {
     }
     UserDialogs::SetHandlers(FailingDialogHandlers());
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // As the program does: background reads still running end with the event loop on.
+    WorkerPool::Drain(&application, [] { QCoreApplication::quit(); });
+    QApplication::exec();
+    return result;
 }
