@@ -22,7 +22,11 @@ template <typename Call> void Expecting(Call call) {
 }
 
 inline void ReadComic(const std::string& path, bool withPassword) {
-    std::unique_ptr<Velloran::ComicFile> comic(Velloran::ComicFile::CreateComicFile(path.c_str()));
+    // Bytes that read as another kind (a PDF signature, say) are refused by the factory itself.
+    std::unique_ptr<Velloran::ComicFile> comic;
+    Expecting([&] { comic.reset(Velloran::ComicFile::CreateComicFile(path.c_str())); });
+    if (!comic)
+        return;
     if (withPassword)
         comic->SetPassword("secret");
     bool listed = false;
