@@ -31,6 +31,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDirIterator>
+#include <QEventLoop>
 #include <QElapsedTimer>
 #include <QImageReader>
 #include <QLabel>
@@ -113,21 +114,26 @@ long ResidentKilobytes() {
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-// Runs the event loop until done() holds; returns the longest gap between two
-// ticks of a 2 ms heartbeat timer meanwhile, in milliseconds.
+// Runs an event loop while running() holds; returns the longest gap between two
+// ticks of a 2 ms heartbeat timer meanwhile, in milliseconds. The loop sleeps
+// between events as the window's does: a processEvents() loop would poll without
+// waiting and take a core from the threads being measured.
 double LongestStallWhile(const std::function<bool()>& running) {
     QElapsedTimer sinceTick;
     double longest = 0;
+    QEventLoop loop;
     QTimer heartbeat;
     heartbeat.setTimerType(Qt::PreciseTimer);
     QObject::connect(&heartbeat, &QTimer::timeout, [&] {
         longest = std::max(longest, double(sinceTick.nsecsElapsed()) / 1e6);
         sinceTick.restart();
+        if (!running())
+            loop.quit();
     });
     heartbeat.start(2);
     sinceTick.start();
-    while (running())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    if (running())
+        loop.exec();
     longest = std::max(longest, double(sinceTick.nsecsElapsed()) / 1e6);
     return longest;
 }

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstring>
 #include <fstream>
+#include <optional>
 
 namespace Velloran {
 
@@ -58,6 +59,57 @@ bool CutNumber(const boost::regex& pattern, std::string& text, std::string& numb
     const std::string::size_type length = static_cast<std::string::size_type>(match.length(1));
     text.erase(position, length);
     return true;
+}
+
+// The issue pattern by hand, for names of printable ASCII (nearly every file name),
+// with the engine's result: the match ends in the last run of digits before the
+// trailing blanks, and the greedy lead puts its start after the last character
+// that may end the title. Other names are left to the engine (nullopt).
+std::optional<bool> CutIssueNumberOfPlainName(std::string& text, std::string& number) {
+    if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7e; }))
+        return std::nullopt;
+    std::string::size_type end = text.size();
+    while (end > 0 && text[end - 1] == ' ')
+        --end;
+    std::string::size_type digits = end;
+    while (digits > 0 && text[digits - 1] >= '0' && text[digits - 1] <= '9')
+        --digits;
+    if (digits == end)
+        return false;
+    // Between the title and the number: blanks, an optional dash with blanks after
+    // it, then an optional issue word, an optional blank and an optional #.
+    const auto isGap = [&](std::string::size_type from) {
+        std::string::size_type at = from;
+        while (at < digits && text[at] == ' ')
+            ++at;
+        const std::string::size_type blanks = at - from;
+        if (at < digits && text[at] == '-' && at + 1 < digits && text[at + 1] == ' ') {
+            ++at;
+            while (at < digits && text[at] == ' ')
+                ++at;
+        } else if (blanks == 0) {
+            return false;
+        }
+        const std::string rest = text.substr(at, digits - at);
+        static const char* const words[] = {"", "i", "I", "Iss", "ISS", "iss", "issue", "Issue", "ISSUE", "#"};
+        for (const char* word : words) {
+            const std::string::size_type length = std::strlen(word);
+            if (rest.compare(0, length, word) != 0)
+                continue;
+            const std::string tail = rest.substr(length);
+            if (tail.empty() || tail == " " || tail == "#" || tail == " #")
+                return true;
+        }
+        return false;
+    };
+    for (std::string::size_type last = digits; last-- > 1;) {
+        if (text[last] == ' ' || text[last] == '-' || !isGap(last + 1))
+            continue;
+        number = text.substr(digits, end - digits);
+        text.erase(last + 1, end - last - 1);
+        return true;
+    }
+    return false;
 }
 
 // The volume pattern needs a blank followed by v or V and a digit after it; most
@@ -115,7 +167,8 @@ std::string ComicUtilities::GetPrettyComicName(const std::string& name) {
         std::string text(name);
         std::string issue;
         std::string volume;
-        CutNumber(patterns.issue, text, issue);
+        if (!CutIssueNumberOfPlainName(text, issue).has_value())
+            CutNumber(patterns.issue, text, issue);
         if (MayNameVolume(text, patterns.volume.getloc()))
             CutNumber(patterns.volume, text, volume);
         if (!volume.empty())

@@ -19,6 +19,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -355,8 +356,6 @@ private:
 } // namespace
 
 LibraryScanBatch::~LibraryScanBatch() {
-    if (adopted.load())
-        return;
     for (const LibraryScanGroup& group : groups)
         qDeleteAll(group.children);
 }

@@ -4,7 +4,6 @@
 #include <QList>
 #include <QString>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -29,7 +28,8 @@ struct LibraryScanGroup {
 
 // What a scan found since its previous batch. Folders come only once a comic was
 // found below them and always before their contents; the items are built on the
-// scanning thread, detached, and belong to the batch until the panel adopts them.
+// scanning thread, detached, and belong to the batch until the panel takes its
+// groups out of it.
 struct LibraryScanBatch {
     // A folder's own group comes after the group that holds the folder, so adding
     // the groups from the last to the first fills a new folder before it is shown.
@@ -38,15 +38,13 @@ struct LibraryScanBatch {
     // New folders in listing order (a parent before its subfolders), with their parents.
     std::vector<std::pair<LibraryTreeItem*, LibraryTreeItem*>> folders;
     long comicsSoFar = 0;
-    // Set by the panel once the items hang in its tree; until then the batch frees them.
-    mutable std::atomic<bool> adopted{false};
 
     LibraryScanBatch() = default;
     LibraryScanBatch(const LibraryScanBatch&) = delete;
     LibraryScanBatch& operator=(const LibraryScanBatch&) = delete;
     ~LibraryScanBatch();
 };
-using LibraryScanBatchPointer = std::shared_ptr<const LibraryScanBatch>;
+using LibraryScanBatchPointer = std::shared_ptr<LibraryScanBatch>;
 
 // Walks one library folder in the background and reports what it finds in
 // batches: one thread lists the folders ahead while another builds the items.

@@ -80,6 +80,10 @@ LibraryViewContent::LibraryViewContent(QWidget* parent) : QFrame(parent) {
     connect(_ui.lineEditSearch, &QLineEdit::textChanged, this, &LibraryViewContent::SearchTextChanged);
     connect(_ui.toolButtonClearSearch, &QToolButton::clicked, this, &LibraryViewContent::ClearSearchTriggered);
     connect(&_searchTimer, &QTimer::timeout, this, &LibraryViewContent::SearchReady);
+    // Results are applied from a timer, never straight from the scans' notifications:
+    // notifications queued while the window was busy would otherwise run back to back.
+    _scanApplyTimer.setInterval(0);
+    connect(&_scanApplyTimer, &QTimer::timeout, this, &LibraryViewContent::ApplyScanResults);
     _ui.treeWidgetLibraries->setContextMenuPolicy(Qt::CustomContextMenu);
 
     _ui.splitter->restoreState(DesktopSettings().LibrarySplitFactor());
@@ -136,10 +140,11 @@ void LibraryViewContent::LoadLibraries() {
         keys.push_back(entry.first);
     for (const std::string& key : keys)
         DiscardLibrary(key);
-    // The old items leave the tree in one step and are deleted bit by bit; no
-    // record may keep pointing at one, not even for a library no longer registered.
-    _ui.treeWidgetLibraries->setCurrentItem(nullptr);
-    DisposeItemsLater(_ui.treeWidgetLibraries->invisibleRootItem()->takeChildren());
+    // No record may keep pointing at an old item, not even for a library no longer
+    // registered; the items themselves are deleted in the background.
+    QTreeWidget* tree = _ui.treeWidgetLibraries;
+    tree->setCurrentItem(nullptr);
+    const int oldItems = tree->topLevelItemCount();
     _libraryComicItems.clear();
     _libraries.clear();
     _announceWhenScanned.clear();
@@ -148,6 +153,12 @@ void LibraryViewContent::LoadLibraries() {
     for (const auto& [name, path] : libraries)
         ShowLibrary(QString::fromUtf8(name.data(), qsizetype(name.size())),
                     QString::fromUtf8(path.data(), qsizetype(path.size())));
+    // Taking a large tree out walks every item of it; the new walks are already
+    // under way meanwhile. The new libraries come after the old ones.
+    QList<QTreeWidgetItem*> old;
+    for (int i = 0; i < oldItems; ++i)
+        old.append(tree->takeTopLevelItem(0));
+    DisposeItemsLater(old);
     _ui.treeWidgetLibraries->header()->resizeSections(QHeaderView::ResizeToContents);
     if (!IsScanning()) {
         _loadPending = false;
@@ -177,68 +188,84 @@ void LibraryViewContent::StartScan(const std::string& key) {
     auto* watcher = new QFutureWatcher<LibraryScanBatchPointer>(this);
     library.scan = watcher;
     library.comicsSeen = 0;
-    connect(watcher, &QFutureWatcherBase::resultsReadyAt, this, [this, key, watcher](int, int) {
-        const auto found = _libraries.find(key);
-        if (found != _libraries.end() && found->second.scan == watcher)
-            ApplyScanBatches(key);
-    });
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, key, watcher] {
+    const auto wake = [this, key, watcher](bool walkEnded) {
         const auto found = _libraries.find(key);
         if (found == _libraries.end() || found->second.scan != watcher)
             return;
-        found->second.walkEnded = true;
-        ApplyScanBatches(key);
-    });
+        found->second.walkEnded = found->second.walkEnded || walkEnded;
+        if (!_scanApplyTimer.isActive())
+            _scanApplyTimer.start();
+    };
+    connect(watcher, &QFutureWatcherBase::resultsReadyAt, this, [wake](int, int) { wake(false); });
+    connect(watcher, &QFutureWatcherBase::finished, this, [wake] { wake(true); });
     watcher->setFuture(LibraryScanner::Start(library.folder));
 }
 
-void LibraryViewContent::ApplyScanBatches(const std::string& key) {
+void LibraryViewContent::ApplyScanResults() {
+    QElapsedTimer budget;
+    budget.start();
+    std::vector<std::string> scanning;
+    for (const auto& [key, library] : _libraries)
+        if (library.scan)
+            scanning.push_back(key);
+    bool waiting = false;
+    std::vector<std::string> ended;
+    for (const std::string& key : scanning) {
+        const auto found = _libraries.find(key);
+        if (found == _libraries.end() || !found->second.scan)
+            continue;
+        if (!ApplyScanBatches(key, budget))
+            waiting = true;
+        else if (found->second.walkEnded)
+            ended.push_back(key);
+    }
+    if (!waiting)
+        _scanApplyTimer.stop();
+    for (const std::string& key : ended) {
+        const auto found = _libraries.find(key);
+        if (found != _libraries.end() && found->second.scan && found->second.walkEnded)
+            ScanFinished(key);
+    }
+}
+
+bool LibraryViewContent::ApplyScanBatches(const std::string& key, const QElapsedTimer& budget) {
     LibraryTree& library = _libraries[key];
     std::vector<TreeComicItem>& comics = _libraryComicItems[key];
     const QFuture<LibraryScanBatchPointer> future = library.scan->future();
     const int begin = library.batchesApplied;
     int end = begin;
-    QElapsedTimer budget;
-    budget.start();
 
     // The items come built from the scanning thread; here they only join the tree,
     // one insertion per parent, a folder new in the batch filled before it is attached.
+    // The batch gives up what it holds, so whoever drops it last frees next to nothing.
     for (int index = begin; index < future.resultCount() && budget.elapsed() < 8; ++index) {
         end = index + 1;
-        const LibraryScanBatchPointer batch = future.resultAt(index);
-        batch->adopted = true;
+        LibraryScanBatch& batch = *future.resultAt(index);
         const auto parentItem = [&](LibraryTreeItem* parent) -> QTreeWidgetItem* {
             return parent ? parent : library.item;
         };
-        for (const auto& [folder, parent] : batch->folders)
+        for (const auto& [folder, parent] : batch.folders)
             library.folders.emplace_back(folder, parentItem(parent));
-        for (const LibraryScanComic& comic : batch->comics) {
+        for (LibraryScanComic& comic : batch.comics) {
             LibraryTreeItem* item = comic.item;
             if (item->RememberedPage() >= 0) {
                 item->SetReading(item->RememberedPage(), _pageCounts.value(item->Path(), 0));
                 library.readComics.insert(item->Path(), item);
             }
             comics.push_back(TreeComicItem{item, library.item, parentItem(comic.folder)});
-            library.foldedNames.push_back(comic.foldedName);
+            library.foldedNames.push_back(std::move(comic.foldedName));
         }
-        for (auto group = batch->groups.rbegin(); group != batch->groups.rend(); ++group)
+        const std::vector<LibraryScanGroup> groups = std::exchange(batch.groups, {});
+        for (auto group = groups.rbegin(); group != groups.rend(); ++group)
             parentItem(group->parent)->addChildren(group->children);
-        library.comicsSeen = batch->comicsSoFar;
+        batch.comics = {};
+        batch.folders = {};
+        library.comicsSeen = batch.comicsSoFar;
     }
     library.batchesApplied = end;
     if (end > begin)
         ReportScanProgress();
-
-    const QFutureWatcherBase* scan = library.scan;
-    if (end < future.resultCount()) {
-        QTimer::singleShot(0, this, [this, key, scan] {
-            const auto found = _libraries.find(key);
-            if (found != _libraries.end() && found->second.scan == scan)
-                ApplyScanBatches(key);
-        });
-    } else if (library.walkEnded) {
-        ScanFinished(key);
-    }
+    return end == future.resultCount();
 }
 
 void LibraryViewContent::ReportScanProgress() {
@@ -315,8 +342,12 @@ void LibraryViewContent::DisposeItemsLater(const QList<QTreeWidgetItem*>& items)
         return;
     // Items out of the tree touch nothing but themselves when deleted, so a refresh
     // of a large library frees the old tree on a thread of its own.
+    DisposePool()->start([items] { qDeleteAll(items); });
+}
+
+QThreadPool* LibraryViewContent::DisposePool() {
     static QThreadPool* pool = WorkerPool::Create(1);
-    pool->start([items] { qDeleteAll(items); });
+    return pool;
 }
 
 void LibraryViewContent::DiscardLibrary(const std::string& key) {
@@ -325,6 +356,8 @@ void LibraryViewContent::DiscardLibrary(const std::string& key) {
         return;
     CancelScan(found->second);
     UnfilterLibrary(key, false);
+    // A name per comic: freeing 100,000 of them would hold the window as long as a frame or two.
+    DisposePool()->start([names = std::move(found->second.foldedNames)]() mutable { names = {}; });
     _libraries.erase(found);
 }
 

@@ -17,8 +17,10 @@
 #include <vector>
 
 class QDir;
+class QElapsedTimer;
 class QHideEvent;
 class QMenu;
+class QThreadPool;
 class QTreeWidgetItem;
 class LibraryTreeItem;
 
@@ -98,9 +100,11 @@ private:
     void LoadLibraries();
     void ShowLibrary(QString name, QString path);
     void StartScan(const std::string& key);
-    // Adds the scan's waiting batches to the tree for a few milliseconds at most,
+    // Adds the scans' waiting batches to the tree for a few milliseconds at most,
     // then lets the window paint and answer before it goes on.
-    void ApplyScanBatches(const std::string& key);
+    void ApplyScanResults();
+    // True once every batch the scan has reported so far is in the tree.
+    bool ApplyScanBatches(const std::string& key, const QElapsedTimer& budget);
     void ScanFinished(const std::string& key);
     void CancelScan(LibraryTree& library);
     void ReportScanProgress();
@@ -111,6 +115,7 @@ private:
     // Frees items already out of the tree in the background, so that a refresh of
     // a large library does not hold the window while it deletes.
     void DisposeItemsLater(const QList<QTreeWidgetItem*>& items);
+    static QThreadPool* DisposePool();
     // Frees everything of one library, also the items a filter keeps out of the tree.
     void DiscardLibrary(const std::string& key);
     void FilterLibrary(const std::string& key, const QString& foldedText);
@@ -124,6 +129,7 @@ private:
     QMenu* _fileMenu = nullptr;
     QMenu* _emptyMenu = nullptr;
     QTimer _searchTimer;
+    QTimer _scanApplyTimer;
     // A complete load announces its count once every library of it is scanned.
     bool _loadPending = false;
     // Libraries added one by one announce their count when their own scan ends.

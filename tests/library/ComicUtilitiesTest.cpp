@@ -95,6 +95,28 @@ TEST(ComicUtilities, GetPrettyComicNameCleansNames) {
         {"Batman v Superman 003", "Batman v Superman #3"},
         {"", ""},
         {"\xe3\x83\x86\xe3\x82\xad 07", "\xe3\x83\x86\xe3\x82\xad #7"},
+        // Dashes, blanks, marks and issue words around the number, as plain names
+        // and with a tab, which are read by different paths.
+        {"Batman - - 5", "Batman - - 5"},
+        {"Batman -5", "Batman -5"},
+        {"Batman - 5 ", "Batman  #5"},
+        {"Batman  #  5", "Batman  # #5"},
+        {"Batman #5#", "Batman #5#"},
+        {"Batman i5", "Batman #5"},
+        {"Batman iss5", "Batman #5"},
+        {"Batman issue#5", "Batman #5"},
+        {"Batman ISSUE # 5", "Batman ISSUE # #5"},
+        {"Batman issues 5", "Batman issues #5"},
+        {"Batman -  Iss 05", "Batman -  Iss #5"},
+        {"Batman 12 34 ", "Batman 12  #34"},
+        {"ab-  5", "ab #5"},
+        {"a - 5", "a - 5"},
+        {"12 34", "12 #34"},
+        {"Batman- 5", "Batman #5"},
+        {"Batman -# 5", "Batman -# #5"},
+        {"Batman \t5", "Batman #5"},
+        {"Caf\xc3\xa9 05", "Caf\xc3\xa9 #5"},
+        {"Batman 001  ", "Batman   #1"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ComicUtilities::GetPrettyComicName(c.name), c.pretty) << "'" << c.name << "'";
@@ -116,10 +138,14 @@ TEST(ComicUtilities, GetPrettyComicNameGivesSameAnswersFromManyThreads) {
 }
 
 TEST(ComicUtilities, GetPrettyComicNameReturnsNamesTheEngineGivesUpOnUnchanged) {
-    // The run of blanks makes the issue pattern backtrack until the engine's
+    // The run of tabs makes the issue pattern backtrack until the engine's
     // complexity limit stops it; shorter runs of the same shape are still cleaned.
-    const std::string crafted = "Batman V2" + std::string(3500, ' ') + "x";
+    const std::string crafted = "Batman V2" + std::string(3500, '\t') + "x";
     EXPECT_EQ(ComicUtilities::GetPrettyComicName(crafted), crafted);
-    const std::string shorter = "Batman V2" + std::string(20, ' ') + "x";
-    EXPECT_EQ(ComicUtilities::GetPrettyComicName(shorter), "Batman" + std::string(20, ' ') + "x V2");
+    const std::string shorter = "Batman V2" + std::string(20, '\t') + "x";
+    EXPECT_EQ(ComicUtilities::GetPrettyComicName(shorter), "Batman" + std::string(20, '\t') + "x V2");
+    // Plain blanks never reach the engine for the issue number (at the longest
+    // name a file system allows).
+    const std::string spaces = "Batman V2" + std::string(240, ' ') + "x";
+    EXPECT_EQ(ComicUtilities::GetPrettyComicName(spaces), "Batman" + std::string(240, ' ') + "x V2");
 }
