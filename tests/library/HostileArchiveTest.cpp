@@ -266,6 +266,7 @@ TEST(HostileArchive, EntriesThatLieAboutTheirDataAreRefused) {
         {"zip over the page cap", [&](const TempDir& d) { return PatchedZip(d, true, [&](std::string& z) { SetZipUncompressedSize(z, "page.jpg", overCap); }); }, "page.jpg", Outcome::Damaged},
         {"rar4 over the page cap", [&](const TempDir& d) { return PatchedRar4(d, [&](std::string& r) { SetRar4UnpackedSize(r, "single.txt", overCap); }); }, "single.txt", Outcome::Damaged},
         {"zip stored byte changed", [&](const TempDir& d) { return PatchedZip(d, false, flipZipByte); }, "page.jpg", Outcome::Damaged},
+        {"zip deflated byte changed", [&](const TempDir& d) { return PatchedZip(d, true, [](std::string& z) { z[ZipDataOffset(z, "page.jpg") + 20] ^= 0x20; }); }, "page.jpg", Outcome::Damaged},
         {"rar5 stored byte changed", [&](const TempDir& d) { return PatchedRar5(d, {"-m0"}, [](std::string& r) { r.at(r.find(Noise(1000, 2)) + 500) ^= 0x20; }); }, "page.jpg", Outcome::Damaged},
         {"zip stored claims 10", [&](const TempDir& d) { return PatchedZip(d, false, [](std::string& z) { SetZipUncompressedSize(z, "page.jpg", 10); }); }, "page.jpg", Outcome::Damaged},
         {"zip deflated claims 10", [&](const TempDir& d) { return PatchedZip(d, true, [](std::string& z) { SetZipUncompressedSize(z, "page.jpg", 10); }); }, "page.jpg", Outcome::Damaged},
@@ -289,8 +290,9 @@ TEST(HostileArchive, EntriesThatLieAboutTheirDataAreRefused) {
         std::unique_ptr<ComicFile> comic = TestSupport::Open(hostile.make(dir));
         std::string bytes;
         EXPECT_EQ(ReadOutcome(*comic, hostile.entry, &bytes), hostile.expected);
-        if (hostile.expected == Outcome::Read)
+        if (hostile.expected == Outcome::Read) {
             EXPECT_EQ(bytes, Noise(1000, 2));
+        }
     }
 }
 
