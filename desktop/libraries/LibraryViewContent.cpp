@@ -214,10 +214,14 @@ void LibraryViewContent::ApplyScanResults() {
         const auto found = _libraries.find(key);
         if (found == _libraries.end() || !found->second.scan)
             continue;
-        if (!ApplyScanBatches(key, budget))
+        LibraryTree& library = found->second;
+        const int applied = library.batchesApplied;
+        if (!library.ApplyScanBatches(_libraryComicItems[key], _pageCounts, budget))
             waiting = true;
-        else if (found->second.walkEnded)
+        else if (library.walkEnded)
             ended.push_back(key);
+        if (library.batchesApplied > applied)
+            ReportScanProgress();
     }
     if (!waiting)
         _scanApplyTimer.stop();
@@ -226,46 +230,6 @@ void LibraryViewContent::ApplyScanResults() {
         if (found != _libraries.end() && found->second.scan && found->second.walkEnded)
             ScanFinished(key);
     }
-}
-
-bool LibraryViewContent::ApplyScanBatches(const std::string& key, const QElapsedTimer& budget) {
-    LibraryTree& library = _libraries[key];
-    std::vector<TreeComicItem>& comics = _libraryComicItems[key];
-    const QFuture<LibraryScanBatchPointer> future = library.scan->future();
-    const int begin = library.batchesApplied;
-    int end = begin;
-
-    // The items come built from the scanning thread; here they only join the tree,
-    // one insertion per parent, a folder new in the batch filled before it is attached.
-    // The batch gives up what it holds, so whoever drops it last frees next to nothing.
-    for (int index = begin; index < future.resultCount() && budget.elapsed() < 8; ++index) {
-        end = index + 1;
-        LibraryScanBatch& batch = *future.resultAt(index);
-        const auto parentItem = [&](LibraryTreeItem* parent) -> QTreeWidgetItem* {
-            return parent ? parent : library.item;
-        };
-        for (const auto& [folder, parent] : batch.folders)
-            library.folders.emplace_back(folder, parentItem(parent));
-        for (LibraryScanComic& comic : batch.comics) {
-            LibraryTreeItem* item = comic.item;
-            if (item->RememberedPage() >= 0) {
-                item->SetReading(item->RememberedPage(), _pageCounts.value(item->Path(), 0));
-                library.readComics.insert(item->Path(), item);
-            }
-            comics.push_back(TreeComicItem{item, library.item, parentItem(comic.folder)});
-            library.foldedNames.push_back(std::move(comic.foldedName));
-        }
-        const std::vector<LibraryScanGroup> groups = std::exchange(batch.groups, {});
-        for (auto group = groups.rbegin(); group != groups.rend(); ++group)
-            parentItem(group->parent)->addChildren(group->children);
-        batch.comics = {};
-        batch.folders = {};
-        library.comicsSeen = batch.comicsSoFar;
-    }
-    library.batchesApplied = end;
-    if (end > begin)
-        ReportScanProgress();
-    return end == future.resultCount();
 }
 
 void LibraryViewContent::ReportScanProgress() {
@@ -355,7 +319,7 @@ void LibraryViewContent::DiscardLibrary(const std::string& key) {
     if (found == _libraries.end())
         return;
     CancelScan(found->second);
-    UnfilterLibrary(key, false);
+    DisposeItemsLater(found->second.Unfilter(_libraryComicItems[key], false));
     // A name per comic: freeing 100,000 of them would hold the window as long as a frame or two.
     DisposePool()->start([names = std::move(found->second.foldedNames)]() mutable { names = {}; });
     _libraries.erase(found);
@@ -517,79 +481,14 @@ void LibraryViewContent::SearchReady() {
     QTreeWidget* tree = _ui.treeWidgetLibraries;
     tree->setUpdatesEnabled(false);
     const QString folded = text.toCaseFolded();
-    for (const auto& entry : _libraryComicItems) {
+    for (auto& [key, library] : _libraries) {
         if (text.isEmpty())
-            UnfilterLibrary(entry.first, true);
+            library.Unfilter(_libraryComicItems[key], true);
         else
-            FilterLibrary(entry.first, folded);
+            library.Filter(_libraryComicItems[key], folded);
     }
     tree->setUpdatesEnabled(true);
     _ui.toolButtonClearSearch->setEnabled(!text.isEmpty());
-}
-
-void LibraryViewContent::FilterLibrary(const std::string& key, const QString& foldedText) {
-    const auto found = _libraries.find(key);
-    if (found == _libraries.end())
-        return;
-    LibraryTree& library = found->second;
-    const std::vector<TreeComicItem>& comics = _libraryComicItems[key];
-    const bool libraryExpanded = library.item->isExpanded();
-
-    // The tree holds only the matches while filtered: hiding or moving rows one by
-    // one costs the view a walk over its bookkeeping per row.
-    if (!library.filtered) {
-        library.expandedFolders.clear();
-        for (const auto& [folder, parent] : library.folders)
-            if (folder->isExpanded())
-                library.expandedFolders.append(folder);
-        library.item->takeChildren();
-        for (const auto& [folder, parent] : library.folders)
-            folder->takeChildren();
-        library.filtered = true;
-    } else {
-        library.item->takeChildren();
-    }
-
-    // Comics directly in the library first, then the others, each in scan order.
-    QList<QTreeWidgetItem*> matches;
-    for (bool direct : {true, false})
-        for (size_t i = 0; i < comics.size(); ++i)
-            if ((comics[i].folderItem == library.item) == direct && library.foldedNames[i].contains(foldedText))
-                matches.append(comics[i].comicItem);
-    library.item->addChildren(matches);
-    library.item->setExpanded(libraryExpanded);
-}
-
-void LibraryViewContent::UnfilterLibrary(const std::string& key, bool intoTree) {
-    const auto found = _libraries.find(key);
-    if (found == _libraries.end() || !found->second.filtered)
-        return;
-    LibraryTree& library = found->second;
-    const std::vector<TreeComicItem>& comics = _libraryComicItems[key];
-    const bool libraryExpanded = library.item->isExpanded();
-    library.item->takeChildren();
-
-    // Each folder gets its subfolders and then its comics in scan order, as the scan
-    // built it; deeper folders are filled first, while still outside the tree.
-    QHash<QTreeWidgetItem*, QList<QTreeWidgetItem*>> children;
-    for (const auto& [folder, parent] : library.folders)
-        children[parent].append(folder);
-    for (const TreeComicItem& comic : comics)
-        children[comic.folderItem].append(comic.comicItem);
-    for (auto folder = library.folders.rbegin(); folder != library.folders.rend(); ++folder)
-        folder->first->addChildren(children.take(folder->first));
-    const QList<QTreeWidgetItem*> top = children.take(library.item);
-    library.filtered = false;
-    if (!intoTree) {
-        DisposeItemsLater(top);
-        library.expandedFolders.clear();
-        return;
-    }
-    library.item->addChildren(top);
-    library.item->setExpanded(libraryExpanded);
-    for (QTreeWidgetItem* folder : library.expandedFolders)
-        folder->setExpanded(true);
-    library.expandedFolders.clear();
 }
 
 void LibraryViewContent::ComicSelectionChanged() {

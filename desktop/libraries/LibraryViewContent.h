@@ -1,6 +1,6 @@
 #pragma once
 
-#include "libraries/LibraryScanner.h"
+#include "libraries/LibraryTree.h"
 #include "libraries/TreeComicItem.h"
 #include "ui_LibraryView.h"
 
@@ -17,7 +17,6 @@
 #include <vector>
 
 class QDir;
-class QElapsedTimer;
 class QHideEvent;
 class QMenu;
 class QThreadPool;
@@ -73,27 +72,6 @@ private slots:
 private:
     using PageCount = std::pair<QString, int>;
 
-    // What the panel keeps of one library beside its TreeComicItem records.
-    struct LibraryTree {
-        QTreeWidgetItem* item = nullptr;
-        QString folder;
-        // Parallel to the library's TreeComicItem records: each name case-folded once.
-        std::vector<QString> foldedNames;
-        // Folder items in scan order (a parent before its subfolders), with their parents.
-        std::vector<std::pair<QTreeWidgetItem*, QTreeWidgetItem*>> folders;
-        // While filtered, only the matching comics hang in the tree: the folders
-        // and the other comics wait outside it, and these folders were open.
-        bool filtered = false;
-        QList<QTreeWidgetItem*> expandedFolders;
-        QFutureWatcher<LibraryScanBatchPointer>* scan = nullptr;
-        // Comics opened before, by path: they need a page count for their state.
-        QHash<QString, LibraryTreeItem*> readComics;
-        long comicsSeen = 0;
-        // Batches of the scan already in the tree, and whether the walk has ended.
-        int batchesApplied = 0;
-        bool walkEnded = false;
-    };
-
     enum class AddOutcome { Added, Cancelled, ChooseAgain };
     AddOutcome AddNamedLibrary(const QString& folder);
     void CreateMenus();
@@ -103,8 +81,6 @@ private:
     // Adds the scans' waiting batches to the tree for a few milliseconds at most,
     // then lets the window paint and answer before it goes on.
     void ApplyScanResults();
-    // True once every batch the scan has reported so far is in the tree.
-    bool ApplyScanBatches(const std::string& key, const QElapsedTimer& budget);
     void ScanFinished(const std::string& key);
     void CancelScan(LibraryTree& library);
     void ReportScanProgress();
@@ -118,8 +94,6 @@ private:
     static QThreadPool* DisposePool();
     // Frees everything of one library, also the items a filter keeps out of the tree.
     void DiscardLibrary(const std::string& key);
-    void FilterLibrary(const std::string& key, const QString& foldedText);
-    void UnfilterLibrary(const std::string& key, bool intoTree);
 
     Ui_LibraryViewClass _ui;
     QString _noPreviewText;

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "libraries/LibraryScanner.h"
+#include "libraries/TreeComicItem.h"
+
+#include <QFutureWatcher>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+class LibraryTreeItem;
+class QElapsedTimer;
+class QTreeWidgetItem;
+
+// One library's part of the panel's tree: its item, what its scan put under it, the
+// case-folded names the search looks through, and the search's own state. The
+// library's TreeComicItem records are the panel's and are passed in.
+class LibraryTree {
+public:
+    QTreeWidgetItem* item = nullptr;
+    QString folder;
+    // Parallel to the library's TreeComicItem records: each name case-folded once.
+    std::vector<QString> foldedNames;
+    // Folder items in scan order (a parent before its subfolders), with their parents.
+    std::vector<std::pair<QTreeWidgetItem*, QTreeWidgetItem*>> folders;
+    QFutureWatcher<LibraryScanBatchPointer>* scan = nullptr;
+    // Comics opened before, by path: they need a page count for their state.
+    QHash<QString, LibraryTreeItem*> readComics;
+    long comicsSeen = 0;
+    // Batches of the scan already in the tree, and whether the walk has ended.
+    int batchesApplied = 0;
+    bool walkEnded = false;
+
+    // Adds the scan's waiting batches to the tree while `budget` is under 8 ms;
+    // true once every batch the scan has reported so far is in.
+    bool ApplyScanBatches(std::vector<TreeComicItem>& comics, const QHash<QString, int>& pageCounts,
+                          const QElapsedTimer& budget);
+    // Leaves only the comics whose name holds `foldedText` in the tree, flat under the library.
+    void Filter(const std::vector<TreeComicItem>& comics, const QString& foldedText);
+    // Puts the folders and comics back where the scan put them. Unless `intoTree`,
+    // the library's own children stay out of the tree and are returned to be freed.
+    QList<QTreeWidgetItem*> Unfilter(const std::vector<TreeComicItem>& comics, bool intoTree);
+
+private:
+    // While filtered, only the matching comics hang in the tree: the folders
+    // and the other comics wait outside it, and these folders were open.
+    bool _filtered = false;
+    QList<QTreeWidgetItem*> _expandedFolders;
+};
