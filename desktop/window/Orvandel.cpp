@@ -51,6 +51,9 @@ Orvandel::Orvandel(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent,
     setWindowTitle(windowTitle().replace("{VERSION}", QString::fromUtf8(ProgramVersion::VersionString)));
     _plainTitle = windowTitle();
     _keyMap = new KeyMap(this);
+    _probe = new ComicProbe(
+        this, [this](const std::string& path, const Velloran::ComicInfo& info) { ShowProbedComic(path, info); },
+        [this](const QString& failure) { ShowOpenError(failure); });
     CreateStatusBar();
     InitializeButtons();
     CreateLibraryView();
@@ -226,22 +229,33 @@ void Orvandel::AddComicView(std::string path) {
         ShowOpenError(tr(e.what()));
         return;
     }
-    const QIcon icon(kind == ComicFile::ComicFileTypeRar ? ":/Orvandel/Resources/FileRar.png"
-                                                         : ":/Orvandel/Resources/FileZip.png");
-
-    int index = -1;
-    for (int i = 0; i < _ui.tabWidget->count() && index < 0; ++i) {
-        ComicViewWidget* comic = qobject_cast<ComicViewWidget*>(_ui.tabWidget->widget(i));
-        if (comic && QString::fromStdString(comic->Path()).compare(comicPath, Qt::CaseInsensitive) == 0)
-            index = i;
+    // Behind comics still being listed it waits its turn, so tabs follow the order asked.
+    const int open = TabOfComic(comicPath);
+    if (open >= 0 && !_probe->Busy()) {
+        _ui.tabWidget->setCurrentIndex(open);
+        _recentMenu->AddComic(path);
+        return;
     }
+    _probe->Request(path);
+}
+
+bool Orvandel::IsOpeningComics() const { return _probe->Busy(); }
+
+int Orvandel::TabOfComic(const QString& path) const {
+    for (int i = 0; i < _ui.tabWidget->count(); ++i) {
+        ComicViewWidget* comic = qobject_cast<ComicViewWidget*>(_ui.tabWidget->widget(i));
+        if (comic && QString::fromStdString(comic->Path()).compare(path, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+void Orvandel::ShowProbedComic(const std::string& path, const Velloran::ComicInfo& info) {
+    using Velloran::ComicFile;
+    const QString comicPath = QString::fromStdString(path);
+    // The same comic may have been asked for twice before its first tab opened.
+    int index = TabOfComic(comicPath);
     if (index < 0) {
-        Velloran::ComicInfo info;
-        QString failure;
-        if (!ComicProbe::Probe(this, path, info, failure)) {
-            ShowOpenError(failure);
-            return;
-        }
         const bool firstOpening = !ComicMemory(path).HasView();
         ComicViewWidget* comic = new ComicViewWidget(path.c_str(), this);
         connect(comic, &ComicViewWidget::PageChanged, this, &Orvandel::ComicPageChanged);
@@ -254,6 +268,9 @@ void Orvandel::AddComicView(std::string path) {
             if (auto* button = comic->findChild<QAbstractButton*>(name))
                 connect(button, &QAbstractButton::clicked, this, [this] { SetComicInformation(); });
         }
+        const int kind = ComicFile::ClassifyFileExtension(Velloran::ComicUtilities::GetFileExtension(path.c_str()).c_str());
+        const QIcon icon(kind == ComicFile::ComicFileTypeRar ? ":/Orvandel/Resources/FileRar.png"
+                                                             : ":/Orvandel/Resources/FileZip.png");
         const std::string name = QFileInfo(comicPath).completeBaseName().toUtf8().toStdString();
         const std::string described = info.DisplayName();
         const QString title = QString::fromStdString(described.empty() ? Velloran::ComicUtilities::GetPrettyComicName(name) : described);

@@ -13,6 +13,10 @@ class ComicViewWidget;
 class KeyMap;
 class QLabel;
 class RecentComicMenu;
+class ComicProbe;
+namespace Velloran {
+class ComicInfo;
+}
 
 // The main window: home tab, one tab per open comic, library dock, toolbar and status bar.
 class Orvandel : public QMainWindow {
@@ -24,7 +28,11 @@ public:
     // The window, for code that opens comics without a pointer to it; null when none exists.
     static Orvandel* Instance() { return _instance; }
 
+    // Opens a comic in a tab of its own, or selects the tab that shows it. The comic
+    // is listed in the background first, so its tab comes a moment later.
     void AddComicView(std::string path);
+    // True while a comic asked for is still being listed before its tab opens.
+    bool IsOpeningComics() const;
     ComicViewWidget* SelectedComicWidget() const;
     KeyMap* Keys() const { return _keyMap; }
 
@@ -88,6 +96,9 @@ private:
     void RestoreLayout();
     void SetComicInformation();
     void ShowOpenError(const QString& text);
+    // The tab showing the comic at `path`, or -1.
+    int TabOfComic(const QString& path) const;
+    void ShowProbedComic(const std::string& path, const Velloran::ComicInfo& info);
     void ShowKeyHelp();
     void ApplyVersionCheckOption();
 
@@ -98,6 +109,7 @@ private:
     QLabel* _pageLabel = nullptr;
     QLabel* _libraryLabel = nullptr;
     RecentComicMenu* _recentMenu = nullptr;
+    ComicProbe* _probe = nullptr;
     KeyMap* _keyMap = nullptr;
     ComicDropHandler* _dropHandler = nullptr;
     QString _homePage;   // the home page before the key help is filled in

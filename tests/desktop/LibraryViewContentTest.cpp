@@ -554,17 +554,22 @@ TEST_F(LibraryViewContentTest, ActivatingAComicOpensItInATabAndOtherItemsOpenNot
     auto* tabs = window.findChild<QTabWidget*>("tabWidget");
     const int before = tabs->count();
 
+    // A comic is listed in the background before its tab opens.
+    const auto opened = [&] { return WaitUntil([&] { return !window.IsOpeningComics(); }); };
     for (const char* text : {"Real", "Inside"})
         emit tree->itemActivated(FindItem(tree, text), 0);
+    ASSERT_TRUE(opened());
     EXPECT_EQ(before, tabs->count());
 
     emit tree->itemActivated(FindItem(tree, "Red #1"), 0);
+    ASSERT_TRUE(opened());
     ASSERT_EQ(before + 1, tabs->count());
     EXPECT_EQ("Red #1", tabs->tabText(tabs->currentIndex()));
 
     // Open works on the current item the same way.
     tree->setCurrentItem(FindItem(tree, "Blue"));
     panel->findChild<QAction*>("action_OpenFile")->trigger();
+    ASSERT_TRUE(opened());
     ASSERT_EQ(before + 2, tabs->count());
     EXPECT_EQ("Blue", tabs->tabText(tabs->currentIndex()));
 }

@@ -41,9 +41,14 @@ protected:
         return path;
     }
 
+    // Comics are listed in the background before their tab opens.
     static void Launch(Orvandel& window, const std::string& path) {
         ComicLaunchEvent launch(path.c_str());
         QCoreApplication::sendEvent(&window, &launch);
+        WaitUntilOpened(window);
+    }
+    static void WaitUntilOpened(Orvandel& window) {
+        ASSERT_TRUE(TestSupport::ProcessEventsUntil([&] { return !window.IsOpeningComics(); }));
     }
 
     static ComicSelectionTabWidget* Tabs(Orvandel& window) {
@@ -103,6 +108,26 @@ TEST_F(OrvandelTest, LaunchEventsOpenComicsInOrderAndSelectTheLast) {
     EXPECT_EQ(Tabs(window)->tabText(2).toStdString(), Velloran::ComicUtilities::GetPrettyComicName("Other.cbr"));
     EXPECT_EQ(Recent(window), (QStringList{QString::fromStdString(second), QString::fromStdString(first)}));
     EXPECT_EQ(LabelText(window, "fileLabel"), "File: " + QString::fromStdString(second));
+}
+
+TEST_F(OrvandelTest, ComicsAskedForInARowAreListedInTheBackgroundAndOpenInOrderOnce) {
+    const std::string first = MakeComic("first.cbz", 30);
+    const std::string second = MakeComic("second.cbz");
+    Orvandel window;
+    for (const std::string& path : {first, second, first}) {
+        ComicLaunchEvent launch(path.c_str());
+        QCoreApplication::sendEvent(&window, &launch);
+    }
+    // None was listed on this thread, so no tab is there yet.
+    EXPECT_TRUE(window.IsOpeningComics());
+    EXPECT_EQ(Tabs(window)->count(), 1);
+
+    WaitUntilOpened(window);
+    ASSERT_EQ(Tabs(window)->count(), 3);
+    EXPECT_EQ(TabPath(window, 1), first);
+    EXPECT_EQ(TabPath(window, 2), second);
+    // The repeated request came last and selects the tab already open.
+    EXPECT_EQ(Tabs(window)->currentIndex(), 1);
 }
 
 TEST_F(OrvandelTest, RefusesNonComicsBeforeMissingFiles) {
@@ -302,6 +327,7 @@ TEST_F(OrvandelTest, OpenDialogRemembersTheFolderAcrossRuns) {
         EXPECT_EQ(dialogs.FileRequests()[0].filter, "Comic Files (*.cbz *.zip *.cbr *.rar *.cb7 *.7z *.cbt *.tar *.pdf)");
         EXPECT_EQ(dialogs.FileRequests()[0].directory, "");
         EXPECT_EQ(dialogs.FileRequests()[0].parent, &window);
+        WaitUntilOpened(window);
         ASSERT_EQ(Tabs(window)->count(), 2);
         EXPECT_EQ(TabPath(window, 1), comic);
     }

@@ -7,6 +7,7 @@
 #include "reading/ComicViewWidget.h"
 #include "common/DesktopComicUtilities.h"
 #include "window/Orvandel.h"
+#include "EventLoopWait.h"
 #include "TempDir.h"
 #include "TestImages.h"
 #include "ViewerTesting.h"
@@ -37,7 +38,9 @@ inline void RememberPage(const std::string& path, int page) { ComicMemory(path).
 inline void Launch(Orvandel& window, const std::string& path) {
     ComicLaunchEvent launch(path.c_str());
     QCoreApplication::sendEvent(&window, &launch);
-    // Pages load in the background: wait until the comic shows.
+    // The comic is listed in the background before its tab opens, and its pages load
+    // in the background too: wait until it shows.
+    TestSupport::ProcessEventsUntil([&] { return !window.IsOpeningComics(); });
     if (auto* widget = qobject_cast<ComicViewWidget*>(window.SelectedComicWidget()))
         if (auto* view = widget->findChild<ComicView*>())
             TestSupport::WaitSettled(*view);
