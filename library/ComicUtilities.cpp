@@ -61,52 +61,114 @@ bool CutNumber(const boost::regex& pattern, std::string& text, std::string& numb
     return true;
 }
 
-// The issue pattern by hand, for names of printable ASCII (nearly every file name),
-// with the engine's result: the match ends in the last run of digits before the
-// trailing blanks, and the greedy lead puts its start after the last character
-// that may end the title. Other names are left to the engine (nullopt).
+bool IsPlainName(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7e; });
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Where the blanks that lead both patterns' numbers end: blanks, or blanks, a dash
+// and blanks, with at least one blank after the dash or, without one, at all.
+// npos when `from` starts no such run.
+std::string::size_type SkipLeadingBlanks(const std::string& text, std::string::size_type from,
+                                         std::string::size_type end) {
+    std::string::size_type at = from;
+    while (at < end && text[at] == ' ')
+        ++at;
+    const std::string::size_type blanks = at - from;
+    if (at + 1 < end && text[at] == '-' && text[at + 1] == ' ') {
+        ++at;
+        while (at < end && text[at] == ' ')
+            ++at;
+    } else if (blanks == 0) {
+        return std::string::npos;
+    }
+    return at;
+}
+
+// The position after the longest of `words` that starts at `at` in text[..end), or npos.
+// Among the patterns' words no two can both be followed by what comes next (a mark,
+// a blank or a digit), so the first that fits is the engine's choice.
+template <size_t Count>
+std::string::size_type AfterWord(const std::string& text, std::string::size_type at, std::string::size_type end,
+                                 const char* const (&words)[Count]) {
+    for (const char* word : words) {
+        const std::string::size_type length = std::strlen(word);
+        if (at + length <= end && text.compare(at, length, word) == 0)
+            return at + length;
+    }
+    return std::string::npos;
+}
+
+// The two patterns by hand, for names of printable ASCII (nearly every file name),
+// with the engine's results. The greedy lead of each pattern puts the match after
+// the last character that may end the title (neither a blank nor a dash) from which
+// the rest fits. Other names are left to the engine (nullopt).
+
+// Issue: the number is the last run of digits before the trailing blanks; between
+// the title and it come the leading blanks, an optional issue word, an optional blank
+// and an optional #.
 std::optional<bool> CutIssueNumberOfPlainName(std::string& text, std::string& number) {
-    if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7e; }))
+    if (!IsPlainName(text))
         return std::nullopt;
     std::string::size_type end = text.size();
     while (end > 0 && text[end - 1] == ' ')
         --end;
     std::string::size_type digits = end;
-    while (digits > 0 && text[digits - 1] >= '0' && text[digits - 1] <= '9')
+    while (digits > 0 && IsDigit(text[digits - 1]))
         --digits;
     if (digits == end)
         return false;
-    // Between the title and the number: blanks, an optional dash with blanks after
-    // it, then an optional issue word, an optional blank and an optional #.
-    const auto isGap = [&](std::string::size_type from) {
-        std::string::size_type at = from;
-        while (at < digits && text[at] == ' ')
-            ++at;
-        const std::string::size_type blanks = at - from;
-        if (at < digits && text[at] == '-' && at + 1 < digits && text[at + 1] == ' ') {
-            ++at;
-            while (at < digits && text[at] == ' ')
-                ++at;
-        } else if (blanks == 0) {
+    static const char* const words[] = {"issue", "Issue", "ISSUE", "Iss", "ISS", "iss", "i", "I", "#"};
+    const auto fits = [&](std::string::size_type from) {
+        const std::string::size_type at = SkipLeadingBlanks(text, from, digits);
+        if (at == std::string::npos)
             return false;
-        }
-        const std::string rest = text.substr(at, digits - at);
-        static const char* const words[] = {"", "i", "I", "Iss", "ISS", "iss", "issue", "Issue", "ISSUE", "#"};
-        for (const char* word : words) {
-            const std::string::size_type length = std::strlen(word);
-            if (rest.compare(0, length, word) != 0)
+        for (const std::string::size_type word : {AfterWord(text, at, digits, words), at}) {
+            if (word == std::string::npos)
                 continue;
-            const std::string tail = rest.substr(length);
+            const std::string tail = text.substr(word, digits - word);
             if (tail.empty() || tail == " " || tail == "#" || tail == " #")
                 return true;
         }
         return false;
     };
     for (std::string::size_type last = digits; last-- > 1;) {
-        if (text[last] == ' ' || text[last] == '-' || !isGap(last + 1))
+        if (text[last] == ' ' || text[last] == '-' || !fits(last + 1))
             continue;
         number = text.substr(digits, end - digits);
         text.erase(last + 1, end - last - 1);
+        return true;
+    }
+    return false;
+}
+
+// Volume: anywhere in the name, the leading blanks, a volume word, an optional #, an
+// optional blank and an optional #, then the number; whatever follows it stays.
+std::optional<bool> CutVolumeNumberOfPlainName(std::string& text, std::string& number) {
+    if (!IsPlainName(text))
+        return std::nullopt;
+    static const char* const words[] = {"volume", "Volume", "VOLUME", "vol", "Vol", "VOL", "VO", "vo", "Vo", "v", "V"};
+    const std::string::size_type end = text.size();
+    for (std::string::size_type last = end; last-- > 1;) {
+        if (text[last] == ' ' || text[last] == '-')
+            continue;
+        const std::string::size_type at = SkipLeadingBlanks(text, last + 1, end);
+        if (at == std::string::npos)
+            continue;
+        std::string::size_type digits = AfterWord(text, at, end, words);
+        if (digits == std::string::npos)
+            continue;
+        for (const char mark : {'#', ' ', '#'})
+            if (digits < end && text[digits] == mark)
+                ++digits;
+        if (digits == end || !IsDigit(text[digits]))
+            continue;
+        std::string::size_type after = digits;
+        while (after < end && IsDigit(text[after]))
+            ++after;
+        number = text.substr(digits, after - digits);
+        text.erase(last + 1, after - last - 1);
         return true;
     }
     return false;
@@ -169,7 +231,7 @@ std::string ComicUtilities::GetPrettyComicName(const std::string& name) {
         std::string volume;
         if (!CutIssueNumberOfPlainName(text, issue).has_value())
             CutNumber(patterns.issue, text, issue);
-        if (MayNameVolume(text, patterns.volume.getloc()))
+        if (MayNameVolume(text, patterns.volume.getloc()) && !CutVolumeNumberOfPlainName(text, volume).has_value())
             CutNumber(patterns.volume, text, volume);
         if (!volume.empty())
             text += " V" + std::to_string(SaturatedNumber(volume));

@@ -117,6 +117,15 @@ TEST(ComicUtilities, GetPrettyComicNameCleansNames) {
         {"Batman \t5", "Batman #5"},
         {"Caf\xc3\xa9 05", "Caf\xc3\xa9 #5"},
         {"Batman 001  ", "Batman   #1"},
+        // The same for the volume, which may stand anywhere in the name.
+        {"Batman - vol#2 x", "Batman x V2"},
+        {"Batman Volume# #3 (2010)", "Batman (2010) V3"},
+        {"Batman vo 3", "Batman vo #3"},
+        {"Batman VOL 2 Vol 3", "Batman Vol V2 #3"},
+        {"Batman -vol 2", "Batman -vol #2"},
+        {"Batman v 2 - 05", "Batman V2 #5"},
+        {"Batman Vol 12a", "Batmana V12"},
+        {"Batman vol", "Batman vol"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ComicUtilities::GetPrettyComicName(c.name), c.pretty) << "'" << c.name << "'";
