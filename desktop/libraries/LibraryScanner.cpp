@@ -356,6 +356,8 @@ private:
 } // namespace
 
 LibraryScanBatch::~LibraryScanBatch() {
+    if (attached)
+        return;
     for (const LibraryScanGroup& group : groups)
         qDeleteAll(group.children);
 }

@@ -28,8 +28,7 @@ struct LibraryScanGroup {
 
 // What a scan found since its previous batch. Folders come only once a comic was
 // found below them and always before their contents; the items are built on the
-// scanning thread, detached, and belong to the batch until the panel takes its
-// groups out of it.
+// scanning thread, detached, and belong to the batch until the panel attaches them.
 struct LibraryScanBatch {
     // A folder's own group comes after the group that holds the folder, so adding
     // the groups from the last to the first fills a new folder before it is shown.
@@ -38,6 +37,8 @@ struct LibraryScanBatch {
     // New folders in listing order (a parent before its subfolders), with their parents.
     std::vector<std::pair<LibraryTreeItem*, LibraryTreeItem*>> folders;
     long comicsSoFar = 0;
+    // Set by the panel once the groups hang in its tree; until then the batch frees them.
+    bool attached = false;
 
     LibraryScanBatch() = default;
     LibraryScanBatch(const LibraryScanBatch&) = delete;

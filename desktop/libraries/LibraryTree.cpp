@@ -12,7 +12,7 @@ bool LibraryTree::ApplyScanBatches(std::vector<TreeComicItem>& comics, const QHa
 
     // The items come built from the scanning thread; here they only join the tree,
     // one insertion per parent, a folder new in the batch filled before it is attached.
-    // The batch gives up what it holds, so whoever drops it last frees next to nothing.
+    // The names move out of the batch; the rest of it is freed with the scan's results.
     for (; batchesApplied < future.resultCount() && budget.elapsed() < 8; ++batchesApplied) {
         LibraryScanBatch& batch = *future.resultAt(batchesApplied);
         for (const auto& [folderItem, parent] : batch.folders)
@@ -26,11 +26,9 @@ bool LibraryTree::ApplyScanBatches(std::vector<TreeComicItem>& comics, const QHa
             comics.push_back(TreeComicItem{comicItem, item, parentItem(comic.folder)});
             foldedNames.push_back(std::move(comic.foldedName));
         }
-        const std::vector<LibraryScanGroup> groups = std::exchange(batch.groups, {});
-        for (auto group = groups.rbegin(); group != groups.rend(); ++group)
+        for (auto group = batch.groups.rbegin(); group != batch.groups.rend(); ++group)
             parentItem(group->parent)->addChildren(group->children);
-        batch.comics = {};
-        batch.folders = {};
+        batch.attached = true;
         comicsSeen = batch.comicsSoFar;
     }
     return batchesApplied == future.resultCount();

@@ -145,14 +145,23 @@ void LibraryViewContent::LoadLibraries() {
     QTreeWidget* tree = _ui.treeWidgetLibraries;
     tree->setCurrentItem(nullptr);
     const int oldItems = tree->topLevelItemCount();
+    std::map<std::string, size_t> previousComics;
+    for (const auto& [key, comics] : _libraryComicItems)
+        previousComics[key] = comics.size();
     _libraryComicItems.clear();
     _libraries.clear();
     _announceWhenScanned.clear();
     _loadPending = true;
     const auto libraries = Velloran::ComicState::State().LibraryDirectories();
-    for (const auto& [name, path] : libraries)
+    for (const auto& [name, path] : libraries) {
         ShowLibrary(QString::fromUtf8(name.data(), qsizetype(name.size())),
                     QString::fromUtf8(path.data(), qsizetype(path.size())));
+        // A refresh finds about as many comics as before: room for them spares the
+        // records growing step by step while the scan fills them.
+        const size_t expected = previousComics[name];
+        _libraryComicItems[name].reserve(expected);
+        _libraries[name].foldedNames.reserve(expected);
+    }
     // Taking a large tree out walks every item of it; the new walks are already
     // under way meanwhile. The new libraries come after the old ones.
     QList<QTreeWidgetItem*> old;
@@ -241,8 +250,12 @@ void LibraryViewContent::ReportScanProgress() {
 
 void LibraryViewContent::ScanFinished(const std::string& key) {
     LibraryTree& library = _libraries[key];
-    library.scan->deleteLater();
+    // The scan's batches were made on its thread and are freed on a worker. The results
+    // are applied from a timer, never inside the watcher's own signals, so it may go now.
+    QFuture<LibraryScanBatchPointer> results = library.scan->future();
+    delete library.scan;
     library.scan = nullptr;
+    DisposePool()->start([results = std::move(results)]() mutable { results = {}; });
     _ui.treeWidgetLibraries->resizeColumnToContents(0);
     QStringList uncounted;
     for (auto read = library.readComics.constBegin(); read != library.readComics.constEnd(); ++read)
