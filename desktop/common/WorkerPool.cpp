@@ -1,10 +1,10 @@
 #include "common/WorkerPool.h"
 
 #include <QCoreApplication>
-#include <QFutureWatcher>
 #include <QMutex>
+#include <QDeadlineTimer>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QTimer>
 
 #include <algorithm>
 #include <vector>
@@ -18,9 +18,9 @@ std::vector<QThreadPool*>& Pools() {
     return pools;
 }
 
-std::vector<std::function<void(const QDeadlineTimer&)>>& DrainSteps() {
-    static std::vector<std::function<void(const QDeadlineTimer&)>> steps;
-    return steps;
+std::vector<std::function<bool()>>& DrainChecks() {
+    static std::vector<std::function<bool()>> checks;
+    return checks;
 }
 
 std::vector<QThreadPool*> RegisteredPools() {
@@ -48,31 +48,34 @@ QThreadPool* WorkerPool::Create(int threads) {
     return pool;
 }
 
-void WorkerPool::AddDrainStep(std::function<void(const QDeadlineTimer& deadline)> step) {
+void WorkerPool::AddDrainCheck(std::function<bool()> ended) {
     QMutexLocker lock(&registryMutex);
-    DrainSteps().push_back(std::move(step));
+    DrainChecks().push_back(std::move(ended));
 }
 
 void WorkerPool::Drain(QObject* context, std::function<void()> done) {
     const std::vector<QThreadPool*> pools = RegisteredPools();
-    std::vector<std::function<void(const QDeadlineTimer&)>> steps;
+    std::vector<std::function<bool()>> checks;
     {
         QMutexLocker lock(&registryMutex);
-        steps = DrainSteps();
+        checks = DrainChecks();
     }
     for (QThreadPool* pool : pools)
         pool->clear();
-    auto* watcher = new QFutureWatcher<void>(context);
-    QObject::connect(watcher, &QFutureWatcher<void>::finished, context, [watcher, done = std::move(done)] {
-        watcher->deleteLater();
+    // Nobody waits: the interface thread looks now and then whether the running work
+    // ended, delivering results and deletions in between.
+    const auto ended = [pools, checks] {
+        return std::all_of(pools.begin(), pools.end(), [](QThreadPool* pool) { return pool->activeThreadCount() == 0; }) &&
+               std::all_of(checks.begin(), checks.end(), [](const std::function<bool()>& check) { return check(); });
+    };
+    auto* timer = new QTimer(context);
+    const QDeadlineTimer deadline(ExitGraceMilliseconds);
+    QObject::connect(timer, &QTimer::timeout, context, [timer, ended, deadline, done = std::move(done)] {
+        if (!ended() && !deadline.hasExpired())
+            return;
+        timer->stop();
+        timer->deleteLater();
         done();
     });
-    // The waiting happens on a worker of Qt's own pool, which is none of ours.
-    watcher->setFuture(QtConcurrent::run([pools, steps] {
-        const QDeadlineTimer deadline(ExitGraceMilliseconds);
-        for (QThreadPool* pool : pools)
-            pool->waitForDone(static_cast<int>(std::max<qint64>(0, deadline.remainingTime())));
-        for (const auto& step : steps)
-            step(deadline);
-    }));
+    timer->start(CheckMilliseconds);
 }

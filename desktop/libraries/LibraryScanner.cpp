@@ -16,14 +16,13 @@
 #include <QPromise>
 #include <QSet>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
-#include <thread>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -58,54 +57,29 @@ struct WalkStep {
     std::vector<Listed> comics;
 };
 
-// Carries the steps from the listing thread to the building thread.
-class StepQueue {
-public:
-    void Push(std::vector<WalkStep>& steps) {
-        {
-            std::lock_guard<std::mutex> lock(_mutex);
-            std::move(steps.begin(), steps.end(), std::back_inserter(_steps));
-        }
-        steps.clear();
-        _ready.notify_one();
-    }
+class Builder;
 
-    void Finish() {
-        {
-            std::lock_guard<std::mutex> lock(_mutex);
-            _finished = true;
-        }
-        _ready.notify_one();
-    }
-
-    // Waits on the building worker for the listing thread; false once the listing is
-    // finished and every step taken. The interface thread never calls it.
-    bool Take(std::vector<WalkStep>& steps) {
-        std::unique_lock<std::mutex> lock(_mutex);
-        _ready.wait(lock, [this] { return !_steps.empty() || _finished; });
-        if (_steps.empty())
-            return false;
-        steps.swap(_steps);
-        return true;
-    }
-
-    void Stop() { _stopped = true; }
-    bool Stopped() const { return _stopped; }
-
-private:
-    std::mutex _mutex;
-    std::condition_variable _ready;
-    std::vector<WalkStep> _steps;
-    bool _finished = false;
-    std::atomic<bool> _stopped{false};
+// One scan: its promise, and the builder the building worker feeds chunk by chunk.
+struct ScanState {
+    QPromise<LibraryScanBatchPointer> promise;
+    std::unique_ptr<Builder> builder; // made on the building worker with the first chunk
 };
+
+// Builds on a pool of one worker, so the chunks of a scan are built in listing order
+// without any thread waiting for another.
+QThreadPool* BuildingPool() {
+    static QThreadPool* pool = WorkerPool::Create(1);
+    return pool;
+}
+
+void Build(const std::shared_ptr<ScanState>& scan, std::vector<WalkStep> steps, bool last);
 
 // Lists the folders depth first, the way the panel shows them: no hidden
 // entries, subfolders before comics, each sorted by name, links that lead back
 // to a folder being listed left out.
 class Lister {
 public:
-    explicit Lister(StepQueue& queue) : _queue(queue) {
+    explicit Lister(std::shared_ptr<ScanState> scan) : _scan(std::move(scan)) {
         QMutexLocker lock(&hookMutex);
         _hook = folderHook;
     }
@@ -119,15 +93,14 @@ public:
             Emit(WalkStep{true, QString(), path, {}});
             Scan(AT_FDCWD, QFile::encodeName(path), path, canonical, ancestors);
         }
-        _queue.Push(_steps);
-        _queue.Finish();
+        Build(_scan, std::exchange(_steps, {}), true);
     }
 
 private:
     void Emit(WalkStep step) {
         _steps.push_back(std::move(step));
         if (_steps.size() >= StepsPerHandOver)
-            _queue.Push(_steps);
+            Build(_scan, std::exchange(_steps, {}), false);
     }
 
     // Reads a folder's entries straight into a buffer kept for the whole walk: the
@@ -188,7 +161,7 @@ private:
         if (_hook)
             _hook(directory);
         std::vector<Listed> folders, comics;
-        const int folder = _queue.Stopped() ? -1 : openat(parent, nativeName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int folder = Stopped() ? -1 : openat(parent, nativeName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (folder < 0 || !List(folder, folders, comics)) {
             if (folder >= 0)
                 close(folder);
@@ -198,7 +171,7 @@ private:
         const QString prefix = directory.endsWith('/') ? directory : directory + '/';
         const QString canonicalPrefix = canonical.endsWith('/') ? canonical : canonical + '/';
         for (const Listed& child : folders) {
-            if (_queue.Stopped())
+            if (Stopped())
                 break;
             const QString path = prefix + child.name;
             // Only a link can lead back to a folder being listed; resolving just
@@ -215,7 +188,9 @@ private:
         Emit(WalkStep{false, QString(), QString(), std::move(comics)});
     }
 
-    StepQueue& _queue;
+    bool Stopped() const { return _scan->promise.isCanceled(); }
+
+    std::shared_ptr<ScanState> _scan;
     std::function<void(const QString&)> _hook;
     std::vector<WalkStep> _steps;
     std::vector<char> _buffer;
@@ -230,22 +205,18 @@ public:
         NewBatch();
     }
 
-    void Run(StepQueue& queue) {
-        std::vector<WalkStep> steps;
-        while (queue.Take(steps)) {
-            for (WalkStep& step : steps) {
-                if (_promise.isCanceled()) {
-                    queue.Stop();
-                    return;
-                }
-                if (step.enter)
-                    Enter(step);
-                else
-                    Leave(step);
-            }
-            steps.clear();
+    // Builds one chunk of the listing; the last chunk also sends what is left.
+    void Take(std::vector<WalkStep>& steps, bool last) {
+        for (WalkStep& step : steps) {
+            if (_promise.isCanceled())
+                return;
+            if (step.enter)
+                Enter(step);
+            else
+                Leave(step);
         }
-        Flush();
+        if (last)
+            Flush();
     }
 
 private:
@@ -353,6 +324,16 @@ private:
     long _comics = 0;
 };
 
+void Build(const std::shared_ptr<ScanState>& scan, std::vector<WalkStep> steps, bool last) {
+    BuildingPool()->start([scan, steps = std::move(steps), last]() mutable {
+        if (!scan->builder)
+            scan->builder = std::make_unique<Builder>(scan->promise);
+        scan->builder->Take(steps, last);
+        if (last)
+            scan->promise.finish();
+    });
+}
+
 } // namespace
 
 LibraryScanBatch::~LibraryScanBatch() {
@@ -363,21 +344,19 @@ LibraryScanBatch::~LibraryScanBatch() {
 }
 
 QThreadPool* LibraryScanner::Pool() {
-    // One scan at a time, away from the pool that page loading uses.
+    // One walk at a time, away from the pool that page loading uses.
     static QThreadPool* pool = WorkerPool::Create(1);
     return pool;
 }
 
 QFuture<LibraryScanBatchPointer> LibraryScanner::Start(const QString& folder) {
-    return QtConcurrent::run(Pool(), [folder](QPromise<LibraryScanBatchPointer>& promise) {
-        // Listing a folder waits on the disk and building its items on the processor,
-        // so the two run side by side; the builder never returns before the lister.
-        StepQueue queue;
-        std::thread listing([&queue, folder] { Lister(queue).Run(folder); });
-        Builder(promise).Run(queue);
-        queue.Stop();
-        listing.join();
-    });
+    // Listing a folder waits on the disk and building its items on the processor, so
+    // the two run side by side: the listing worker hands chunks to the building one.
+    auto scan = std::make_shared<ScanState>();
+    scan->promise.start();
+    QFuture<LibraryScanBatchPointer> future = scan->promise.future();
+    Pool()->start([scan, folder] { Lister(scan).Run(folder); });
+    return future;
 }
 
 void LibraryScanner::SetFolderHook(std::function<void(const QString& folder)> hook) {

@@ -48,7 +48,8 @@ struct LibraryScanBatch {
 using LibraryScanBatchPointer = std::shared_ptr<LibraryScanBatch>;
 
 // Walks one library folder in the background and reports what it finds in
-// batches: one thread lists the folders ahead while another builds the items.
+// batches: one worker lists the folders ahead and hands them over in chunks to another
+// that builds the items, in order; neither ever waits for the other.
 // Cancelling the future ends the walk at the next entry; nobody waits for it.
 class LibraryScanner {
 public:

@@ -9,7 +9,6 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QThread>
 #include <QMetaObject>
 #include <QMutex>
@@ -45,18 +44,11 @@ void DisposeHandedOverReadersAtExit() {
     }
 }
 
-// Runs on the draining worker while the event loop still delivers the deletions:
-// returns once every handed-over reader is gone, or the deadline expired. It never
-// touches a reader, which the interface thread may be deleting meanwhile.
-void WaitForHandedOverReaders(const QDeadlineTimer& deadline) {
-    while (!deadline.hasExpired()) {
-        {
-            QMutexLocker lock(&handedOverLock);
-            if (HandedOverReaders().empty())
-                return;
-        }
-        QThread::msleep(10);
-    }
+// Checked by the exit drain while the event loop still delivers the deletions. It
+// never touches a reader, which the interface thread may be deleting meanwhile.
+bool HandedOverReadersGone() {
+    QMutexLocker lock(&handedOverLock);
+    return HandedOverReaders().empty();
 }
 
 void Forget(ComicImageReader* reader) {
@@ -94,7 +86,7 @@ void ComicImageReader::Dispose(ComicImageReader* reader) {
     }
     static const bool exitRoutineAdded = [] {
         qAddPostRoutine(DisposeHandedOverReadersAtExit);
-        WorkerPool::AddDrainStep(WaitForHandedOverReaders);
+        WorkerPool::AddDrainCheck(HandedOverReadersGone);
         return true;
     }();
     (void)exitRoutineAdded;
