@@ -5,6 +5,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 bash scripts/setup.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# A compiler cache keyed on paths inside the checkout, so a fresh clone rebuilds quickly.
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+cache_args=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${cache_args[@]}"
 cmake --build build -j"$(nproc)" --target tessarine tessarine_sample_comic
 exec build/desktop/tessarine "$root/build/sample/Tessarine Sample 001.cbz" "$@"

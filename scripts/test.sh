@@ -6,13 +6,16 @@ cd "$root"
 jobs=$(nproc)
 
 bash scripts/setup.sh
+# A compiler cache keyed on paths inside the checkout, so a fresh clone rebuilds quickly.
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+cache_args=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${cache_args[@]}"
 cmake --build build -j"$jobs"
 
 # The library once more under AddressSanitizer and UndefinedBehaviorSanitizer, so
 # damaged-archive tests catch over-reads instead of passing by luck.
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTESSARINE_SANITIZE=ON \
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTESSARINE_SANITIZE=ON "${cache_args[@]}" \
   -DTESSARINE_BUILD_DESKTOP=OFF -DTESSARINE_BUILD_BENCH=OFF
 cmake --build build-sanitize -j"$jobs"
 (cd build-sanitize && ctest --output-on-failure -j"$jobs")
@@ -23,7 +26,7 @@ cmake --build build-sanitize -j"$jobs"
 # The decode helper every reader uses, on pictures of every format and size.
 # Only the test programs that exercise them are built here.
 reader_tests="ComicImageReaderTest PreviewLabelTest BrowserContentTest PageLoaderTest ComicViewTest ScaledImageDecoderTest"
-cmake -S . -B build-sanitize-desktop -DCMAKE_BUILD_TYPE=Debug -DTESSARINE_SANITIZE=ON \
+cmake -S . -B build-sanitize-desktop -DCMAKE_BUILD_TYPE=Debug -DTESSARINE_SANITIZE=ON "${cache_args[@]}" \
   -DTESSARINE_BUILD_BENCH=OFF
 cmake --build build-sanitize-desktop -j"$jobs" --target $reader_tests
 (cd build-sanitize-desktop && ctest --output-on-failure -j"$jobs" \
