@@ -65,7 +65,7 @@ int main(int argc, char* argv[]) {
         }
     };
     if (files.isEmpty())
-        OpenComicsSession::Reopen(*window);
+        OpenComicsSession::Reopen(*window, [&window] { return window->IsOpeningComics(); });
     open(files);
     QObject::connect(&instance, &SingleInstance::FilesReceived, window.get(), [&window, open](const QStringList& paths) {
         open(paths);

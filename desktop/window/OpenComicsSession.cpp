@@ -4,7 +4,6 @@
 #include "reading/ComicViewWidget.h"
 #include "window/ComicLaunchEvent.h"
 #include "window/ComicSelectionTabWidget.h"
-#include "window/Orvandel.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -52,7 +51,7 @@ OpenComicsSession::Saved OpenComicsSession::Load() {
     return {store.value(comicsKey).toStringList(), store.value(selectedKey).toString()};
 }
 
-void OpenComicsSession::Reopen(Orvandel& window) {
+void OpenComicsSession::Reopen(QWidget& window, const std::function<bool()>& stillOpening) {
     if (!ReopenAtStart())
         return;
     const Saved saved = Load();
@@ -67,8 +66,8 @@ void OpenComicsSession::Reopen(Orvandel& window) {
     QPointer<ComicSelectionTabWidget> tabs = window.findChild<ComicSelectionTabWidget*>();
     auto* wait = new QTimer(&window);
     wait->setInterval(listingPollMilliseconds);
-    QObject::connect(wait, &QTimer::timeout, &window, [&window, wait, tabs, selected = saved.selected] {
-        if (window.IsOpeningComics())
+    QObject::connect(wait, &QTimer::timeout, &window, [stillOpening, wait, tabs, selected = saved.selected] {
+        if (stillOpening())
             return;
         wait->stop();
         wait->deleteLater();

@@ -3,8 +3,10 @@
 #include <QString>
 #include <QStringList>
 
-class Orvandel;
+#include <functional>
+
 class QTabWidget;
+class QWidget;
 
 // The comics open when the program was quit, reopened at the next start that names no
 // file. Kept in the settings store under "Session": the comics' paths in tab order and
@@ -27,8 +29,8 @@ public:
     static void Remember(const QTabWidget& tabs);
     static Saved Load();
 
-    // Opens the remembered comics in `window` as the command line would, skipping files
-    // that are gone without a word, and once they are listed selects the tab that was
-    // selected. Does nothing while the option is off.
-    static void Reopen(Orvandel& window);
+    // Opens the remembered comics in the main window as the command line would (launch
+    // events), skipping files that are gone without a word, and once `stillOpening` says
+    // they are listed selects the tab that was selected. Does nothing while the option is off.
+    static void Reopen(QWidget& window, const std::function<bool()>& stillOpening);
 };

@@ -25,7 +25,7 @@ protected:
 
     // What main does when no file is named: reopen, then wait for the tabs to settle.
     static void StartWithNoFile(Orvandel& window) {
-        OpenComicsSession::Reopen(window);
+        OpenComicsSession::Reopen(window, [&window] { return window.IsOpeningComics(); });
         ASSERT_TRUE(ProcessEventsUntil([&] { return !window.IsOpeningComics(); }));
     }
 
