@@ -4,12 +4,17 @@ set(CPACK_PACKAGE_VENDOR "Velloran")
 set(CPACK_PACKAGE_CONTACT "Tessarine developers <developers@tessarine.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Reader for digital comic books")
 set(CPACK_PACKAGE_DESCRIPTION
-  "Tessarine reads comic book archives (CBZ, CBR and others) page by page or in spreads,\n fitted or zoomed, with a magnifier, a thumbnail browser and searchable libraries.")
+  "A desktop reader for comic book archives (CBZ, CBR, CB7, CBT) and PDF files.\nIt shows pages one at a time or in spreads, fitted or zoomed, with a magnifier,\na thumbnail browser and searchable libraries, and makes comic covers for file\nmanagers.")
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://tessarine.example/")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The programs are stripped in the package; their debug information goes to
+# tessarine-dbgsym (a .ddeb), found by build ID as Debian's debug packages are.
+set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/DebugSymbolsPackageFix.cmake)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Image plugins are loaded at run time, so no linker dependency names them.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-image-formats-plugins")
 set(CPACK_GENERATOR DEB)

@@ -1,6 +1,7 @@
 #include "window/ComicLaunchEvent.h"
 #include "common/ComicStateFile.h"
 #include "common/WorkerPool.h"
+#include "window/OpenComicsSession.h"
 #include "window/Orvandel.h"
 #include "window/SingleInstance.h"
 
@@ -63,6 +64,8 @@ int main(int argc, char* argv[]) {
             QApplication::sendEvent(window.get(), &launch);
         }
     };
+    if (files.isEmpty())
+        OpenComicsSession::Reopen(*window, [&window] { return window->IsOpeningComics(); });
     open(files);
     QObject::connect(&instance, &SingleInstance::FilesReceived, window.get(), [&window, open](const QStringList& paths) {
         open(paths);

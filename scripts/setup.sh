@@ -10,7 +10,7 @@ packages=(
   libboost-dev libboost-regex-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-apps imagemagick fonts-dejavu-core
-  zip unzip desktop-file-utils appstream dpkg-dev file
+  zip unzip desktop-file-utils appstream dpkg-dev file lintian
   clang libclang-rt-14-dev libfuzzer-14-dev
   libarchive-dev libarchive-tools 7zip libtinyxml2-dev libpoppler-qt6-dev libavif-dev libjxl-dev
 )

@@ -371,6 +371,7 @@ LibraryViewContent::AddOutcome LibraryViewContent::AddNamedLibrary(const QString
         UserDialogs::TextRequest nameRequest;
         nameRequest.parent = this;
         nameRequest.title = tr("Library Name");
+        nameRequest.label = tr("Name of the library:");
         nameRequest.preset = QFileInfo(folder).baseName();
         nameRequest.toolWindow = true;
         if (!UserDialogs::GetText(nameRequest, &name))
@@ -533,6 +534,7 @@ void LibraryViewContent::ShowCover(const QString& path) {
             return;
         const ComicCover::Result cover = watcher->result();
         if (cover.image.isNull()) {
+            qCWarning(previewLog).noquote() << "No preview of" << path + ":" << cover.error;
             _ui.labelPreview->SetImage(QPixmap());
             _ui.labelPreview->setText(tr("Preview Failed"));
         } else {
@@ -557,9 +559,12 @@ void LibraryViewContent::Export() {
         request.caption = tr("Export Comic List");
         request.directory = DesktopSettings().InitialExportLibraryDirectory();
         request.filter = QStringLiteral("Text Files (*.txt)");
-        const QString fileName = UserDialogs::GetSaveFileName(request);
+        QString fileName = UserDialogs::GetSaveFileName(request);
         if (fileName.isEmpty())
             return;
+        // The list is plain text: a name typed without an extension gets the usual one.
+        if (QFileInfo(fileName).suffix().isEmpty())
+            fileName += fileName.endsWith(QLatin1Char('.')) ? QStringLiteral("txt") : QStringLiteral(".txt");
         DesktopSettings().SetInitialExportLibraryDirectory(QFileInfo(fileName).absolutePath());
 
         // Names come from the tree, so the list shows what the user sees, hidden or not.

@@ -4,6 +4,9 @@
 // exits non-zero and leaves OUTPUT untouched.
 #include "libraries/ComicCover.h"
 
+#include "ComicOpenCheck.h"
+#include "VException.h"
+
 #include <QCoreApplication>
 #include <QImageWriter>
 #include <QSaveFile>
@@ -38,6 +41,13 @@ int main(int argc, char** argv) {
     // Some file managers hand over a file URI rather than a path.
     if (input.startsWith(QLatin1String("file://")))
         input = QUrl(input).toLocalFile();
+
+    // The same words the window uses for a file it cannot open (empty, gone, not a comic).
+    try {
+        Velloran::ComicOpenCheck::Check(input.toUtf8().toStdString());
+    } catch (const Velloran::VException& failure) {
+        return Fail(input, QString::fromUtf8(failure.what()));
+    }
 
     const ComicCover::Result cover = ComicCover::Render(input, size);
     if (cover.image.isNull())

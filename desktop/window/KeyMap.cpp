@@ -75,7 +75,7 @@ std::vector<KeyMap::Command> BuildCommands() {
          Command::ShowOptions, {Key(ctrl | Qt::Key_P)}},
         {"CloseComic", "action_CloseTab", "Close Tab", "Close the selected comic", Section::Window,
          Command::CloseComic, {Key(ctrl | Qt::Key_C), Key(ctrl | Qt::Key_W)}},
-        {"Quit", "action_Close", "&Close", "Quit", Section::Window, Command::Quit, {Key(ctrl | Qt::Key_Q)}},
+        {"Quit", "action_Close", "&Quit", "Quit", Section::Window, Command::Quit, {Key(ctrl | Qt::Key_Q)}},
         {"Home", "action_Home", "&Home", "Home", Section::Window, Command::Home,
          {Key(Qt::Key_Home), Key(Qt::Key_F1), Key(ctrl | Qt::Key_H)}},
     };

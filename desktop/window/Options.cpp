@@ -4,6 +4,7 @@
 #include "common/ComicStateFile.h"
 #include "window/KeyBindingsPage.h"
 #include "window/KeyMap.h"
+#include "window/OpenComicsSession.h"
 #include "window/TextUpdateBrowser.h"
 
 #include <QCheckBox>
@@ -32,6 +33,7 @@ Options::Options(QWidget* parent) : QDialog(parent) {
     SelectIndexOrFirst(ui.comboBoxPageOrder, static_cast<int>(state.PageOrder()));
     AddPages();
     _versionCheck->setChecked(TextUpdateBrowser::CheckAtStartUp());
+    _reopenComics->setChecked(OpenComicsSession::ReopenAtStart());
 }
 
 void Options::AddPages() {
@@ -48,6 +50,9 @@ void Options::AddPages() {
     _versionCheck = new QCheckBox(tr("Check for a new version at start-up"), general);
     _versionCheck->setObjectName("checkBoxVersionCheck");
     generalLayout->addWidget(_versionCheck);
+    _reopenComics = new QCheckBox(tr("Reopen comics at start"), general);
+    _reopenComics->setObjectName("checkBoxReopenComics");
+    generalLayout->addWidget(_reopenComics);
     tabs->addTab(general, tr("General"));
     _keysPage = new KeyBindingsPage(tabs);
     tabs->addTab(_keysPage, tr("Keys"));
@@ -67,5 +72,6 @@ void Options::accept() {
     ComicStateFile::Store();
     KeyMap::StoreBindings(_keysPage->Bindings());
     TextUpdateBrowser::SetCheckAtStartUp(_versionCheck->isChecked());
+    OpenComicsSession::SetReopenAtStart(_reopenComics->isChecked());
     QDialog::accept();
 }

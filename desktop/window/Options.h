@@ -24,4 +24,5 @@ private:
     Ui_Options ui;
     KeyBindingsPage* _keysPage = nullptr;
     QCheckBox* _versionCheck = nullptr;
+    QCheckBox* _reopenComics = nullptr;
 };

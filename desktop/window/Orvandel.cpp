@@ -16,6 +16,7 @@
 #include "FileFormatMinizipException.h"
 #include "window/KeyMap.h"
 #include "libraries/LibraryViewContent.h"
+#include "window/OpenComicsSession.h"
 #include "window/Options.h"
 #include "window/RecentComicMenu.h"
 #include "window/TextUpdateBrowser.h"
@@ -323,6 +324,7 @@ void Orvandel::closeEvent(QCloseEvent* event) {
         settings.SetMenuFull(_ui.action_Collapse->isVisible());
         settings.SetTabsShown(_ui.action_Labels->isChecked());
     }
+    OpenComicsSession::Remember(*_ui.tabWidget);
     QMainWindow::closeEvent(event);
 }
 

@@ -249,6 +249,7 @@ TEST_F(LibraryViewContentTest, AddingAppendsTheLibraryStoresItAndAnnouncesTheNew
 
     ASSERT_EQ(1, dialogs.TextRequests().size());
     EXPECT_EQ("my", dialogs.TextRequests()[0].preset);
+    EXPECT_EQ("Name of the library:", dialogs.TextRequests()[0].label);
     EXPECT_TRUE(dialogs.TextRequests()[0].toolWindow);
     // Announced once the new library's walk is done.
     ASSERT_TRUE(WaitUntil([&] { return !counts.empty(); }));
@@ -497,7 +498,9 @@ TEST_F(LibraryViewContentTest, ExportListsEveryComicEvenWhileTheFilterHidesThem)
     EXPECT_EQ(QMessageBox::Information, dialogs.Messages()[0].icon);
     EXPECT_EQ("Text Files (*.txt)", dialogs.FileRequests()[0].filter);
     // Names that differ only in case may come in either order.
-    QStringList lines = QString::fromStdString(TestSupport::ReadFileBytes(exported.string())).split('\n');
+    // Named without an extension, the list gets ".txt".
+    EXPECT_FALSE(fs::exists(exported));
+    QStringList lines = QString::fromStdString(TestSupport::ReadFileBytes(exported.string() + ".txt")).split('\n');
     ASSERT_GE(lines.size(), 4);
     EXPECT_EQ(QStringList({"Comics", "=======================", "", ""}),
               QStringList({lines[0], lines[1], lines[lines.size() - 2], lines.back()}));
@@ -509,11 +512,14 @@ TEST_F(LibraryViewContentTest, ExportListsEveryComicEvenWhileTheFilterHidesThem)
     EXPECT_EQ(QString::fromStdString(exported.parent_path().string()),
               TestSupport::SettingsStore()->value("InitialExportLibraryDirectory"));
 
-    // The next export starts where the last one went.
+    // The next export starts where the last one went; a name with an extension is kept.
     DialogScript again;
-    again.AnswerSaveFile(QString());
+    const fs::path named = exported.parent_path() / "list.md";
+    again.AnswerSaveFile(QString::fromStdString(named.string()));
     Action("action_ExportLibraryList")->trigger();
     EXPECT_EQ(QString::fromStdString(exported.parent_path().string()), again.FileRequests()[0].directory);
+    EXPECT_TRUE(fs::exists(named));
+    EXPECT_FALSE(fs::exists(named.string() + ".txt"));
 }
 
 TEST_F(LibraryViewContentTest, ExportToAPlaceThatCannotBeWrittenReportsFailure) {
@@ -632,9 +638,19 @@ TEST_F(LibraryViewContentTest, PreviewShowsTheSelectedComicsTitleImageAndOtherwi
     Tree()->clearSelection();
     EXPECT_EQ("No Preview", preview->text());
 
-    // Not a readable archive: the label reports it as it reports any failed read.
+    // Not a readable archive: the label reports it as it reports any failed read, and
+    // a warning names the file.
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (type == QtWarningMsg && QLatin1String(context.category) == QLatin1String("tessarine.preview"))
+            warnings.append(text);
+    });
     SelectOnly(FindItem(Tree(), "Acrobat"));
     EXPECT_TRUE(WaitUntil([&] { return preview->text() == "Preview Failed"; }));
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(1, warnings.size());
+    EXPECT_TRUE(warnings[0].startsWith("No preview of ") && warnings[0].contains("Acrobat")) << warnings[0].toStdString();
 }
 
 TEST_F(LibraryViewContentTest, SplitterPositionSurvivesWhenThePanelWasHidden) {

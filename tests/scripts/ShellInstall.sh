@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the built program into a scratch prefix and checks that the desktop
-# entry and the software-centre data pass their validators.
+# Installs the built program into a scratch prefix and checks the desktop entry, the
+# thumbnailer entry, the comic MIME definitions and the software-centre data.
 set -euo pipefail
 source "$(dirname "$0")/ProgramSandbox.bash"
 skip_without_program "$1"
@@ -15,29 +15,34 @@ for f in bin/tessarine bin/tessarine-thumbnailer share/thumbnailers/$id.thumbnai
          share/applications/$id.desktop \
          share/metainfo/$id.metainfo.xml \
          share/icons/hicolor/scalable/apps/$id.svg \
-         share/icons/hicolor/256x256/apps/$id.png; do
+         share/icons/hicolor/256x256/apps/$id.png \
+         share/man/man1/tessarine.1.gz share/man/man1/tessarine-thumbnailer.1.gz \
+         share/doc/tessarine/copyright share/doc/tessarine/changelog.gz; do
   [ -f "$prefix/$f" ] || { echo "not installed: $f"; exit 1; }
 done
-[ -x "$prefix/bin/tessarine" ] || { echo "binary is not executable"; exit 1; }
-
-desktop=$prefix/share/applications/$id.desktop
-desktop-file-validate "$desktop"
-# File managers offer Tessarine for comics only if the entry claims both kinds.
-for type in application/vnd.comicbook+zip application/vnd.comicbook-rar application/x-cb7 application/x-cbt application/pdf; do
-  grep -q "^MimeType=.*$type;" "$desktop" || { echo "missing MIME type $type"; exit 1; }
+for f in bin/tessarine bin/tessarine-thumbnailer; do
+  [ -x "$prefix/$f" ] || { echo "$f is not executable"; exit 1; }
 done
-grep -q '^Exec=tessarine %F$' "$desktop" || { echo "Exec line does not take files"; exit 1; }
 
-# File managers find the thumbnailer for the comic types the entry claims.
-thumbnailer=$prefix/share/thumbnailers/$id.thumbnailer
-head -1 "$thumbnailer" | grep -qx '\[Thumbnailer Entry\]' || { echo "thumbnailer file lacks its group"; exit 1; }
-grep -q '^Exec=tessarine-thumbnailer %i %o %s$' "$thumbnailer" || { echo "thumbnailer Exec line is wrong"; exit 1; }
-for type in application/vnd.comicbook+zip application/vnd.comicbook-rar; do
-  grep -q "^MimeType=.*$type;" "$thumbnailer" || { echo "thumbnailer misses MIME type $type"; exit 1; }
-done
-[ -x "$prefix/bin/tessarine-thumbnailer" ] || { echo "thumbnailer is not executable"; exit 1; }
+source "$(dirname "$0")/DesktopFiles.bash"
+check_desktop_files "$prefix/share"
 
-appstreamcli validate --no-net --pedantic "$prefix/share/metainfo/$id.metainfo.xml"
+# Comic MIME types are defined by the install only where the system lacks them: all
+# four against an empty database, and what was installed against this system's.
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+missing_types() {
+  cmake -DDEFINITIONS="$source_dir/resources/desktop/$id.mime.xml" -DSYSTEM_PACKAGES="$1" -DOUTPUT="$2" \
+    -P "$source_dir/cmake/MissingMimeTypes.cmake" >/dev/null
+}
+mkdir "$prefix/empty"
+missing_types "$prefix/empty" "$prefix/all.xml"
+[ "$(grep -c '<mime-type ' "$prefix/all.xml")" = 4 ] || { echo "not every comic type defined:"; cat "$prefix/all.xml"; exit 1; }
+missing_types /usr/share/mime/packages "$prefix/system.xml"
+if [ -e "$prefix/system.xml" ]; then
+  cmp -s "$prefix/system.xml" "$prefix/share/mime/packages/$id.xml" || { echo "installed MIME definitions differ"; exit 1; }
+else
+  [ ! -e "$prefix/share/mime/packages/$id.xml" ] || { echo "MIME types defined that the system has"; exit 1; }
+fi
 
 # The installed icon is a real 256 x 256 picture.
 identify -format '%wx%h' "$prefix/share/icons/hicolor/256x256/apps/$id.png" | grep -qx 256x256

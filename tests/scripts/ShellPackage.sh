@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Debian package, unpacks it into a scratch root, validates what it
-# installs for the desktop and starts the unpacked program on the sample comic.
+# Builds the Debian package and its debug-symbols package, unpacks them into a scratch
+# root, checks that the programs are stripped with their debug information beside them,
+# validates what the package installs for the desktop, runs lintian (no errors allowed)
+# and starts the unpacked program on the sample comic.
 set -euo pipefail
 source "$(dirname "$0")/ProgramSandbox.bash"
 make_program_sandbox "$1"
@@ -20,16 +22,32 @@ echo "$depends" | grep -q 'libunrar' || { echo "no UnRAR library in Depends: $de
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 id=org.tessarine.Tessarine
-for f in usr/bin/tessarine usr/share/applications/$id.desktop usr/share/metainfo/$id.metainfo.xml \
-         usr/share/icons/hicolor/scalable/apps/$id.svg; do
+for f in usr/bin/tessarine usr/bin/tessarine-thumbnailer usr/share/applications/$id.desktop \
+         usr/share/metainfo/$id.metainfo.xml usr/share/thumbnailers/$id.thumbnailer \
+         usr/share/icons/hicolor/scalable/apps/$id.svg usr/share/doc/tessarine/copyright; do
   [ -f "$root/$f" ] || { echo "not in the package: $f"; exit 1; }
 done
-desktop-file-validate "$root/usr/share/applications/$id.desktop"
-appstreamcli validate --no-net "$root/usr/share/metainfo/$id.metainfo.xml"
-for f in "$root"/usr/share/thumbnailers/*.thumbnailer; do
-  [ -e "$f" ] || continue
-  grep -q '^Exec=' "$f" || { echo "thumbnailer entry without Exec: $f"; exit 1; }
+source "$(dirname "$0")/DesktopFiles.bash"
+check_desktop_files "$root/usr/share"
+
+# Stripped programs; their debug information is in the debug-symbols package, under
+# the programs' build IDs.
+ddeb=$(ls "$work"/package/tessarine-dbgsym_*_*.ddeb)
+dpkg-deb -x "$ddeb" "$work/debug"
+for program in tessarine tessarine-thumbnailer; do
+  kind=$(file -b "$root/usr/bin/$program")
+  [[ $kind == *", stripped"* ]] || { echo "$program is not stripped: $kind"; exit 1; }
+  build_id=$(readelf -n "$root/usr/bin/$program" | sed -n 's/.*Build ID: //p')
+  debug=$work/debug/usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug
+  [[ -f $debug && $(file -b "$debug") == *"with debug_info"* ]] || { echo "no debug information for $program at $debug"; exit 1; }
 done
+echo "installed size: $(dpkg-deb -f "$deb" Installed-Size) KiB"
+
+# Lintian on both packages: errors fail the check; its warnings are shown.
+status=0
+lintian --fail-on error --tag-display-limit 0 "$deb" "$ddeb" >"$work/lintian.log" 2>&1 || status=$?
+grep -v 'running with root privileges' "$work/lintian.log" || true
+[ "$status" = 0 ] || { echo "lintian reports errors"; exit 1; }
 
 # The unpacked program shows the sample comic's paper on screen.
 sample="$build/sample/Tessarine Sample 001.cbz"

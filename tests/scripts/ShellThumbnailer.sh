@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The thumbnailer file managers call: a PNG cover for a CBZ and a CBR, and for a
-# damaged file a one-line error, a non-zero exit and no output file.
+# The thumbnailer file managers call: a PNG cover for every comic kind its entry
+# lists (CBZ, CBR, CB7, CBT), and for a damaged file a one-line error in the
+# window's words, a non-zero exit and no output file.
 set -euo pipefail
 source "$(dirname "$0")/ProgramSandbox.bash"
 skip_without_program "$1"
@@ -30,6 +31,18 @@ convert "$work/cbz.png" -format '%[pixel:p{32,64}]' info: | grep -qi 'red\|rgb(2
 # A CBR: the shared RAR fixture holding one JPEG in a folder.
 "$thumbnailer" "$fixtures/unrar-js_test.rar" "$work/cbr.png" 256
 identify -format '%m' "$work/cbr.png" | grep -qx PNG || { echo "CBR thumbnail is not a PNG"; exit 1; }
+
+# A CB7 and a CBT of the same pages: the red first page again.
+(cd "$work/pages" && bsdtar --format 7zip -cf "$work/Red Comic.cb7" 01.png 02.jpg && tar -cf "$work/Red Comic.cbt" 01.png 02.jpg)
+for kind in cb7 cbt; do
+  "$thumbnailer" "$work/Red Comic.$kind" "$work/$kind.png" 128
+  [ "$(identify -format '%m %wx%h' "$work/$kind.png")" = "PNG 64x128" ] || { echo "$kind thumbnail: $(identify "$work/$kind.png")"; exit 1; }
+done
+
+# An empty file is named as the window names it.
+: >"$work/Empty.cbz"
+if "$thumbnailer" "$work/Empty.cbz" "$work/empty.png" 128 2>"$work/err"; then echo "no failure for an empty file"; exit 1; fi
+grep -q ': The file is empty\.$' "$work/err" || { echo "empty file: $(cat "$work/err")"; exit 1; }
 
 # Damaged and non-comic files: one line on stderr, non-zero exit, no partial file.
 printf 'PK\003\004 broken' >"$work/Broken.cbz"
