@@ -1,13 +1,10 @@
 #include "CatalogClient.h"
 
-#include "CatalogTransfers.h"
 #include "CatalogAddress.h"
+#include "CatalogTransfers.h"
 
 #include <QStandardPaths>
 #include <QThread>
-
-#include <atomic>
-#include <memory>
 
 CatalogClient::CatalogClient(const Options& options, QObject* parent)
     : QObject(parent), _thread(new QThread),
@@ -36,7 +33,9 @@ CatalogClient::~CatalogClient() {
 }
 
 QString CatalogClient::DefaultCacheFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/catalogs");
+    // Named like the settings folder, whatever the executable is called.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+           QStringLiteral("/Velloran/Tessarine/catalogs");
 }
 
 template <typename Work>
