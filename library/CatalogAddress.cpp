@@ -1,5 +1,7 @@
 #include "CatalogAddress.h"
 
+#include "CatalogFeedProblems.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -101,12 +103,7 @@ std::string Join(const Parts& parts) {
     return text;
 }
 
-std::string Trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
+std::string Trimmed(const std::string& text) { return TrimmedText(text.c_str()); }
 
 } // namespace
 

@@ -10,6 +10,28 @@ std::string Count(std::size_t n, const char* one, const char* many) {
 
 } // namespace
 
+bool CatalogFeedProblems::Admit(CatalogEntry& entry, bool openable) {
+    if (!openable) {
+        ++_unopenable;
+        return false;
+    }
+    if (entry.title.empty()) {
+        ++_untitled;
+        entry.title = "Untitled";
+    }
+    return true;
+}
+
+std::string TrimmedText(const char* text) {
+    if (!text)
+        return {};
+    const std::string value(text);
+    const auto first = value.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    return value.substr(first, value.find_last_not_of(" \t\r\n") - first + 1);
+}
+
 std::string CatalogFeedProblems::Message(const std::string& damage, std::size_t shown) const {
     std::string message;
     if (!damage.empty()) {

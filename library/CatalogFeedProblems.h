@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CatalogFeed.h"
+
 #include <cstddef>
 #include <string>
 
@@ -9,8 +11,9 @@ namespace Velloran {
 // for the whole feed instead of one per entry.
 class CatalogFeedProblems {
 public:
-    void Untitled() { ++_untitled; }
-    void Unopenable() { ++_unopenable; }
+    // Counts what the entry lacks and whether it can be shown at all; a missing title
+    // becomes "Untitled".
+    bool Admit(CatalogEntry& entry, bool openable);
 
     // Empty when nothing was wrong. `damage` describes why the document itself could
     // not be read whole; `shown` is the number of entries kept.
@@ -20,5 +23,8 @@ private:
     std::size_t _untitled = 0;
     std::size_t _unopenable = 0;
 };
+
+// Text without the white space around it; empty for null.
+std::string TrimmedText(const char* text);
 
 } // namespace Velloran

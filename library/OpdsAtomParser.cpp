@@ -34,25 +34,15 @@ const XMLElement* Child(const XMLElement* parent, const char* local) {
     return nullptr;
 }
 
-std::string Trimmed(const char* text) {
-    if (!text)
-        return {};
-    std::string value(text);
-    const auto first = value.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    return value.substr(first, value.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 std::string ChildText(const XMLElement* parent, const char* local) {
     const XMLElement* child = Child(parent, local);
-    return child ? Trimmed(child->GetText()) : std::string();
+    return child ? TrimmedText(child->GetText()) : std::string();
 }
 
 std::string Attribute(const XMLElement* element, const char* local) {
     for (const XMLAttribute* attribute = element->FirstAttribute(); attribute; attribute = attribute->Next())
         if (std::strcmp(LocalName(attribute->Name()), local) == 0)
-            return Trimmed(attribute->Value());
+            return TrimmedText(attribute->Value());
     return {};
 }
 
@@ -86,7 +76,7 @@ void ReadEntry(const XMLElement* element, CatalogFeed& feed, CatalogFeedProblems
         } else if (Named(child, "series")) {
             // A series element (schema or server-specific prefix), its name as text
             // or attribute and its position as an attribute.
-            entry.series = Trimmed(child->GetText());
+            entry.series = TrimmedText(child->GetText());
             if (entry.series.empty())
                 entry.series = Attribute(child, "name");
             entry.seriesPosition = Attribute(child, "position");
@@ -125,16 +115,8 @@ void ReadEntry(const XMLElement* element, CatalogFeed& feed, CatalogFeedProblems
 
     if (!entry.acquisitions.empty() || entry.stream.Available())
         entry.kind = CatalogEntry::Kind::Publication;
-    else if (!entry.navigationHref.empty())
-        entry.kind = CatalogEntry::Kind::Navigation;
-    else {
-        problems.Unopenable();
+    if (!problems.Admit(entry, entry.kind == CatalogEntry::Kind::Publication || !entry.navigationHref.empty()))
         return;
-    }
-    if (entry.title.empty()) {
-        problems.Untitled();
-        entry.title = "Untitled";
-    }
     feed.entries.push_back(std::move(entry));
 }
 

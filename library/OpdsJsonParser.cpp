@@ -78,15 +78,8 @@ void ReadNavigation(const Json& links, CatalogFeed& feed, CatalogFeedProblems& p
         entry.kind = CatalogEntry::Kind::Navigation;
         entry.navigationHref = Href(link, feed.address);
         entry.title = Text(Member(link, "title"));
-        if (entry.navigationHref.empty()) {
-            problems.Unopenable();
-            continue;
-        }
-        if (entry.title.empty()) {
-            problems.Untitled();
-            entry.title = "Untitled";
-        }
-        feed.entries.push_back(std::move(entry));
+        if (problems.Admit(entry, !entry.navigationHref.empty()))
+            feed.entries.push_back(std::move(entry));
     }
 }
 
@@ -132,15 +125,8 @@ void ReadPublications(const Json& publications, CatalogFeed& feed, CatalogFeedPr
                 smallest = size;
             }
         }
-        if (entry.acquisitions.empty()) {
-            problems.Unopenable();
-            continue;
-        }
-        if (entry.title.empty()) {
-            problems.Untitled();
-            entry.title = "Untitled";
-        }
-        feed.entries.push_back(std::move(entry));
+        if (problems.Admit(entry, !entry.acquisitions.empty()))
+            feed.entries.push_back(std::move(entry));
     }
 }
 

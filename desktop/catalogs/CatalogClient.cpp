@@ -19,6 +19,8 @@ CatalogClient::CatalogClient(const Options& options, QObject* parent)
     connect(_transfers, &CatalogTransfers::Canceled, this, &CatalogClient::Canceled);
     connect(_thread, &QThread::finished, _thread, &QObject::deleteLater);
     _thread->start();
+    CatalogTransfers* transfers = _transfers;
+    QMetaObject::invokeMethod(transfers, [transfers] { transfers->Prepare(); });
 }
 
 CatalogClient::~CatalogClient() {

@@ -32,8 +32,6 @@ CatalogTransfers::CatalogTransfers(const QString& cacheFolder, qint64 cacheLimit
       _cache(Std(cacheFolder), static_cast<std::uintmax_t>(qMax<qint64>(0, cacheLimitBytes))),
       _timeoutMilliseconds(timeoutMilliseconds) {
     qRegisterMetaType<Velloran::CatalogFeed>();
-    QDir().mkpath(cacheFolder);
-    _cache.RemovePartials();
     connect(_network, &QNetworkAccessManager::authenticationRequired, this,
             [this](QNetworkReply* reply, QAuthenticator* authenticator) {
                 const int request = RequestOf(reply);
@@ -65,6 +63,11 @@ CatalogTransfers::~CatalogTransfers() {
         requests.push_back(request);
     for (const int request : requests)
         Cancel(request);
+}
+
+void CatalogTransfers::Prepare() {
+    QDir().mkpath(QString::fromStdString(_cache.Folder()));
+    _cache.RemovePartials();
 }
 
 void CatalogTransfers::SetCredentials(const QString& authority, const QString& user, const QString& password) {

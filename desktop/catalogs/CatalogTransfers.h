@@ -29,6 +29,8 @@ public:
     CatalogTransfers(const QString& cacheFolder, qint64 cacheLimitBytes, int timeoutMilliseconds);
     ~CatalogTransfers() override;
 
+    // Makes the cache folder and removes what downloads of an earlier run left there.
+    void Prepare();
     void FetchFeed(int request, const QUrl& address);
     // Fills the feed's search template, fetching its OpenSearch description first when
     // that is all the feed gives.
