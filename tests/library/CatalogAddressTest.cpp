@@ -1,0 +1,71 @@
+#include "CatalogAddress.h"
+#include "OpenSearchDescription.h"
+
+#include <gtest/gtest.h>
+
+using Velloran::CatalogAddress;
+using Velloran::OpenSearchDescription;
+
+TEST(CatalogAddress, ResolvesLinksAgainstTheFeedsAddress) {
+    const std::string base = "http://host:8080/opds/books/index.xml?page=2#top";
+    const struct {
+        const char* reference;
+        const char* resolved;
+    } cases[] = {
+        {"next.xml", "http://host:8080/opds/books/next.xml"},
+        {"./next.xml?page=3", "http://host:8080/opds/books/next.xml?page=3"},
+        {"../authors/", "http://host:8080/opds/authors/"},
+        {"../../../../etc/passwd", "http://host:8080/etc/passwd"},
+        {"/get/cbz/12", "http://host:8080/get/cbz/12"},
+        {"?page=3", "http://host:8080/opds/books/index.xml?page=3"},
+        {"#here", "http://host:8080/opds/books/index.xml?page=2#here"},
+        {"//other:81/x", "http://other:81/x"},
+        {"HTTPS://Elsewhere/a/./b/../c", "https://Elsewhere/a/c"},
+        {"  stream/{pageNumber}?w={maxWidth}  ", "http://host:8080/opds/books/stream/{pageNumber}?w={maxWidth}"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CatalogAddress::Resolve(base, c.reference), c.resolved) << c.reference;
+    EXPECT_EQ(CatalogAddress::Resolve("http://host", "a"), "http://host/a");
+    EXPECT_EQ(CatalogAddress::Resolve("not an address", "a"), "");
+}
+
+TEST(CatalogAddress, OnlyWebAddressesAreFetched) {
+    EXPECT_TRUE(CatalogAddress::IsWeb("http://127.0.0.1:80/x"));
+    EXPECT_TRUE(CatalogAddress::IsWeb("HTTPS://host"));
+    for (const char* other : {"file:///etc/passwd", "ftp://host/x", "javascript:alert(1)", "http:/nohost", "relative/x", ""})
+        EXPECT_FALSE(CatalogAddress::IsWeb(other)) << other;
+    EXPECT_EQ(CatalogAddress::Authority("http://user:pw@Host:8080/x"), "host:8080");
+}
+
+TEST(OpenSearchDescription, PrefersTheCatalogTemplateAndResolvesIt) {
+    const std::string xml =
+        "<OpenSearchDescription xmlns=\"http://a9.com/-/spec/opensearch/1.1/\">"
+        "<Url type=\"text/html\" template=\"/web?q={searchTerms}\"/>"
+        "<Url type=\"application/atom+xml;profile=opds-catalog\" template=\"search/{searchTerms}?start={startPage?}\"/>"
+        "</OpenSearchDescription>";
+    std::string error;
+    EXPECT_EQ(OpenSearchDescription::Template(xml, "http://h/opds/osd.xml", error),
+              "http://h/opds/search/{searchTerms}?start={startPage?}");
+    EXPECT_EQ(error, "");
+    for (const char* bad : {"<html/>", "<OpenSearchDescription><Url type=\"x\"/></OpenSearchDescription>", "<broken"}) {
+        EXPECT_EQ(OpenSearchDescription::Template(bad, "http://h/", error), "") << bad;
+        EXPECT_NE(error, "") << bad;
+    }
+}
+
+TEST(OpenSearchDescription, ExpandsTermsAndLeavesOptionalParametersEmpty) {
+    const struct {
+        const char* searchTemplate;
+        const char* expanded;
+    } cases[] = {
+        {"http://h/s?q={searchTerms}&p={startPage?}", "http://h/s?q=caf%C3%A9%20%26%20co%2F1&p="},
+        {"http://h/s/{searchTerms}?i={startIndex}&c={count?}&l={language}", "http://h/s/caf%C3%A9%20%26%20co%2F1?i=1&c=&l=*"},
+        {"http://h/search{?query,sort}", "http://h/search?query=caf%C3%A9%20%26%20co%2F1"},
+        {"http://h/search?x=1{&query}", "http://h/search?x=1&query=caf%C3%A9%20%26%20co%2F1"},
+        {"http://h/s?a={atom:author?}&q={searchTerms}", "http://h/s?a=&q=caf%C3%A9%20%26%20co%2F1"},
+        {"http://h/s?q={unclosed", "http://h/s?q={unclosed"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OpenSearchDescription::Expand(c.searchTemplate, "caf\xc3\xa9 & co/1"), c.expanded) << c.searchTemplate;
+}
