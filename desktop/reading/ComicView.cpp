@@ -34,7 +34,17 @@ ComicView::ComicView(QWidget* parent) : QGraphicsView(parent) {
 
 ComicView::~ComicView() { _colorConnection.disconnect(); }
 
+void ComicView::Initialize(std::shared_ptr<const ComicDocument> document, int page) {
+    Restart(page);
+    _loader->Open(std::move(document));
+}
+
 void ComicView::Initialize(const char* path, int page) {
+    Restart(page);
+    _loader->Open(path ? path : "", Options().PageOrder());
+}
+
+void ComicView::Restart(int page) {
     // Until the comic is listed the target is the page asked for.
     _currentPage = page;
     _requestedPage = page;
@@ -57,7 +67,6 @@ void ComicView::Initialize(const char* path, int page) {
     connect(_loader, &PageLoader::PageReady, this, &ComicView::PageArrived);
     connect(_loader, &PageLoader::FullPageReady, this, &ComicView::FullPageArrived);
     connect(_loader, &PageLoader::FileMissing, this, &ComicView::FileGone);
-    _loader->Open(path ? path : "");
 }
 
 void ComicView::Opened(bool success) {
@@ -128,9 +137,14 @@ QSize ComicView::DisplayBox(bool twoAcross) const {
     return QSize(static_cast<int>(std::ceil(width * ratio * zoom)), static_cast<int>(std::ceil(height * ratio * zoom)));
 }
 
-void ComicView::SetState(Velloran::ImageState state) {
+void ComicView::SetState(Velloran::ImageState state) { ChangeFit(state); }
+
+void ComicView::ChangeFit(Velloran::ImageState state) {
+    const bool changed = state != _state;
     _state = state;
     TransformImage();
+    if (changed)
+        emit FitChanged(_state);
 }
 
 void ComicView::SetView(Velloran::ImageView view) {
@@ -157,8 +171,7 @@ void ComicView::SetScaleFactor(double factor) {
 
 void ComicView::ApplyScale(double factor) {
     _scaleFactor = factor;
-    _state = Velloran::ImageStateScaled;
-    TransformImage();
+    ChangeFit(Velloran::ImageStateScaled);
     emit scaleChanged(_scaleFactor);
 }
 
@@ -166,10 +179,7 @@ void ComicView::ZoomIn() { ApplyScale(std::min(16.0, ScaleFactor() * ZoomStep));
 
 void ComicView::ZoomOut() { ApplyScale(std::max(SmallestZoom, ScaleFactor() / ZoomStep)); }
 
-void ComicView::ZoomReset() {
-    _state = Velloran::ImageStateFitToWidthAndHeight;
-    TransformImage();
-}
+void ComicView::ZoomReset() { ChangeFit(Velloran::ImageStateFitToWidthAndHeight); }
 
 void ComicView::PageForward() { Queue(MoveKind::Forward); }
 void ComicView::PageBack() { Queue(MoveKind::Back); }
@@ -192,11 +202,12 @@ void ComicView::SetSpreadOffset(bool on) {
     ResolveMoves();
 }
 
-void ComicView::Queue(MoveKind kind, int page) {
+void ComicView::Queue(MoveKind kind, int page, bool landAtEnd) {
     if (!_loader || _loader->OpenStatus() == PageLoader::Status::Failed || _fileGone)
         return;
     if (_loader->OpenStatus() == PageLoader::Status::Open && NumberOfPages() == 0)
         return;
+    _landAtEnd = landAtEnd;
     _moves.emplace_back(kind, page);
     ResolveMoves();
 }
@@ -241,6 +252,8 @@ void ComicView::ResolveMoves() {
     if (moved) {
         _loader->CheckFile();
         DrawImage();
+    } else if (_moves.empty()) {
+        _landAtEnd = false; // nothing turned: a later redraw keeps its place
     }
 }
 
@@ -259,7 +272,10 @@ void ComicView::DrawText(const QString& text) {
     QGraphicsTextItem* item = _scene.addText(text, font);
     item->setDefaultTextColor(Qt::white);
     _scene.setSceneRect(_scene.itemsBoundingRect());
+    // The text reads at its own size, whatever zoom the last page had.
+    resetTransform();
     centerOn(0, 0);
+    _landAtEnd = false;
 }
 
 void ComicView::DrawImage() {
@@ -360,9 +376,10 @@ void ComicView::Render(const Velloran::PageTurn::Spread& spread, const LoadedPag
     _scene.setSceneRect(_scene.itemsBoundingRect());
     TransformImage();
     if (_rightToLeft)
-        centerOn(_scene.sceneRect().right(), 0);
+        centerOn(_scene.sceneRect().right(), _landAtEnd ? _scene.sceneRect().bottom() : 0);
     else
-        centerOn(0, 0);
+        centerOn(0, _landAtEnd ? _scene.sceneRect().bottom() : 0);
+    _landAtEnd = false;
     if (_lensAfterDraw) {
         _lensAfterDraw = false;
         MagnifyPoint(_lastMousePosition);

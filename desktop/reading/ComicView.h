@@ -11,9 +11,11 @@
 #include <boost/signals2/connection.hpp>
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <utility>
 
+class ComicDocument;
 class PageLoader;
 class QGraphicsPixmapItem;
 struct LoadedPage;
@@ -31,6 +33,9 @@ public:
     explicit ComicView(QWidget* parent = nullptr);
     ~ComicView() override;
 
+    // Shows the comic at `page` (the first page when out of range), read from a
+    // document already listed, or listed here in the background.
+    void Initialize(std::shared_ptr<const ComicDocument> document, int page);
     void Initialize(const char* path, int page);
 
     int CurrentPage() const { return _currentPage; }
@@ -72,6 +77,8 @@ public:
 
 signals:
     void scaleChanged(double scale);
+    // The fit mode changed, by a command or by zooming (which leaves the fit modes).
+    void FitChanged(Velloran::ImageState state);
     void UserPageChange();
     void ViewClosed();
     void ViewChanged(Velloran::ImageView view);
@@ -95,9 +102,13 @@ private:
         QImage image; // full resolution, or null while it is read
     };
 
+    // Forgets the comic shown and gives the next one a loader of its own.
+    void Restart(int page);
     Velloran::PageTurn Turn() const;
     QSize DisplayBox(bool twoAcross) const;
-    void Queue(MoveKind kind, int page = -1);
+    // landAtEnd: the page turned to shows its end (reading back by scrolling).
+    void Queue(MoveKind kind, int page = -1, bool landAtEnd = false);
+    void ChangeFit(Velloran::ImageState state);
     void ResolveMoves();
     void DrawImage();
     void Render(const Velloran::PageTurn::Spread& spread, const LoadedPage& lower, const LoadedPage* upper);
@@ -110,7 +121,8 @@ private:
     void Opened(bool success);
     void FileGone();
     void Announce();
-    void UserTurn(bool forward);
+    void UserTurn(bool forward, bool byScrolling = false);
+    void ZoomAround(const QPoint& position, bool in);
     void FullPageArrived(int page, const QImage& image);
     void MagnifyPoint(const QPoint& position);
     void DrawMagnifierFrame(QPixmap& image);
@@ -151,4 +163,5 @@ private:
     bool _fileGone = false;
     bool _inUserTurn = false;
     bool _lensAfterDraw = false; // a click turned the page: the lens follows at once
+    bool _landAtEnd = false;     // the next page drawn shows its bottom
 };

@@ -11,12 +11,11 @@
 #include <QWheelEvent>
 
 // A turn by the user's hand: the window hears of it through UserPageChange alone.
-void ComicView::UserTurn(bool forward) {
+// Scrolled back past the top, the previous page shows its bottom, as reading goes on
+// from there.
+void ComicView::UserTurn(bool forward, bool byScrolling) {
     _inUserTurn = true;
-    if (forward)
-        PageForward();
-    else
-        PageBack();
+    Queue(forward ? MoveKind::Forward : MoveKind::Back, -1, byScrolling && !forward);
     _inUserTurn = false;
     emit UserPageChange();
 }
@@ -33,7 +32,7 @@ void ComicView::keyPressEvent(QKeyEvent* event) {
         } else if (up && bar->value() > bar->minimum()) {
             bar->setValue(bar->value() - bar->pageStep());
         } else {
-            UserTurn(down);
+            UserTurn(down, true);
         }
         return;
     }
@@ -59,16 +58,13 @@ void ComicView::keyPressEvent(QKeyEvent* event) {
         UserTurn(false);
         break;
     case Command::FitWidth:
-        _state = Velloran::ImageStateFitToWidth;
-        TransformImage();
+        ChangeFit(Velloran::ImageStateFitToWidth);
         break;
     case Command::FitHeight:
-        _state = Velloran::ImageStateFitToHeight;
-        TransformImage();
+        ChangeFit(Velloran::ImageStateFitToHeight);
         break;
     case Command::FitAll:
-        _state = Velloran::ImageStateFitToWidthAndHeight;
-        TransformImage();
+        ChangeFit(Velloran::ImageStateFitToWidthAndHeight);
         break;
     case Command::OnePage:
         SetView(Velloran::ImageViewOnePage);
@@ -108,10 +104,8 @@ void ComicView::keyPressEvent(QKeyEvent* event) {
 void ComicView::wheelEvent(QWheelEvent* event) {
     const int delta = event->angleDelta().y();
     if (event->modifiers() & Qt::ControlModifier) {
-        if (delta > 0)
-            ZoomIn();
-        else if (delta < 0)
-            ZoomOut();
+        if (delta != 0)
+            ZoomAround(event->position().toPoint(), delta > 0);
         event->accept();
         return;
     }
@@ -132,7 +126,7 @@ void ComicView::wheelEvent(QWheelEvent* event) {
     if (delta > 0 && atTop) {
         if (_wheelAtEdge > 0) {
             _wheelAtEdge = 0;
-            UserTurn(false);
+            UserTurn(false, true);
         } else {
             _wheelAtEdge = 1;
         }
@@ -141,6 +135,18 @@ void ComicView::wheelEvent(QWheelEvent* event) {
     }
     _wheelAtEdge = 0;
     QGraphicsView::wheelEvent(event);
+}
+
+// The point of the page under the pointer stays under it.
+void ComicView::ZoomAround(const QPoint& position, bool in) {
+    const QPointF anchor = mapToScene(position);
+    if (in)
+        ZoomIn();
+    else
+        ZoomOut();
+    const QPoint drift = mapFromScene(anchor) - position;
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() + drift.x());
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + drift.y());
 }
 
 void ComicView::mousePressEvent(QMouseEvent* event) {

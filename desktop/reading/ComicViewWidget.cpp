@@ -1,12 +1,21 @@
 #include "reading/ComicViewWidget.h"
 
+#include "document/ComicDocument.h"
+
 ComicViewWidget::ComicViewWidget(const char* path, QWidget* parent)
-    : QWidget(parent), _path(path ? path : ""), _memory(_path) {
+    : ComicViewWidget(std::string(path ? path : ""), nullptr, parent) {}
+
+ComicViewWidget::ComicViewWidget(const std::string& path, std::shared_ptr<const ComicDocument> document,
+                                 QWidget* parent)
+    : QWidget(parent), _path(path), _memory(_path) {
     _ui.setupUi(this);
     _viewIndex = _ui.horizontalLayout->indexOf(_ui.graphicsView);
 
     const ComicMemory::View remembered = _memory.Read();
-    _ui.graphicsView->Initialize(_path.c_str(), remembered.page);
+    if (document)
+        _ui.graphicsView->Initialize(std::move(document), remembered.page);
+    else
+        _ui.graphicsView->Initialize(_path.c_str(), remembered.page);
     _ui.graphicsView->SetState(remembered.state);
     _ui.graphicsView->SetView(remembered.view);
     _ui.graphicsView->SetRightToLeft(remembered.rightToLeft);
@@ -34,6 +43,12 @@ ComicViewWidget::ComicViewWidget(const char* path, QWidget* parent)
     // Turns land when their pages are decoded; the browser, the page memory and the
     // window follow what is on screen.
     connect(_ui.graphicsView, &ComicView::PageShown, this, &ComicViewWidget::ViewPageShown);
+    // A fit chosen anywhere, full screen too, is remembered for the comic; a zoom is not.
+    connect(_ui.graphicsView, &ComicView::FitChanged, this, [this](Velloran::ImageState state) {
+        if (state != Velloran::ImageStateScaled)
+            RememberView();
+        emit FitChanged(state);
+    });
 
     ScaleChanged(_ui.graphicsView->ScaleFactor());
     setFocusProxy(_ui.graphicsView);
@@ -144,8 +159,10 @@ void ComicViewWidget::AnnouncePageChange() {
 }
 
 void ComicViewWidget::setState(Velloran::ImageState state) {
+    // A change is remembered as the view announces it; the same fit chosen again still is.
+    if (_ui.graphicsView->State() == state)
+        RememberView();
     _ui.graphicsView->SetState(state);
-    RememberView();
 }
 
 Velloran::ImageState ComicViewWidget::State() const { return _ui.graphicsView->State(); }

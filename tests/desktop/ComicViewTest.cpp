@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -624,6 +625,113 @@ TEST_F(ComicViewTest, BackgroundColourChangeRepaintsEveryOpenView) {
         EXPECT_EQ(shown.pixelColor(shown.width() / 4, shown.height() / 2), QColor(PageColors[2]));
     }
     Options().SetBackgroundColor("#000000");
+}
+
+TEST_F(ComicViewTest, ScrollingBackLandsOnThePreviousPagesBottomAndForwardOnTheTop) {
+    const ColorPage tall[] = {{"a.png", 100, 1000, Qt::red}, {"b.png", 100, 1000, Qt::green},
+                              {"c.png", 100, 1000, Qt::blue}};
+    auto view = Open(WriteComic({tall[0], tall[1], tall[2]}), 1, Velloran::ImageViewOnePage,
+                     Velloran::ImageStateFitToWidth);
+    QScrollBar* bar = view->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->minimum());
+    const auto wheel = [&](int delta) {
+        const QPointF at(50, 50);
+        QWheelEvent event(at, view->viewport()->mapToGlobal(at.toPoint()), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->viewport(), &event);
+        EXPECT_TRUE(WaitSettled(*view));
+    };
+    // Each way back from the top of page 1 lands on page 0's bottom.
+    const std::function<void()> backwards[] = {
+        [&] { PressKey(*view, Qt::Key_PageUp); },
+        [&] { PressKey(*view, Qt::Key_Space, " ", Qt::ShiftModifier); },
+        [&] { wheel(120), wheel(120); },
+    };
+    for (const auto& back : backwards) {
+        view->SetPage(1);
+        ASSERT_TRUE(WaitSettled(*view));
+        bar->setValue(bar->minimum());
+        back();
+        ASSERT_TRUE(WaitSettled(*view));
+        EXPECT_EQ(view->CurrentPage(), 0);
+        EXPECT_EQ(bar->value(), bar->maximum());
+    }
+    // Forward from the bottom lands on the top; a key turn back lands on the top too.
+    PressKey(*view, Qt::Key_PageDown);
+    ASSERT_TRUE(WaitSettled(*view));
+    EXPECT_EQ(view->CurrentPage(), 1);
+    EXPECT_EQ(bar->value(), bar->minimum());
+    bar->setValue(bar->maximum() / 2);
+    view->PageBack();
+    ASSERT_TRUE(WaitSettled(*view));
+    EXPECT_EQ(bar->value(), bar->minimum());
+    // At the first page there is nothing to go back to: a later redraw keeps its place.
+    PressKey(*view, Qt::Key_PageUp);
+    view->SetView(Velloran::ImageViewTwoPages);
+    view->SetView(Velloran::ImageViewOnePage);
+    ASSERT_TRUE(WaitSettled(*view));
+    EXPECT_EQ(bar->value(), bar->minimum());
+}
+
+TEST_F(ComicViewTest, ErrorTextKeepsItsSizeAfterAZoomedPage) {
+    const std::string path = WriteComic({{"a.png", 2000, 3000, Qt::red}, {"b.png", 40, 60, Qt::green}});
+    DamageEntry(path, "b.png");
+    for (const auto state : {Velloran::ImageStateFitToWidthAndHeight, Velloran::ImageStateFitToWidth}) {
+        auto view = Open(path, 0, Velloran::ImageViewOnePage, state);
+        ASSERT_LT(view->transform().m11(), 0.5);
+        view->PageForward();
+        EXPECT_EQ(Describe(*view), "text:The page could not be read.");
+        EXPECT_TRUE(view->transform().isIdentity());
+        // Missing file text too.
+        std::filesystem::remove(path);
+        view->PageBack();
+        EXPECT_EQ(Describe(*view), "text:The file no longer exists.");
+        EXPECT_TRUE(view->transform().isIdentity());
+        WriteComic({{"a.png", 2000, 3000, Qt::red}, {"b.png", 40, 60, Qt::green}});
+        DamageEntry(path, "b.png");
+    }
+}
+
+TEST_F(ComicViewTest, CtrlWheelZoomKeepsThePointUnderThePointer) {
+    auto view = Open(WriteComic({{"a.png", 400, 1200, Qt::red}}), 0, Velloran::ImageViewOnePage,
+                     Velloran::ImageStateFitToWidth);
+    const QPoint at(300, 200);
+    const auto zoom = [&](int delta) {
+        QWheelEvent event(QPointF(at), view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->viewport(), &event);
+    };
+    for (const int delta : {120, 120, -120}) {
+        const QPointF before = view->mapToScene(at);
+        const double scale = view->transform().m11();
+        zoom(delta);
+        ASSERT_NE(view->transform().m11(), scale);
+        const QPointF after = view->mapToScene(at);
+        // Within a pixel on screen.
+        EXPECT_NEAR(after.x(), before.x(), 1.0 / view->transform().m11()) << delta;
+        EXPECT_NEAR(after.y(), before.y(), 1.0 / view->transform().m11()) << delta;
+    }
+}
+
+TEST_F(ComicViewTest, RightToLeftMirrorsALonePageBeforeAWidePage) {
+    Options().SetTwoPageAutodetectWidePage(true);
+    const std::string path = WriteComic(Pages(4, {2}));
+    auto view = Open(path, 1, Velloran::ImageViewTwoPages);
+    const auto grabSides = [&] {
+        EXPECT_TRUE(WaitSettled(*view));
+        const QImage shown = GrabViewport(*view);
+        return std::make_pair(shown.pixelColor(shown.width() / 2 - 20, shown.height() / 2),
+                              shown.pixelColor(shown.width() / 2 + 20, shown.height() / 2));
+    };
+    const QColor background(QString::fromStdString(Options().BackgroundColor()));
+    EXPECT_EQ(grabSides(), std::make_pair(PageColors[1], background));
+    view->SetRightToLeft(true);
+    EXPECT_EQ(grabSides(), std::make_pair(background, PageColors[1]));
+    // The wide page alone is centred either way.
+    view->PageForward();
+    EXPECT_EQ(view->CurrentPage(), 2);
+    EXPECT_EQ(grabSides(), std::make_pair(PageColors[2], PageColors[2]));
 }
 
 } // namespace
