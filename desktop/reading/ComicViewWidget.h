@@ -13,6 +13,7 @@
 #include <string>
 
 class ComicDocument;
+class ReadingSession;
 
 // The content of one comic tab: the page view between its tool column and the page
 // browser, kept in step with each other, with the last page read remembered per comic.
@@ -82,6 +83,7 @@ private:
     void RememberView() const;
 
     std::string _path;
+    ReadingSession* _session;
     Ui_ComicViewer _ui;
     int _viewIndex = -1;
     ComicMemory _memory;

@@ -42,6 +42,14 @@ public:
 
 class ComicDocumentTest : public ::testing::Test {
 protected:
+    // The comic opened through the shown window, once it shows a page; null if it did not open.
+    static ComicViewWidget* OpenInWindow(Orvandel& window, const std::string& path) {
+        window.resize(800, 600);
+        window.show();
+        Launch(window, path);
+        return window.SelectedComicWidget();
+    }
+
     TestSupport::TempDir _folder;
 };
 
@@ -51,10 +59,7 @@ TEST_F(ComicDocumentTest, EntriesOfTheSameNameAreEachTheirOwnPageInTheWindow) {
     TestSupport::WriteZip(path, {{"page.png", TestSupport::ToStdString(TestSupport::MakeImageBytes(40, 60, Qt::red))},
                                  {"page.png", TestSupport::ToStdString(TestSupport::MakeImageBytes(40, 60, Qt::blue))}});
     Orvandel window;
-    window.resize(800, 600);
-    window.show();
-    Launch(window, path);
-    ComicViewWidget* comic = window.SelectedComicWidget();
+    ComicViewWidget* comic = OpenInWindow(window, path);
     ASSERT_NE(comic, nullptr);
     ASSERT_EQ(comic->NumberOfPages(), 2);
     EXPECT_EQ(ShownCentre(*comic), QColor(Qt::red));
@@ -73,10 +78,7 @@ TEST_F(ComicDocumentTest, AComicIsListedOncePerOpenHoweverMuchOfItIsRead) {
     }
     listings = 0;
     Orvandel window;
-    window.resize(800, 600);
-    window.show();
-    Launch(window, path);
-    ComicViewWidget* comic = window.SelectedComicWidget();
+    ComicViewWidget* comic = OpenInWindow(window, path);
     ASSERT_NE(comic, nullptr);
     ASSERT_EQ(comic->NumberOfPages(), 3);
     // Reading on, to the end, and opening the thumbnail column read pages, never the list.
