@@ -12,6 +12,7 @@
 
 #include "ComicFile.h"
 #include "reading/ComicView.h"
+#include "reading/ReadingSession.h"
 #include "common/DesktopComicUtilities.h"
 #include "TempDir.h"
 #include "TestArchive.h"
@@ -131,8 +132,8 @@ void DrawNow(ComicView& view) { benchmark::DoNotOptimize(view.viewport()->grab()
 // Runs the event loop until the target page is on screen (or, with idle, until the
 // read-ahead is done as well), then draws.
 void WaitShown(ComicView& view, bool idle = false) {
-    while (view.Waiting() || view.NumberOfPages() == 0 || (idle && !view.Settled())) {
-        if (view.NumberOfPages() == 0 && !view.Waiting() && view.CurrentPage() < 0)
+    while (view.Waiting() || view.Session().NumberOfPages() == 0 || (idle && !view.Settled())) {
+        if (view.Session().NumberOfPages() == 0 && !view.Waiting() && view.Session().CurrentPage() < 0)
             std::abort(); // the comic did not open
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     }
@@ -181,12 +182,12 @@ void BM_PageForward(benchmark::State& state, ComicShape shape, bool readingPace)
     WaitShown(*view, true);
     double total = 0;
     for (auto _ : state) {
-        if (view->CurrentPage() + 2 >= view->NumberOfPages()) {
-            view->SetPage(0);
+        if (view->Session().CurrentPage() + 2 >= view->Session().NumberOfPages()) {
+            view->Session().SetPage(0);
             WaitShown(*view, true);
         }
         const auto start = Clock::now();
-        view->PageForward();
+        view->Session().PageForward();
         WaitShown(*view);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(seconds);
@@ -208,8 +209,8 @@ void BM_PeakMemoryPerView(benchmark::State& state, ComicShape shape) {
             auto view = ShownView();
             view->Initialize(path.c_str(), 0);
             WaitShown(*view, true);
-            for (int turn = 0; turn < 5 && view->CurrentPage() + 1 < view->NumberOfPages(); ++turn) {
-                view->PageForward();
+            for (int turn = 0; turn < 5 && view->Session().CurrentPage() + 1 < view->Session().NumberOfPages(); ++turn) {
+                view->Session().PageForward();
                 WaitShown(*view, true);
             }
         }

@@ -71,7 +71,7 @@ void BrowserContent::LoadComic() {
     if (!_loader) {
         auto* own = new PageLoader(this);
         SetLoader(own);
-        own->Open(_path);
+        own->Open(_path, Velloran::ComicState::State().PageOrder());
     }
     switch (_loader->OpenStatus()) {
     case PageLoader::Status::Open:

@@ -1,10 +1,18 @@
 #include "reading/ComicView.h"
 
+#include "window/KeyMap.h"
 #include "reading/PageLoader.h"
+#include "reading/ReadingSession.h"
 
+#include <QCloseEvent>
 #include <QFont>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsTextItem>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -16,297 +24,144 @@ Velloran::ComicState& Options() { return Velloran::ComicState::State(); }
 // Read-ahead after the shown pages and read-behind before them.
 constexpr int PagesAhead = 3;
 constexpr int PagesBehind = 1;
-constexpr int Unbounded = 1 << 20;
-constexpr double ZoomStep = 1.25;
-constexpr double SmallestZoom = 0.25;
-
-int TwoPageStep() {
-    const int moveNumber = Options().TwoPageMoveNumber();
-    return moveNumber == 1 || moveNumber == 2 ? moveNumber : 2;
-}
 
 } // namespace
 
 ComicView::ComicView(QWidget* parent) : QGraphicsView(parent) {
     setScene(&_scene);
     _colorConnection = Options().BackgroundColorChanged.connect([this](const char*) { DrawImage(); });
+    connect(&_magnifier, &PageMagnifier::SourceArrived, this, [this] { MagnifyPoint(_lastMousePosition); });
+    _ownSession = new ReadingSession(this);
+    SetSession(_ownSession);
 }
 
 ComicView::~ComicView() { _colorConnection.disconnect(); }
 
+void ComicView::SetSession(ReadingSession* session) {
+    if (_session)
+        disconnect(_session, nullptr, this, nullptr);
+    _session = session;
+    if (_ownSession && _ownSession != session) {
+        delete _ownSession;
+        _ownSession = nullptr;
+    }
+    connect(_session, &ReadingSession::Restarted, this, &ComicView::Restarted);
+    connect(_session, &ReadingSession::Opened, this, &ComicView::DrawImage);
+    connect(_session, &ReadingSession::TargetChanged, this, &ComicView::DrawImage);
+    connect(_session, &ReadingSession::LayoutChanged, this, &ComicView::DrawImage);
+    connect(_session, &ReadingSession::ZoomChanged, this, &ComicView::TransformImage);
+    ReportArea();
+    Restarted();
+    DrawImage();
+}
+
+void ComicView::Initialize(std::shared_ptr<const ComicDocument> document, int page) {
+    ReportArea();
+    _session->Open(std::move(document), page);
+}
+
 void ComicView::Initialize(const char* path, int page) {
-    // Until the comic is listed the target is the page asked for.
-    _currentPage = page;
-    _requestedPage = page;
-    _state = Options().DefaultImageState();
-    _view = Options().DefaultImageView();
-    _moves.clear();
-    _errorText.clear();
-    _fileGone = false;
-    _scene.clear();
-    _magnifierItem = _lowerItem = _upperItem = _fillerItem = nullptr;
-    _pageOnScene = false;
+    ReportArea();
+    _session->Open(path ? path : "", page);
+}
+
+// A new comic in the session: nothing of the last one stays on screen.
+void ComicView::Restarted() {
+    ClearScene();
     _drawnWaiting = true;
-    for (MagnifierSource& source : _magnifierSources)
-        source = MagnifierSource();
-    // A previous comic's loader goes with its reads still running; they end on their own.
-    delete _loader;
-    _loader = new PageLoader(this);
-    _loader->SetBudget(Options().PageMemoryBudget());
-    connect(_loader, &PageLoader::Opened, this, &ComicView::Opened);
-    connect(_loader, &PageLoader::PageReady, this, &ComicView::PageArrived);
-    connect(_loader, &PageLoader::FullPageReady, this, &ComicView::FullPageArrived);
-    connect(_loader, &PageLoader::FileMissing, this, &ComicView::FileGone);
-    _loader->Open(path ? path : "");
+    _magnifier.SetLoader(_session->Loader());
+    if (PageLoader* loader = _session->Loader())
+        connect(loader, &PageLoader::PageReady, this, &ComicView::PageArrived, Qt::UniqueConnection);
 }
 
-void ComicView::Opened(bool success) {
-    if (!success) {
-        _currentPage = -1;
-        _errorText = tr("The file could not be read.").toStdString();
-        _drawnWaiting = false;
-        DrawText(QString::fromStdString(_errorText));
-        return;
-    }
-    const int count = NumberOfPages();
-    _currentPage = _requestedPage >= 0 && _requestedPage < count ? _requestedPage : 0;
-    if (count == 0) {
-        _errorText = tr("No pages exist in the file.").toStdString();
-        _drawnWaiting = false;
-        DrawText(QString::fromStdString(_errorText));
-        return;
-    }
-    DrawImage();
-    ResolveMoves();
-}
-
-void ComicView::FileGone() {
-    _fileGone = true;
-    _moves.clear();
-    DrawImage();
-}
-
-int ComicView::NumberOfPages() const {
-    return _loader && _loader->OpenStatus() == PageLoader::Status::Open ? _loader->PageCount() : 0;
+void ComicView::ReportArea() {
+    _session->SetDisplayArea(QSize(width() - 5, height() - 5), devicePixelRatioF());
 }
 
 bool ComicView::Settled() const {
-    if (!_loader || _loader->OpenStatus() == PageLoader::Status::Opening || _loader->OpenStatus() == PageLoader::Status::Idle)
+    const ReadingSession::Status status = _session->OpenStatus();
+    if (status == ReadingSession::Status::Opening || status == ReadingSession::Status::Idle)
         return false;
-    return _moves.empty() && !_drawnWaiting && _loader->PendingCount() == 0 && _fullRequests == 0;
+    return !_session->MovesPending() && !_drawnWaiting && _session->Loader()->PendingCount() == 0 &&
+           _magnifier.PendingReads() == 0;
 }
 
-Velloran::PageTurn ComicView::Turn() const {
-    Velloran::PageTurn::Settings settings;
-    settings.twoPages = _view == Velloran::ImageViewTwoPages;
-    settings.step = TwoPageStep();
-    settings.detectWide = Options().TwoPageAutodetectWidePage();
-    settings.spreadOffset = _spreadOffset;
-    const PageLoader* loader = _loader;
-    return Velloran::PageTurn(NumberOfPages(), settings, [loader](int page) { return loader->Shape(page); });
-}
-
-// The box a page is decoded into before its size is known: what the fit mode gives a
-// page of the viewport (half of it across for a spread), in device pixels.
-QSize ComicView::DisplayBox(bool twoAcross) const {
-    const double ratio = devicePixelRatioF();
-    const int across = twoAcross ? 2 : 1;
-    const int width = std::max(1, this->width() - 5) / across;
-    const int height = std::max(1, this->height() - 5);
-    double zoom = 1.0;
-    switch (_state) {
-    case Velloran::ImageStateFitToWidth:
-        return QSize(static_cast<int>(std::ceil(width * ratio)), Unbounded);
-    case Velloran::ImageStateFitToHeight:
-        return QSize(Unbounded, static_cast<int>(std::ceil(height * ratio)));
-    case Velloran::ImageStateScaled:
-        zoom = std::max(1.0, _scaleFactor);
-        break;
-    default:
-        break;
-    }
-    return QSize(static_cast<int>(std::ceil(width * ratio * zoom)), static_cast<int>(std::ceil(height * ratio * zoom)));
-}
-
-void ComicView::SetState(Velloran::ImageState state) {
-    _state = state;
-    TransformImage();
-}
-
-void ComicView::SetView(Velloran::ImageView view) {
-    if (view == _view)
-        return;
-    _view = view;
-    DrawImage();
-    ResolveMoves();
-}
-
-double ComicView::ScaleFactor() const {
-    return _state == Velloran::ImageStateFitToWidthAndHeight ? 1.0 : _scaleFactor;
-}
-
-void ComicView::SetScaleFactor(double factor) {
-    // The negated test also refuses NaN; infinity would make the transform non-finite.
-    if (!(factor >= SmallestZoom) || !std::isfinite(factor))
-        return;
-    // Small differences are the slider echoing a fit mode's factor back.
-    if (_scaleFactor - 0.1 < factor && factor < _scaleFactor + 0.1)
-        return;
-    ApplyScale(factor);
-}
-
-void ComicView::ApplyScale(double factor) {
-    _scaleFactor = factor;
-    _state = Velloran::ImageStateScaled;
-    TransformImage();
-    emit scaleChanged(_scaleFactor);
-}
-
-void ComicView::ZoomIn() { ApplyScale(std::min(16.0, ScaleFactor() * ZoomStep)); }
-
-void ComicView::ZoomOut() { ApplyScale(std::max(SmallestZoom, ScaleFactor() / ZoomStep)); }
-
-void ComicView::ZoomReset() {
-    _state = Velloran::ImageStateFitToWidthAndHeight;
-    TransformImage();
-}
-
-void ComicView::PageForward() { Queue(MoveKind::Forward); }
-void ComicView::PageBack() { Queue(MoveKind::Back); }
-void ComicView::SetPage(int page) { Queue(MoveKind::GoTo, page); }
-void ComicView::FirstPage() { Queue(MoveKind::First); }
-void ComicView::LastPage() { Queue(MoveKind::Last); }
-
-void ComicView::SetRightToLeft(bool on) {
-    if (on == _rightToLeft)
-        return;
-    _rightToLeft = on;
-    DrawImage();
-}
-
-void ComicView::SetSpreadOffset(bool on) {
-    if (on == _spreadOffset)
-        return;
-    _spreadOffset = on;
-    DrawImage();
-    ResolveMoves();
-}
-
-void ComicView::Queue(MoveKind kind, int page) {
-    if (!_loader || _loader->OpenStatus() == PageLoader::Status::Failed || _fileGone)
-        return;
-    if (_loader->OpenStatus() == PageLoader::Status::Open && NumberOfPages() == 0)
-        return;
-    _moves.emplace_back(kind, page);
-    ResolveMoves();
-}
-
-// Applies the queued turns in order as far as the pages' shapes are known: each lands
-// at once, so fast presses move the target without waiting for the pages between.
-void ComicView::ResolveMoves() {
-    if (!_loader || _loader->OpenStatus() != PageLoader::Status::Open || NumberOfPages() == 0)
-        return;
-    bool moved = false;
-    while (!_moves.empty()) {
-        const Velloran::PageTurn turn = Turn();
-        const auto [kind, page] = _moves.front();
-        Velloran::PageTurn::Move move;
-        switch (kind) {
-        case MoveKind::Forward:
-            move = turn.Forward(_currentPage);
-            break;
-        case MoveKind::Back:
-            move = turn.Back(_currentPage);
-            break;
-        case MoveKind::First:
-            move = turn.First();
-            break;
-        case MoveKind::Last:
-            move = turn.Last();
-            break;
-        case MoveKind::GoTo:
-            move = turn.GoTo(page);
-            break;
-        }
-        if (move.needs >= 0) {
-            _loader->Request(move.needs, DisplayBox(_view == Velloran::ImageViewTwoPages), true);
-            break;
-        }
-        _moves.pop_front();
-        if (move.page >= 0 && move.page != _currentPage) {
-            _currentPage = move.page;
-            moved = true;
-        }
-    }
-    if (moved) {
-        _loader->CheckFile();
-        DrawImage();
-    }
-}
+bool ComicView::Waiting() const { return _drawnWaiting || _session->MovesPending(); }
 
 QColor ComicView::BackgroundColor() const {
     return QColor(QString::fromUtf8(Options().BackgroundColor().c_str()));
 }
 
-void ComicView::DrawText(const QString& text) {
+void ComicView::ClearScene() {
     _scene.clear();
-    _magnifierItem = _lowerItem = _upperItem = _fillerItem = nullptr;
+    _magnifier.Forget();
+    _lowerItem = _upperItem = _fillerItem = nullptr;
     _pageOnScene = false;
     _secondPageVisible = false;
     _scene.setBackgroundBrush(QBrush(BackgroundColor()));
+}
+
+void ComicView::DrawText(const QString& text) {
+    ClearScene();
+    _drawnWaiting = false;
     QFont font(QStringLiteral("Comic Sans"));
     font.setItalic(false);
     QGraphicsTextItem* item = _scene.addText(text, font);
     item->setDefaultTextColor(Qt::white);
     _scene.setSceneRect(_scene.itemsBoundingRect());
+    // The text reads at its own size, whatever zoom the last page had.
+    resetTransform();
     centerOn(0, 0);
+    _session->TakeLandAtEnd();
 }
 
 void ComicView::DrawImage() {
-    if (!_loader)
+    PageLoader* loader = _session->Loader();
+    if (!loader)
         return;
-    if (_fileGone) {
-        DrawText(tr("The file no longer exists."));
+    if (_session->FileGone()) {
+        DrawText(_session->Problem());
         Announce();
         return;
     }
-    switch (_loader->OpenStatus()) {
-    case PageLoader::Status::Open:
+    switch (_session->OpenStatus()) {
+    case ReadingSession::Status::Open:
         break;
-    case PageLoader::Status::Failed:
-        DrawText(QString::fromStdString(_errorText));
+    case ReadingSession::Status::Failed:
+        DrawText(_session->Problem());
         return;
     default:
         return;
     }
-    if (NumberOfPages() == 0) {
-        DrawText(QString::fromStdString(_errorText));
+    if (_session->NumberOfPages() == 0) {
+        DrawText(_session->Problem());
         return;
     }
 
-    const Velloran::PageTurn::Spread spread = Turn().Show(_currentPage);
+    ReportArea();
+    const Velloran::PageTurn::Spread spread = _session->Turn().Show(_session->CurrentPage());
     if (spread.needs >= 0) {
         _drawnWaiting = true;
-        _loader->Request(spread.needs, DisplayBox(true), true);
+        loader->Request(spread.needs, _session->DisplayBox(true), true);
         return;
     }
     const bool twoAcross = spread.upper >= 0 || spread.filler;
-    const QSize box = DisplayBox(twoAcross);
+    const QSize box = _session->DisplayBox(twoAcross);
     const int last = std::max(spread.lower, spread.upper);
     for (int page : {spread.lower, spread.upper})
         if (page >= 0)
-            _loader->Request(page, box, true);
-    const LoadedPage* lower = _loader->Find(spread.lower);
-    const LoadedPage* upper = spread.upper >= 0 ? _loader->Find(spread.upper) : nullptr;
+            loader->Request(page, box, true);
+    const LoadedPage* lower = loader->Find(spread.lower);
+    const LoadedPage* upper = spread.upper >= 0 ? loader->Find(spread.upper) : nullptr;
     // Until the target pages are decoded the last ready picture stays, and nothing else
     // is read: the cores go to the pages the reader waits for.
     if (!lower || (spread.upper >= 0 && !upper)) {
-        _loader->SetPosition(spread.lower, last, box, 0, 0);
+        loader->SetPosition(spread.lower, last, box, 0, 0);
         _drawnWaiting = true;
         return;
     }
-    _loader->SetPosition(spread.lower, last, box, twoAcross ? 2 * PagesAhead : PagesAhead,
-                         twoAcross ? 2 * PagesBehind : PagesBehind);
+    loader->SetPosition(spread.lower, last, box, twoAcross ? 2 * PagesAhead : PagesAhead,
+                        twoAcross ? 2 * PagesBehind : PagesBehind);
     Render(spread, *lower, upper);
 }
 
@@ -319,10 +174,7 @@ void ComicView::Render(const Velloran::PageTurn::Spread& spread, const LoadedPag
         Announce();
         return;
     }
-    _scene.clear();
-    _magnifierItem = _lowerItem = _upperItem = _fillerItem = nullptr;
-    _secondPageVisible = false;
-    _scene.setBackgroundBrush(QBrush(BackgroundColor()));
+    ClearScene();
 
     // Scene units stay the page's full-size pixels; a display-sized decode is scaled up
     // to them, which the view transform undoes, so the page paints about 1:1.
@@ -350,19 +202,19 @@ void ComicView::Render(const Velloran::PageTurn::Spread& spread, const LoadedPag
         _fillerItem->setScale(_lowerItem->scale());
         second = _fillerItem;
     }
+    const bool rightToLeft = _session->RightToLeft();
     if (second) {
         // Right to left the lower page sits on the right.
-        if (_rightToLeft)
+        if (rightToLeft)
             _lowerItem->setPos(second->sceneBoundingRect().width(), 0);
         else
             second->setPos(_lowerItem->sceneBoundingRect().width(), 0);
     }
     _scene.setSceneRect(_scene.itemsBoundingRect());
     TransformImage();
-    if (_rightToLeft)
-        centerOn(_scene.sceneRect().right(), 0);
-    else
-        centerOn(0, 0);
+    // Read back by scrolling, a page shows its end: reading goes on from there.
+    const double top = _session->TakeLandAtEnd() ? _scene.sceneRect().bottom() : 0;
+    centerOn(rightToLeft ? _scene.sceneRect().right() : 0, top);
     if (_lensAfterDraw) {
         _lensAfterDraw = false;
         MagnifyPoint(_lastMousePosition);
@@ -371,11 +223,12 @@ void ComicView::Render(const Velloran::PageTurn::Spread& spread, const LoadedPag
 }
 
 void ComicView::Announce() {
-    if (_currentPage == _announcedPage && _secondPageVisible == _announcedSecond)
+    const int page = _session->CurrentPage();
+    if (page == _announcedPage && _secondPageVisible == _announcedSecond)
         return;
-    _announcedPage = _currentPage;
+    _announcedPage = page;
     _announcedSecond = _secondPageVisible;
-    emit PageShown(_currentPage, _secondPageVisible);
+    emit PageShown(page, _secondPageVisible);
 }
 
 void ComicView::PageArrived(int page) {
@@ -383,7 +236,7 @@ void ComicView::PageArrived(int page) {
         DrawImage();
     } else if (_pageOnScene) {
         // A sharper decode of a page on screen is swapped in where it stands.
-        const LoadedPage* loaded = _loader->Find(page);
+        const LoadedPage* loaded = _session->Loader()->Find(page);
         for (QGraphicsPixmapItem* item : {_lowerItem, _upperItem}) {
             const int shownPage = item == _lowerItem ? _shown.lower : _shown.upper;
             if (!item || shownPage != page || !loaded || loaded->image.isNull())
@@ -397,8 +250,6 @@ void ComicView::PageArrived(int page) {
         }
         ChooseItemSmoothing();
     }
-    if (!_moves.empty())
-        ResolveMoves();
 }
 
 void ComicView::TransformImage() {
@@ -414,24 +265,21 @@ void ComicView::TransformImage() {
     const double heightRatio = std::max(1, height() - 5) / bounds.height();
     const double fitAllRatio = widthRatio > heightRatio ? heightRatio : widthRatio;
 
-    switch (_state) {
+    switch (_session->State()) {
     case Velloran::ImageStateFitToWidthAndHeight:
-        _scaleFactor = 1.0;
         scale(fitAllRatio, fitAllRatio);
-        emit scaleChanged(1.0);
+        _session->SetFittedScale(1.0);
         break;
     case Velloran::ImageStateScaled:
-        scale(fitAllRatio * _scaleFactor, fitAllRatio * _scaleFactor);
+        scale(fitAllRatio * _session->ScaleFactor(), fitAllRatio * _session->ScaleFactor());
         break;
     case Velloran::ImageStateFitToWidth:
-        _scaleFactor = widthRatio / fitAllRatio;
         scale(widthRatio, widthRatio);
-        emit scaleChanged(_scaleFactor);
+        _session->SetFittedScale(widthRatio / fitAllRatio);
         break;
     default:
-        _scaleFactor = heightRatio / fitAllRatio;
         scale(heightRatio, heightRatio);
-        emit scaleChanged(_scaleFactor);
+        _session->SetFittedScale(heightRatio / fitAllRatio);
         break;
     }
     ChooseItemSmoothing();
@@ -453,13 +301,213 @@ void ComicView::ChooseItemSmoothing() {
 // After a zoom or resize the pages on screen may need more pixels than were decoded:
 // a sharper decode is read in the background and swapped in when ready.
 void ComicView::RequestSharperPages() {
+    PageLoader* loader = _session->Loader();
     const double ratio = transform().m11() * devicePixelRatioF();
     for (int page : {_shown.lower, _shown.upper}) {
-        const LoadedPage* loaded = page >= 0 ? _loader->Find(page) : nullptr;
+        const LoadedPage* loaded = page >= 0 ? loader->Find(page) : nullptr;
         if (!loaded || !loaded->fullSize.isValid())
             continue;
         const QSize box(static_cast<int>(std::ceil(loaded->fullSize.width() * ratio)),
                         static_cast<int>(std::ceil(loaded->fullSize.height() * ratio)));
-        _loader->Request(page, box, true);
+        loader->Request(page, box, true);
     }
+}
+
+void ComicView::SetMagnified(bool on) { _magnifier.SetOn(on); }
+
+void ComicView::MagnifyPoint(const QPoint& position) {
+    _lastMousePosition = position;
+    _magnifier.Hide();
+    if (!_magnifier.On() || !_pageOnScene)
+        return;
+    _magnifier.Show(mapToScene(position), {_lowerItem, _shown.lower},
+                    {_secondPageVisible ? _upperItem : nullptr, _shown.upper}, BackgroundColor());
+}
+
+// Input: keys, wheel and mouse, and the window's close request.
+
+// A turn by the user's hand: the window hears of it through UserPageChange alone.
+void ComicView::UserTurn(bool forward, bool byScrolling) {
+    _inUserTurn = true;
+    if (forward)
+        _session->PageForward();
+    else if (byScrolling)
+        _session->ScrollBack();
+    else
+        _session->PageBack();
+    _inUserTurn = false;
+    emit UserPageChange();
+}
+
+void ComicView::keyPressEvent(QKeyEvent* event) {
+    // Space and the page keys read on: scroll, and turn at the end of the page.
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    const bool down = event->key() == Qt::Key_PageDown || (event->key() == Qt::Key_Space && !shift);
+    const bool up = event->key() == Qt::Key_PageUp || (event->key() == Qt::Key_Space && shift);
+    if ((down || up) && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        QScrollBar* bar = verticalScrollBar();
+        if (down && bar->value() < bar->maximum())
+            bar->setValue(bar->value() + bar->pageStep());
+        else if (up && bar->value() > bar->minimum())
+            bar->setValue(bar->value() - bar->pageStep());
+        else
+            UserTurn(down, true);
+        return;
+    }
+    // Only the full-screen window handles its other keys itself; embedded, the main window does.
+    if (windowModality() != Qt::ApplicationModal || !HandleFullScreenKey(event))
+        QGraphicsView::keyPressEvent(event);
+}
+
+bool ComicView::HandleFullScreenKey(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return true;
+    }
+    ReadingSession& session = *_session;
+    switch (KeyMap::CommandForKeyPress(event)) {
+    case KeyCommands::FullScreen:
+        close();
+        break;
+    case KeyCommands::PageForward:
+        UserTurn(true);
+        break;
+    case KeyCommands::PageBack:
+        UserTurn(false);
+        break;
+    case KeyCommands::FitWidth:
+        session.SetState(Velloran::ImageStateFitToWidth);
+        break;
+    case KeyCommands::FitHeight:
+        session.SetState(Velloran::ImageStateFitToHeight);
+        break;
+    case KeyCommands::FitAll:
+        session.SetState(Velloran::ImageStateFitToWidthAndHeight);
+        break;
+    case KeyCommands::OnePage:
+        session.SetView(Velloran::ImageViewOnePage);
+        emit ViewChanged(session.View());
+        break;
+    case KeyCommands::TwoPages:
+        session.SetView(Velloran::ImageViewTwoPages);
+        emit ViewChanged(session.View());
+        break;
+    case KeyCommands::PageRight:
+        UserTurn(!session.RightToLeft());
+        break;
+    case KeyCommands::PageLeft:
+        UserTurn(session.RightToLeft());
+        break;
+    case KeyCommands::FirstPage:
+        session.FirstPage();
+        break;
+    case KeyCommands::LastPage:
+        session.LastPage();
+        break;
+    case KeyCommands::ZoomIn:
+        session.ZoomIn();
+        break;
+    case KeyCommands::ZoomOut:
+        session.ZoomOut();
+        break;
+    case KeyCommands::ZoomReset:
+        session.ZoomReset();
+        break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+void ComicView::wheelEvent(QWheelEvent* event) {
+    const int delta = event->angleDelta().y();
+    if (event->modifiers() & Qt::ControlModifier) {
+        if (delta != 0)
+            ZoomAround(event->position().toPoint(), delta > 0);
+        event->accept();
+        return;
+    }
+    // Pushed again at the edge of the page, the wheel turns it.
+    QScrollBar* bar = verticalScrollBar();
+    const bool atBottom = bar->value() >= bar->maximum();
+    const bool atTop = bar->value() <= bar->minimum();
+    if ((delta < 0 && atBottom) || (delta > 0 && atTop)) {
+        const int edge = delta < 0 ? -1 : 1;
+        if (_wheelAtEdge == edge) {
+            _wheelAtEdge = 0;
+            UserTurn(delta < 0, true);
+        } else {
+            _wheelAtEdge = edge;
+        }
+        event->accept();
+        return;
+    }
+    _wheelAtEdge = 0;
+    QGraphicsView::wheelEvent(event);
+}
+
+// The point of the page under the pointer stays under it.
+void ComicView::ZoomAround(const QPoint& position, bool in) {
+    const QPointF anchor = mapToScene(position);
+    if (in)
+        _session->ZoomIn();
+    else
+        _session->ZoomOut();
+    const QPoint drift = mapFromScene(anchor) - position;
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() + drift.x());
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + drift.y());
+}
+
+void ComicView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        _pressPoint = event->position().toPoint();
+    } else {
+        _pressPoint = QPoint(-1, -1);
+        if (event->button() == Qt::RightButton) {
+            _magnifier.Toggle();
+            emit MagnificationChanged(_magnifier.On());
+            MagnifyPoint(event->position().toPoint());
+        }
+    }
+    QGraphicsView::mousePressEvent(event);
+}
+
+void ComicView::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint position = event->position().toPoint();
+    if (_pressPoint.x() >= 0 && _pressPoint.y() >= 0 && _pressPoint == position) {
+        // Right to left, the left half reads on.
+        const bool leftHalf = _pressPoint.x() < width() / 2;
+        const int before = _session->CurrentPage();
+        _inUserTurn = true;
+        if (leftHalf != _session->RightToLeft())
+            _session->PageBack();
+        else
+            _session->PageForward();
+        _inUserTurn = false;
+        _lastMousePosition = position;
+        if (_session->CurrentPage() != before && _drawnWaiting)
+            _lensAfterDraw = _magnifier.On();
+        else
+            MagnifyPoint(position);
+        emit UserPageChange();
+    }
+    _pressPoint = QPoint(-1, -1);
+    QGraphicsView::mouseReleaseEvent(event);
+}
+
+void ComicView::mouseMoveEvent(QMouseEvent* event) {
+    QGraphicsView::mouseMoveEvent(event);
+    MagnifyPoint(event->position().toPoint());
+}
+
+void ComicView::resizeEvent(QResizeEvent* event) {
+    ReportArea();
+    TransformImage();
+    QGraphicsView::resizeEvent(event);
+}
+
+void ComicView::closeEvent(QCloseEvent* event) {
+    // Closing the full-screen window hands the view back to its tab instead.
+    event->ignore();
+    emit ViewClosed();
 }

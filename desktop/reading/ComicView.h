@@ -2,28 +2,28 @@
 
 #include "ComicState.h"
 #include "PageTurn.h"
+#include "reading/PageMagnifier.h"
 
 #include <QGraphicsScene>
 #include <QGraphicsView>
-#include <QImage>
 #include <QPoint>
 
 #include <boost/signals2/connection.hpp>
 
-#include <deque>
+#include <memory>
 #include <string>
-#include <utility>
 
-class PageLoader;
+class ComicDocument;
 class QGraphicsPixmapItem;
+class ReadingSession;
 struct LoadedPage;
 
-// Shows the pages of one open comic: one page or a two-page spread on a scene of its
-// own, fitted by the current fit mode, with paging by click and (in full screen) by key,
-// and a magnifying lens under the mouse. Pages come from a background loader decoded at
-// display size; a turn moves the target page at once and the view draws it as soon as
-// it is ready, showing the last ready picture meanwhile. Scene units are the pages'
-// full-size pixels whatever size they were decoded at.
+// The page view: draws what its reading session targets, one page or a two-page spread
+// on a scene of its own, fitted by the session's fit mode, and turns pages by click,
+// scroll and (in full screen) by key, with a magnifying lens under the mouse. Pages are
+// decoded at display size in the background; until the target is ready the last ready
+// picture stays. Scene units are the pages' full-size pixels whatever size they were
+// decoded at.
 class ComicView : public QGraphicsView {
     Q_OBJECT
 
@@ -31,47 +31,25 @@ public:
     explicit ComicView(QWidget* parent = nullptr);
     ~ComicView() override;
 
+    // The session drawn; the view's own until another is given (not owned).
+    ReadingSession& Session() const { return *_session; }
+    void SetSession(ReadingSession* session);
+    // Opens a comic in the view's session, at `page`.
+    void Initialize(std::shared_ptr<const ComicDocument> document, int page);
     void Initialize(const char* path, int page);
 
-    int CurrentPage() const { return _currentPage; }
-    int NumberOfPages() const;
     bool SecondPageVisible() const { return _secondPageVisible; }
     // True once the target spread is on screen and nothing it needs is still loading.
     bool Settled() const;
     // True while the target page is not on screen yet (opening, or its pages still decode).
-    bool Waiting() const { return _drawnWaiting || !_moves.empty(); }
+    bool Waiting() const;
     // True while a click or key of the user turns the page; UserPageChange follows.
     bool InUserTurn() const { return _inUserTurn; }
 
-    Velloran::ImageState State() const { return _state; }
-    void SetState(Velloran::ImageState state);
-    Velloran::ImageView View() const { return _view; }
-    void SetView(Velloran::ImageView view);
-    double ScaleFactor() const;
-    void SetScaleFactor(double factor);
-    // Zoom by steps; down to a quarter of the fitted size.
-    void ZoomIn();
-    void ZoomOut();
-    void ZoomReset();
-
-    void PageForward();
-    void PageBack();
-    void SetPage(int page);
-    void FirstPage();
-    void LastPage();
-
-    bool RightToLeft() const { return _rightToLeft; }
-    void SetRightToLeft(bool on);
-    bool SpreadOffset() const { return _spreadOffset; }
-    void SetSpreadOffset(bool on);
-
-    bool Magnified() const { return _magnified; }
+    bool Magnified() const { return _magnifier.On(); }
     void SetMagnified(bool on);
 
-    PageLoader* Loader() const { return _loader; }
-
 signals:
-    void scaleChanged(double scale);
     void UserPageChange();
     void ViewClosed();
     void ViewChanged(Velloran::ImageView view);
@@ -89,66 +67,42 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    enum class MoveKind { Forward, Back, First, Last, GoTo };
-    struct MagnifierSource {
-        int page = -1;
-        QImage image; // full resolution, or null while it is read
-    };
-
-    Velloran::PageTurn Turn() const;
-    QSize DisplayBox(bool twoAcross) const;
-    void Queue(MoveKind kind, int page = -1);
-    void ResolveMoves();
+    void Restarted();
+    void ReportArea();
     void DrawImage();
     void Render(const Velloran::PageTurn::Spread& spread, const LoadedPage& lower, const LoadedPage* upper);
     void DrawText(const QString& text);
+    void ClearScene();
     void TransformImage();
     void ChooseItemSmoothing();
-    void ApplyScale(double factor);
     void RequestSharperPages();
     void PageArrived(int page);
-    void Opened(bool success);
-    void FileGone();
     void Announce();
-    void UserTurn(bool forward);
-    void FullPageArrived(int page, const QImage& image);
+    void UserTurn(bool forward, bool byScrolling = false);
+    bool HandleFullScreenKey(QKeyEvent* event);
+    void ZoomAround(const QPoint& position, bool in);
     void MagnifyPoint(const QPoint& position);
-    void DrawMagnifierFrame(QPixmap& image);
-    void RemoveMagnifierItem();
-
     QColor BackgroundColor() const;
 
+    ReadingSession* _session = nullptr;
+    ReadingSession* _ownSession = nullptr;
+    QGraphicsScene _scene;
+    PageMagnifier _magnifier{_scene};
+    boost::signals2::scoped_connection _colorConnection;
     QPoint _pressPoint{-1, -1};
     bool _secondPageVisible = false;
-    int _currentPage = -1;
-    int _requestedPage = 0;
-    Velloran::ImageState _state = Velloran::ImageStateScaled;
-    Velloran::ImageView _view = Velloran::ImageViewOnePage;
-    double _scaleFactor = 1.75;
-    bool _magnified = false;
-    bool _rightToLeft = false;
-    bool _spreadOffset = false;
-    PageLoader* _loader = nullptr;
-    QGraphicsScene _scene;
-    boost::signals2::scoped_connection _colorConnection;
-    std::string _errorText;
-    QGraphicsPixmapItem* _magnifierItem = nullptr;
-    std::deque<std::pair<MoveKind, int>> _moves;
 
     // What the scene shows now: the pages (lower, upper) and their items.
     Velloran::PageTurn::Spread _shown;
     bool _pageOnScene = false;
-    bool _drawnWaiting = false; // the target spread is not drawn yet
+    bool _drawnWaiting = true; // the target spread is not drawn yet
     QGraphicsPixmapItem* _lowerItem = nullptr;
     QGraphicsPixmapItem* _upperItem = nullptr;
     QGraphicsPixmapItem* _fillerItem = nullptr;
     int _announcedPage = -2;
     bool _announcedSecond = false;
-    MagnifierSource _magnifierSources[2]; // left and right side of the spread
     QPoint _lastMousePosition{-1, -1};
-    int _fullRequests = 0;
     int _wheelAtEdge = 0; // -1 pushed once at the bottom, 1 at the top
-    bool _fileGone = false;
     bool _inUserTurn = false;
     bool _lensAfterDraw = false; // a click turned the page: the lens follows at once
 };

@@ -1,26 +1,37 @@
 #include "reading/ComicViewWidget.h"
 
+#include "document/ComicDocument.h"
+#include "reading/ReadingSession.h"
+
 ComicViewWidget::ComicViewWidget(const char* path, QWidget* parent)
-    : QWidget(parent), _path(path ? path : ""), _memory(_path) {
+    : ComicViewWidget(std::string(path ? path : ""), nullptr, parent) {}
+
+ComicViewWidget::ComicViewWidget(const std::string& path, std::shared_ptr<const ComicDocument> document,
+                                 QWidget* parent)
+    : QWidget(parent), _path(path), _session(new ReadingSession(this)), _memory(_path) {
     _ui.setupUi(this);
     _viewIndex = _ui.horizontalLayout->indexOf(_ui.graphicsView);
+    _ui.graphicsView->SetSession(_session);
 
     const ComicMemory::View remembered = _memory.Read();
-    _ui.graphicsView->Initialize(_path.c_str(), remembered.page);
-    _ui.graphicsView->SetState(remembered.state);
-    _ui.graphicsView->SetView(remembered.view);
-    _ui.graphicsView->SetRightToLeft(remembered.rightToLeft);
-    _ui.graphicsView->SetSpreadOffset(remembered.spreadOffset);
+    if (document)
+        _ui.graphicsView->Initialize(std::move(document), remembered.page);
+    else
+        _ui.graphicsView->Initialize(_path.c_str(), remembered.page);
+    _session->SetState(remembered.state);
+    _session->SetView(remembered.view);
+    _session->SetRightToLeft(remembered.rightToLeft);
+    _session->SetSpreadOffset(remembered.spreadOffset);
     _ui.widgetBrowser->SetComic(_path.c_str());
-    _ui.widgetBrowser->SetLoader(_ui.graphicsView->Loader());
+    _ui.widgetBrowser->SetLoader(_session->Loader());
     _ui.widgetBrowser->SetRightToLeft(remembered.rightToLeft);
     _ui.widgetBrowser->hide();
 
-    const bool onePage = _ui.graphicsView->View() == Velloran::ImageViewOnePage;
+    const bool onePage = _session->View() == Velloran::ImageViewOnePage;
     _ui.toolButton1->setChecked(onePage);
     _ui.toolButton2->setChecked(!onePage);
 
-    connect(_ui.graphicsView, &ComicView::scaleChanged, this, &ComicViewWidget::ScaleChanged);
+    connect(_session, &ReadingSession::ScaleChanged, this, &ComicViewWidget::ScaleChanged);
     connect(_ui.graphicsView, &ComicView::ViewClosed, this, &ComicViewWidget::ComicViewClosed);
     connect(_ui.sliderZoom, &QSlider::valueChanged, this, &ComicViewWidget::SlideValueChanged);
     connect(_ui.toolButtonBrowser, &QToolButton::toggled, this, &ComicViewWidget::BrowseToggled);
@@ -34,8 +45,14 @@ ComicViewWidget::ComicViewWidget(const char* path, QWidget* parent)
     // Turns land when their pages are decoded; the browser, the page memory and the
     // window follow what is on screen.
     connect(_ui.graphicsView, &ComicView::PageShown, this, &ComicViewWidget::ViewPageShown);
+    // A fit chosen anywhere, full screen too, is remembered for the comic; a zoom is not.
+    connect(_session, &ReadingSession::FitChanged, this, [this](Velloran::ImageState state) {
+        if (state != Velloran::ImageStateScaled)
+            RememberView();
+        emit FitChanged(state);
+    });
 
-    ScaleChanged(_ui.graphicsView->ScaleFactor());
+    ScaleChanged(_session->ScaleFactor());
     setFocusProxy(_ui.graphicsView);
 
     _pageWrite.setSingleShot(true);
@@ -51,58 +68,58 @@ ComicViewWidget::~ComicViewWidget() {
         delete _ui.graphicsView;
 }
 
-int ComicViewWidget::NumberOfPages() const { return _ui.graphicsView->NumberOfPages(); }
+int ComicViewWidget::NumberOfPages() const { return _session->NumberOfPages(); }
 
 int ComicViewWidget::CurrentPage(bool& secondVisible) const {
     secondVisible = _ui.graphicsView->SecondPageVisible();
-    return _ui.graphicsView->CurrentPage();
+    return _session->CurrentPage();
 }
 
 // True when the turn moved the target page; the window hears PageChanged once it shows.
 bool ComicViewWidget::PageForward() {
-    const int before = _ui.graphicsView->CurrentPage();
-    _ui.graphicsView->PageForward();
-    if (_ui.graphicsView->CurrentPage() == before)
+    const int before = _session->CurrentPage();
+    _session->PageForward();
+    if (_session->CurrentPage() == before)
         return false;
     UpdatePage();
     return true;
 }
 
 bool ComicViewWidget::PageBack() {
-    const int before = _ui.graphicsView->CurrentPage();
-    _ui.graphicsView->PageBack();
-    if (_ui.graphicsView->CurrentPage() == before)
+    const int before = _session->CurrentPage();
+    _session->PageBack();
+    if (_session->CurrentPage() == before)
         return false;
     UpdatePage();
     return true;
 }
 
-void ComicViewWidget::FirstPage() { _ui.graphicsView->FirstPage(); }
+void ComicViewWidget::FirstPage() { _session->FirstPage(); }
 
-void ComicViewWidget::LastPage() { _ui.graphicsView->LastPage(); }
+void ComicViewWidget::LastPage() { _session->LastPage(); }
 
-void ComicViewWidget::GoToPage(int page) { _ui.graphicsView->SetPage(page); }
+void ComicViewWidget::GoToPage(int page) { _session->SetPage(page); }
 
 void ComicViewWidget::SetRightToLeft(bool on) {
-    _ui.graphicsView->SetRightToLeft(on);
+    _session->SetRightToLeft(on);
     _ui.widgetBrowser->SetRightToLeft(on);
     RememberView();
 }
 
-bool ComicViewWidget::RightToLeft() const { return _ui.graphicsView->RightToLeft(); }
+bool ComicViewWidget::RightToLeft() const { return _session->RightToLeft(); }
 
 void ComicViewWidget::SetSpreadOffset(bool on) {
-    _ui.graphicsView->SetSpreadOffset(on);
+    _session->SetSpreadOffset(on);
     RememberView();
 }
 
-bool ComicViewWidget::SpreadOffset() const { return _ui.graphicsView->SpreadOffset(); }
+bool ComicViewWidget::SpreadOffset() const { return _session->SpreadOffset(); }
 
-void ComicViewWidget::ZoomIn() { _ui.graphicsView->ZoomIn(); }
+void ComicViewWidget::ZoomIn() { _session->ZoomIn(); }
 
-void ComicViewWidget::ZoomOut() { _ui.graphicsView->ZoomOut(); }
+void ComicViewWidget::ZoomOut() { _session->ZoomOut(); }
 
-void ComicViewWidget::ZoomReset() { _ui.graphicsView->ZoomReset(); }
+void ComicViewWidget::ZoomReset() { _session->ZoomReset(); }
 
 void ComicViewWidget::ViewPageShown(int page, bool) {
     // A choice in the browser or a user's turn announces itself.
@@ -122,20 +139,20 @@ void ComicViewWidget::ViewPageShown(int page, bool) {
 }
 
 void ComicViewWidget::RememberView() const {
-    if (_ui.graphicsView->CurrentPage() < 0)
+    if (_session->CurrentPage() < 0)
         return;
     ComicMemory::View view;
-    view.page = _ui.graphicsView->CurrentPage();
-    view.state = _ui.graphicsView->State();
-    view.view = _ui.graphicsView->View();
-    view.rightToLeft = _ui.graphicsView->RightToLeft();
-    view.spreadOffset = _ui.graphicsView->SpreadOffset();
+    view.page = _session->CurrentPage();
+    view.state = _session->State();
+    view.view = _session->View();
+    view.rightToLeft = _session->RightToLeft();
+    view.spreadOffset = _session->SpreadOffset();
     _pageWrite.stop();
     _memory.WriteView(view);
 }
 
 void ComicViewWidget::AnnouncePageChange() {
-    const int page = _ui.graphicsView->CurrentPage();
+    const int page = _session->CurrentPage();
     _announcedPage = page;
     const bool secondVisible = _ui.graphicsView->SecondPageVisible();
     _ui.widgetBrowser->SelectPage(page, secondVisible);
@@ -144,26 +161,28 @@ void ComicViewWidget::AnnouncePageChange() {
 }
 
 void ComicViewWidget::setState(Velloran::ImageState state) {
-    _ui.graphicsView->SetState(state);
-    RememberView();
+    // A change is remembered as the view announces it; the same fit chosen again still is.
+    if (_session->State() == state)
+        RememberView();
+    _session->SetState(state);
 }
 
-Velloran::ImageState ComicViewWidget::State() const { return _ui.graphicsView->State(); }
+Velloran::ImageState ComicViewWidget::State() const { return _session->State(); }
 
 void ComicViewWidget::setView(Velloran::ImageView view) {
-    if (_ui.graphicsView->View() != view)
-        _ui.graphicsView->SetView(view);
+    if (_session->View() != view)
+        _session->SetView(view);
     // The two checkable buttons act as a pair, also when a click turned the active one off.
     _ui.toolButton1->setChecked(view == Velloran::ImageViewOnePage);
     _ui.toolButton2->setChecked(view != Velloran::ImageViewOnePage);
     RememberView();
 }
 
-Velloran::ImageView ComicViewWidget::View() const { return _ui.graphicsView->View(); }
+Velloran::ImageView ComicViewWidget::View() const { return _session->View(); }
 
-void ComicViewWidget::setScaleFactor(double factor) { _ui.graphicsView->SetScaleFactor(factor); }
+void ComicViewWidget::setScaleFactor(double factor) { _session->SetScaleFactor(factor); }
 
-double ComicViewWidget::ScaleFactor() const { return _ui.graphicsView->ScaleFactor(); }
+double ComicViewWidget::ScaleFactor() const { return _session->ScaleFactor(); }
 
 void ComicViewWidget::FullScreen() {
     ComicView* view = _ui.graphicsView;
@@ -186,10 +205,10 @@ int ComicViewWidget::ReadPageSetting() const { return _memory.Read().page; }
 void ComicViewWidget::UpdatePage() {
     // A comic that could not be opened has no page: keep what was remembered for it, the
     // file may only be out of reach for now.
-    if (_ui.graphicsView->CurrentPage() < 0)
+    if (_session->CurrentPage() < 0)
         return;
     // Written once the turns pause, not while the next page waits to be painted.
-    _pageToWrite = _ui.graphicsView->CurrentPage();
+    _pageToWrite = _session->CurrentPage();
     _pageWrite.start();
 }
 
@@ -201,7 +220,7 @@ void ComicViewWidget::ScaleChanged(double scale) {
 
 void ComicViewWidget::SlideValueChanged(int) {
     if (isVisible())
-        _ui.graphicsView->SetScaleFactor(_ui.sliderZoom->value() / 100.0);
+        _session->SetScaleFactor(_ui.sliderZoom->value() / 100.0);
 }
 
 void ComicViewWidget::BrowseToggled(bool checked) {
@@ -211,12 +230,12 @@ void ComicViewWidget::BrowseToggled(bool checked) {
     }
     _ui.widgetBrowser->LoadComic();
     _ui.widgetBrowser->show();
-    _ui.widgetBrowser->SelectPage(_ui.graphicsView->CurrentPage(), _ui.graphicsView->SecondPageVisible());
+    _ui.widgetBrowser->SelectPage(_session->CurrentPage(), _ui.graphicsView->SecondPageVisible());
 }
 
 void ComicViewWidget::BrowserPageSelected(int page) {
     _choosingPage = true;
-    _ui.graphicsView->SetPage(page);
+    _session->SetPage(page);
     _choosingPage = false;
     UpdatePage();
     // A page still decoding is announced once it shows.

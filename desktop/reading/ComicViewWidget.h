@@ -9,7 +9,11 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <memory>
 #include <string>
+
+class ComicDocument;
+class ReadingSession;
 
 // The content of one comic tab: the page view between its tool column and the page
 // browser, kept in step with each other, with the last page read remembered per comic.
@@ -17,7 +21,10 @@ class ComicViewWidget : public QWidget {
     Q_OBJECT
 
 public:
-    ComicViewWidget(const char* path, QWidget* parent = nullptr);
+    // Reads from the document its opener listed for the comic at `path`.
+    ComicViewWidget(const std::string& path, std::shared_ptr<const ComicDocument> document, QWidget* parent);
+    // Lists the comic itself, in the background.
+    explicit ComicViewWidget(const char* path, QWidget* parent = nullptr);
     ~ComicViewWidget() override;
 
     std::string Path() const { return _path; }
@@ -54,6 +61,8 @@ public:
 
 signals:
     void PageChanged(int page, bool secondVisible);
+    // The page view's fit mode changed, by any command or by zooming.
+    void FitChanged(Velloran::ImageState state);
 
 private slots:
     void ScaleChanged(double scale);
@@ -74,6 +83,7 @@ private:
     void RememberView() const;
 
     std::string _path;
+    ReadingSession* _session;
     Ui_ComicViewer _ui;
     int _viewIndex = -1;
     ComicMemory _memory;

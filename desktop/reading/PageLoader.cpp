@@ -1,6 +1,6 @@
 #include "reading/PageLoader.h"
 
-#include "ComicFile.h"
+#include "document/ComicDocument.h"
 #include "FileFormatMinizipException.h"
 #include "reading/ScaledImageDecoder.h"
 #include "VByteArray.h"
@@ -26,19 +26,12 @@ QThreadPool& Pool() {
     return *pool;
 }
 
-struct ComicFileDisposer {
-    void operator()(Velloran::ComicFile* file) const { Velloran::ComicFile::DisposeComicFile(file); }
-};
-
 } // namespace
 
-// What the workers share with the loader. The archive is read under one lock (the
-// library's readers are not safe for concurrent use); decoding runs outside it.
+// What the workers share with the loader. The document is set before the first read
+// is started and never changes after.
 struct PageLoader::Shared {
-    std::mutex archiveLock;
-    std::unique_ptr<Velloran::ComicFile, ComicFileDisposer> comic;
-    std::string path;
-    std::vector<std::string> names;
+    std::shared_ptr<const ComicDocument> document;
 
     // Results are posted to the loader while it exists; it clears this on destruction.
     std::mutex receiverLock;
@@ -65,40 +58,40 @@ PageLoader::~PageLoader() {
     _shared->windowHigh = -1; // queued read-ahead ends unread
 }
 
-void PageLoader::Open(const std::string& path) {
+void PageLoader::Open(std::shared_ptr<const ComicDocument> document) {
+    _status = Status::Opening;
+    ListingDone(std::move(document));
+}
+
+void PageLoader::Open(const std::string& path, Velloran::PageOrder order) {
     _path = path;
     _status = Status::Opening;
     std::shared_ptr<Shared> shared = _shared;
     Pool().start(
-        [shared, path] {
-            bool success = false;
-            std::vector<std::string> names;
+        [shared, path, order] {
+            std::shared_ptr<const ComicDocument> document;
             try {
-                std::lock_guard<std::mutex> lock(shared->archiveLock);
-                shared->comic.reset(Velloran::ComicFile::OpenComicFile(path.c_str()).release());
-                names = shared->comic->ImageList();
-                shared->path = shared->comic->FilePath();
-                shared->names = names;
-                success = true;
+                document = ComicDocument::Open(path, order);
             } catch (const std::exception&) {
                 // The view shows the comic as unreadable.
-                std::lock_guard<std::mutex> lock(shared->archiveLock);
-                shared->comic.reset();
             } catch (const Velloran::FileFormatMinizipException&) {
-                std::lock_guard<std::mutex> lock(shared->archiveLock);
-                shared->comic.reset();
             }
-            shared->Post([shared, success, names]() mutable {
+            shared->Post([shared, document]() mutable {
                 if (PageLoader* loader = shared->receiver)
-                    loader->ListingDone(success, std::move(names));
+                    loader->ListingDone(std::move(document));
             });
         },
         100);
 }
 
-void PageLoader::ListingDone(bool success, std::vector<std::string> names) {
+void PageLoader::ListingDone(std::shared_ptr<const ComicDocument> document) {
+    const bool success = document != nullptr;
     _status = success ? Status::Open : Status::Failed;
-    _names = std::move(names);
+    if (success) {
+        _path = document->Path();
+        _names = document->PageNames();
+    }
+    _shared->document = std::move(document);
     emit Opened(success);
 }
 
@@ -198,12 +191,7 @@ void PageLoader::CheckFile() {
     std::shared_ptr<Shared> shared = _shared;
     Pool().start(
         [shared] {
-            std::string path;
-            {
-                std::lock_guard<std::mutex> lock(shared->archiveLock);
-                path = shared->path;
-            }
-            const bool exists = QFileInfo(QString::fromUtf8(path.c_str())).isFile();
+            const bool exists = QFileInfo(QString::fromUtf8(shared->document->Path().c_str())).isFile();
             shared->Post([shared, exists] {
                 if (PageLoader* loader = shared->receiver) {
                     --loader->_checks;
@@ -231,21 +219,18 @@ void PageLoader::Start(int page, const QSize& box, Kind kind, int priority, bool
             // The decoder reads the archive's buffer in place: a page is not copied again.
             Velloran::VByteArray raw;
             QByteArray bytes;
-            {
-                std::lock_guard<std::mutex> lock(shared->archiveLock);
-                try {
-                    const QFileInfo archive(QString::fromUtf8(shared->path.c_str()));
-                    if (!shared->comic || !archive.exists() || !archive.isFile()) {
-                        result.failure = LoadedPage::Failure::FileMissing;
-                    } else {
-                        shared->comic->GetFile(shared->names.at(static_cast<std::size_t>(page)).c_str(), raw);
-                        bytes = QByteArray::fromRawData(raw.ConstData(), static_cast<qsizetype>(raw.Size()));
-                    }
-                } catch (const std::exception&) {
-                    result.failure = LoadedPage::Failure::Unreadable;
-                } catch (const Velloran::FileFormatMinizipException&) {
-                    result.failure = LoadedPage::Failure::Unreadable;
+            try {
+                const QFileInfo archive(QString::fromUtf8(shared->document->Path().c_str()));
+                if (!archive.exists() || !archive.isFile()) {
+                    result.failure = LoadedPage::Failure::FileMissing;
+                } else {
+                    shared->document->ReadPage(page, raw);
+                    bytes = QByteArray::fromRawData(raw.ConstData(), static_cast<qsizetype>(raw.Size()));
                 }
+            } catch (const std::exception&) {
+                result.failure = LoadedPage::Failure::Unreadable;
+            } catch (const Velloran::FileFormatMinizipException&) {
+                result.failure = LoadedPage::Failure::Unreadable;
             }
             if (result.failure == LoadedPage::Failure::None) {
                 // Decoded at the shown size here, on the worker, so the view paints the page

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PageOrder.h"
 #include "PageTurn.h"
 
 #include <QImage>
@@ -20,13 +21,15 @@ struct LoadedPage {
     Failure failure = Failure::None;
 };
 
-// Reads and decodes the pages of one open comic on worker threads. The comic is
-// opened and listed once and reused by every read; the interface thread only asks and
+// Reads and decodes the pages of one open comic on worker threads, by page index from
+// its document (opened and listed once, shared by every read); the interface thread only asks and
 // receives (QImage by value, through queued calls), never waits. Pages near the
 // reader's position are read ahead and behind, kept within a memory budget and evicted
 // farthest first; requests for pages the reader has left are dropped before they run.
 // Destroying the loader while reads run is safe: they finish on their own and their
 // results go nowhere.
+class ComicDocument;
+
 class PageLoader : public QObject {
     Q_OBJECT
 
@@ -36,8 +39,10 @@ public:
     explicit PageLoader(QObject* parent = nullptr);
     ~PageLoader() override;
 
-    // Opens and lists the comic in the background; Opened follows.
-    void Open(const std::string& path);
+    // Reads from a document already listed; Opened(true) follows at once.
+    void Open(std::shared_ptr<const ComicDocument> document);
+    // Opens and lists the comic in `order` in the background; Opened follows.
+    void Open(const std::string& path, Velloran::PageOrder order);
     Status OpenStatus() const { return _status; }
     const std::string& Path() const { return _path; }
     int PageCount() const { return static_cast<int>(_names.size()); }
@@ -78,7 +83,7 @@ private:
     void Start(int page, const QSize& box, Kind kind, int priority, bool quick = false);
     void Deliver(int page, Kind kind, LoadedPage result);
     void Dropped(int page);
-    void ListingDone(bool success, std::vector<std::string> names);
+    void ListingDone(std::shared_ptr<const ComicDocument> document);
     void Evict();
     bool InWindow(int page) const;
 

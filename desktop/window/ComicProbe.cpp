@@ -1,21 +1,16 @@
 #include "window/ComicProbe.h"
 
-#include "ComicFile.h"
+#include "document/ComicDocument.h"
 #include "EncryptedComicException.h"
 #include "FileFormatMinizipException.h"
-#include "VByteArray.h"
-#include "VException.h"
 #include "common/WorkerPool.h"
 #include "window/ComicPasswordPrompt.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QFutureWatcher>
 #include <QThreadPool>
 #include <QWidget>
 #include <QtConcurrent/QtConcurrentRun>
-
-#include <memory>
 
 namespace {
 
@@ -32,8 +27,8 @@ QThreadPool* ProbePool() {
 ComicProbe::ComicProbe(QWidget* parent, Ready ready, Failed failed)
     : QObject(parent), _parent(parent), _ready(std::move(ready)), _failed(std::move(failed)) {}
 
-void ComicProbe::Request(const std::string& path) {
-    _waiting.push_back(path);
+void ComicProbe::Request(const std::string& path, Velloran::PageOrder order) {
+    _waiting.push_back({path, order});
     StartNext();
 }
 
@@ -41,42 +36,41 @@ void ComicProbe::StartNext() {
     if (_running || _waiting.empty())
         return;
     _running = true;
-    const std::string path = _waiting.front();
+    const Waiting request = _waiting.front();
     _waiting.pop_front();
     auto* watcher = new QFutureWatcher<Outcome>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, path] {
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, request] {
         watcher->deleteLater();
         const Outcome outcome = watcher->result();
-        Answer(path, outcome);
+        Answer(request, outcome);
         _running = false;
         StartNext();
     });
-    watcher->setFuture(QtConcurrent::run(ProbePool(), [path] { return Examine(path); }));
+    watcher->setFuture(QtConcurrent::run(ProbePool(), [request] { return Examine(request.path, request.order); }));
 }
 
-void ComicProbe::Answer(const std::string& path, const Outcome& outcome) {
+void ComicProbe::Answer(const Waiting& request, const Outcome& outcome) {
     if (outcome.failed) {
         _failed(Translated(outcome.failure.c_str()));
         return;
     }
     if (!outcome.locked) {
-        _ready(path, outcome.info);
+        _ready(request.path, outcome.document);
         return;
     }
     // Asking for the password is the interface thread's; a comic that wants one is
     // read again there with each answer.
-    Velloran::ComicInfo info;
     QString failure;
-    if (Probe(_parent, path, info, failure))
-        _ready(path, info);
+    if (std::shared_ptr<ComicDocument> document = Probe(_parent, request.path, request.order, failure))
+        _ready(request.path, std::move(document));
     else
         _failed(failure);
 }
 
-ComicProbe::Outcome ComicProbe::Examine(const std::string& path) {
+ComicProbe::Outcome ComicProbe::Examine(const std::string& path, Velloran::PageOrder order) {
     Outcome outcome;
     try {
-        Read(path, outcome.info);
+        outcome.document = ComicDocument::Open(path, order);
     } catch (const Velloran::EncryptedComicException&) {
         outcome.locked = true;
     } catch (const std::exception& e) {
@@ -90,47 +84,21 @@ ComicProbe::Outcome ComicProbe::Examine(const std::string& path) {
     return outcome;
 }
 
-void ComicProbe::Read(const std::string& path, Velloran::ComicInfo& info) {
-    using Velloran::ComicFile;
-    const std::unique_ptr<ComicFile> comic = ComicFile::OpenComicFile(path.c_str());
-    // Entries, not headers, may be what is locked: one page read tells, unless the
-    // listing already says no entry is.
-    Velloran::VByteArray bytes;
-    if (comic->NumberOfPages() > 0 && comic->MayHoldLockedEntries()) {
-        try {
-            comic->GetTitleImage(bytes);
-        } catch (const Velloran::EncryptedComicException&) {
-            throw;
-        } catch (const Velloran::VException&) {
-            // A damaged page is the page view's to show.
-        } catch (const Velloran::FileFormatMinizipException&) {
-        }
-    }
+std::shared_ptr<ComicDocument> ComicProbe::Probe(QWidget* parent, const std::string& path, Velloran::PageOrder order,
+                                                 QString& failure) {
+    std::shared_ptr<ComicDocument> document;
     try {
-        if (comic->GetComicInformation(bytes) &&
-            !Velloran::ComicInfo::Parse(std::string(bytes.ConstData(), bytes.Size()), info))
-            qWarning() << "Ignoring the malformed ComicInfo.xml of" << QString::fromUtf8(path.c_str());
-    } catch (const Velloran::EncryptedComicException&) {
-        throw;
-    } catch (const Velloran::VException& unreadable) {
-        qWarning() << "Ignoring the unreadable ComicInfo.xml of" << QString::fromUtf8(path.c_str()) << ":"
-                   << unreadable.what();
-    } catch (const Velloran::FileFormatMinizipException& unreadable) {
-        qWarning() << "Ignoring the unreadable ComicInfo.xml of" << QString::fromUtf8(path.c_str()) << ":"
-                   << unreadable.what();
-    }
-}
-
-bool ComicProbe::Probe(QWidget* parent, const std::string& path, Velloran::ComicInfo& info, QString& failure) {
-    try {
-        const bool unlocked = ComicPasswordPrompt::Unlock(parent, path, [&] { Read(path, info); });
-        if (!unlocked)
+        const bool unlocked =
+            ComicPasswordPrompt::Unlock(parent, path, [&] { document = ComicDocument::Open(path, order); });
+        if (!unlocked) {
             failure = Translated("The comic was not opened without its password.");
-        return unlocked;
+            document.reset();
+        }
+        return document;
     } catch (const std::exception& e) {
         failure = Translated(e.what());
     } catch (const Velloran::FileFormatMinizipException& e) {
         failure = Translated(e.what());
     }
-    return false;
+    return nullptr;
 }

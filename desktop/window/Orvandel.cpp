@@ -5,6 +5,8 @@
 #include "reading/ComicMemory.h"
 #include "ComicFile.h"
 #include "ComicInfo.h"
+#include "ComicState.h"
+#include "document/ComicDocument.h"
 #include "window/ComicLaunchEvent.h"
 #include "window/ComicProbe.h"
 #include "ComicOpenCheck.h"
@@ -23,6 +25,7 @@
 #include "common/UserDialogs.h"
 #include "VException.h"
 
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QDebug>
 #include <QFile>
@@ -53,7 +56,10 @@ Orvandel::Orvandel(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent,
     _plainTitle = windowTitle();
     _keyMap = new KeyMap(this);
     _probe = new ComicProbe(
-        this, [this](const std::string& path, const Velloran::ComicInfo& info) { ShowProbedComic(path, info); },
+        this,
+        [this](const std::string& path, std::shared_ptr<ComicDocument> document) {
+            ShowProbedComic(path, std::move(document));
+        },
         [this](const QString& failure) { ShowOpenError(failure); });
     CreateStatusBar();
     InitializeButtons();
@@ -153,6 +159,13 @@ void Orvandel::MakeConnections() {
     connect(_ui.tabWidget, &QTabWidget::tabCloseRequested, this, &Orvandel::TabCloseRequested);
     connect(_ui.action_Home, &QAction::triggered, this, &Orvandel::HomeTriggered);
     connect(_ui.tabWidget, &QTabWidget::currentChanged, this, &Orvandel::TabCurrentChanged);
+    // The fit buttons show the selected comic's fit; none is on while it is zoomed freely.
+    auto* fits = new QActionGroup(this);
+    fits->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    for (QAction* fit : {_ui.action_FitWidth, _ui.action_FitHeight, _ui.action_FitAll}) {
+        fit->setCheckable(true);
+        fits->addAction(fit);
+    }
     connect(_ui.action_FitAll, &QAction::triggered, this, &Orvandel::PageFitAllTriggered);
     connect(_ui.action_FitHeight, &QAction::triggered, this, &Orvandel::PageFitHeightTriggered);
     connect(_ui.action_FitWidth, &QAction::triggered, this, &Orvandel::PageFitWidthTriggered);
@@ -180,6 +193,8 @@ void Orvandel::MakeConnections() {
     for (const char* id : {"RightToLeft", "SpreadOffset"}) {
         QAction* action = _keyMap->Action(id);
         action->setCheckable(true);
+        // Nothing to switch until a comic is selected.
+        action->setEnabled(false);
         _ui.mainToolBar->insertAction(_ui.action_FullScreen, action);
     }
     connect(_keyMap->Action("RightToLeft"), &QAction::triggered, this, [this](bool on) {
@@ -237,7 +252,7 @@ void Orvandel::AddComicView(std::string path) {
         _recentMenu->AddComic(path);
         return;
     }
-    _probe->Request(path);
+    _probe->Request(path, Velloran::ComicState::State().PageOrder());
 }
 
 bool Orvandel::IsOpeningComics() const { return _probe->Busy(); }
@@ -251,15 +266,17 @@ int Orvandel::TabOfComic(const QString& path) const {
     return -1;
 }
 
-void Orvandel::ShowProbedComic(const std::string& path, const Velloran::ComicInfo& info) {
+void Orvandel::ShowProbedComic(const std::string& path, std::shared_ptr<ComicDocument> document) {
     using Velloran::ComicFile;
     const QString comicPath = QString::fromStdString(path);
     // The same comic may have been asked for twice before its first tab opened.
     int index = TabOfComic(comicPath);
     if (index < 0) {
         const bool firstOpening = !ComicMemory(path).HasView();
-        ComicViewWidget* comic = new ComicViewWidget(path.c_str(), this);
+        const Velloran::ComicInfo info = document->Info();
+        ComicViewWidget* comic = new ComicViewWidget(path, std::move(document), this);
         connect(comic, &ComicViewWidget::PageChanged, this, &Orvandel::ComicPageChanged);
+        connect(comic, &ComicViewWidget::FitChanged, this, [this] { SetComicInformation(); });
         comic->setProperty("rightToLeft", info.rightToLeft);
         // A manga's own direction applies until the reader chooses one for it.
         if (firstOpening && info.rightToLeft)
@@ -416,8 +433,10 @@ void Orvandel::SetComicInformation() {
                                       _keyMap->Action("GoToPage")};
     ComicViewWidget* comic = SelectedComicWidget();
     if (!comic) {
-        for (QAction* action : pageActions)
+        for (QAction* action : pageActions) {
             action->setEnabled(false);
+            action->setChecked(false);
+        }
         for (QAction* action : viewActions)
             action->setEnabled(false);
         for (QAction* action : pagingActions)
@@ -436,6 +455,10 @@ void Orvandel::SetComicInformation() {
     }
     for (QAction* action : pageActions)
         action->setEnabled(true);
+    const Velloran::ImageState fit = comic->State();
+    _ui.action_FitWidth->setChecked(fit == Velloran::ImageStateFitToWidth);
+    _ui.action_FitHeight->setChecked(fit == Velloran::ImageStateFitToHeight);
+    _ui.action_FitAll->setChecked(fit == Velloran::ImageStateFitToWidthAndHeight);
     for (QAction* action : viewActions)
         action->setEnabled(true);
     directionAction->setEnabled(true);
@@ -467,16 +490,22 @@ void Orvandel::SetComicInformation() {
 void Orvandel::PageFitAllTriggered() {
     if (ComicViewWidget* comic = SelectedComicWidget())
         comic->setState(Velloran::ImageStateFitToWidthAndHeight);
+    // Chosen again, the active fit stays on.
+    SetComicInformation();
 }
 
 void Orvandel::PageFitWidthTriggered() {
     if (ComicViewWidget* comic = SelectedComicWidget())
         comic->setState(Velloran::ImageStateFitToWidth);
+    // Chosen again, the active fit stays on.
+    SetComicInformation();
 }
 
 void Orvandel::PageFitHeightTriggered() {
     if (ComicViewWidget* comic = SelectedComicWidget())
         comic->setState(Velloran::ImageStateFitToHeight);
+    // Chosen again, the active fit stays on.
+    SetComicInformation();
 }
 
 void Orvandel::PageForwardTriggered() {

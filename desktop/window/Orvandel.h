@@ -5,8 +5,10 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <memory>
 #include <string>
 
+class ComicDocument;
 class ComicDockWidget;
 class ComicDropHandler;
 class ComicViewWidget;
@@ -98,7 +100,7 @@ private:
     void ShowOpenError(const QString& text);
     // The tab showing the comic at `path`, or -1.
     int TabOfComic(const QString& path) const;
-    void ShowProbedComic(const std::string& path, const Velloran::ComicInfo& info);
+    void ShowProbedComic(const std::string& path, std::shared_ptr<ComicDocument> document);
     void ShowKeyHelp();
     void ApplyVersionCheckOption();
 

@@ -1,4 +1,5 @@
 #include "reading/ComicView.h"
+#include "reading/ReadingSession.h"
 
 #include "ComicState.h"
 #include "TempDir.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -148,9 +150,9 @@ TEST_F(ComicViewTest, TwoPageWalksFollowStepFillersAndWidePages) {
         std::vector<std::string> shown{Describe(*view)};
         for (std::size_t move = 1; move < walk.shown.size(); ++move) {
             if (walk.forward)
-                view->PageForward();
+                view->Session().PageForward();
             else
-                view->PageBack();
+                view->Session().PageBack();
             shown.push_back(Describe(*view));
             const bool realSecondPage = shown.back().find('+') != std::string::npos &&
                                         shown.back().find('_') == std::string::npos;
@@ -163,28 +165,28 @@ TEST_F(ComicViewTest, TwoPageWalksFollowStepFillersAndWidePages) {
 TEST_F(ComicViewTest, OnePageViewMovesByOneWithinTheComic) {
     auto view = Open(WriteComic(Pages(3)));
     EXPECT_EQ(Describe(*view), "0");
-    view->PageBack();
+    view->Session().PageBack();
     EXPECT_EQ(Describe(*view), "0");
-    view->PageForward();
-    view->PageForward();
-    view->PageForward();
+    view->Session().PageForward();
+    view->Session().PageForward();
+    view->Session().PageForward();
     EXPECT_EQ(Describe(*view), "2");
-    EXPECT_EQ(view->CurrentPage(), 2);
-    view->PageBack();
+    EXPECT_EQ(view->Session().CurrentPage(), 2);
+    view->Session().PageBack();
     EXPECT_EQ(Describe(*view), "1");
     EXPECT_FALSE(view->SecondPageVisible());
 }
 
 TEST_F(ComicViewTest, SwitchingViewsAndSetPageRedrawTheCurrentPage) {
     auto view = Open(WriteComic(Pages(4)));
-    view->SetPage(2);
+    view->Session().SetPage(2);
     EXPECT_EQ(Describe(*view), "2");
-    view->SetView(Velloran::ImageViewTwoPages);
+    view->Session().SetView(Velloran::ImageViewTwoPages);
     EXPECT_EQ(Describe(*view), "2+3");
-    view->SetPage(4); // not a page: nothing happens
-    view->SetPage(-1);
+    view->Session().SetPage(4); // not a page: nothing happens
+    view->Session().SetPage(-1);
     EXPECT_EQ(Describe(*view), "2+3");
-    view->SetView(static_cast<Velloran::ImageView>(2)); // any other value is one page
+    view->Session().SetView(static_cast<Velloran::ImageView>(2)); // any other value is one page
     EXPECT_EQ(Describe(*view), "2");
 }
 
@@ -194,9 +196,9 @@ TEST_F(ComicViewTest, InitializeWithAnOutOfRangePageShowsTheFirstPage) {
         SCOPED_TRACE(page);
         auto view = Open(path, page);
         const int expected = page == 2 ? 2 : 0;
-        EXPECT_EQ(view->CurrentPage(), expected);
+        EXPECT_EQ(view->Session().CurrentPage(), expected);
         EXPECT_EQ(Describe(*view), std::to_string(expected));
-        EXPECT_EQ(view->NumberOfPages(), 3);
+        EXPECT_EQ(view->Session().NumberOfPages(), 3);
     }
 }
 
@@ -221,11 +223,11 @@ TEST_F(ComicViewTest, FitModesScaleRelativeToTheWholePage) {
         auto view = Open(path, 0, Velloran::ImageViewOnePage, Velloran::ImageStateScaled);
         ASSERT_EQ(view->size(), QSize(405, 305));
         std::vector<double> announced;
-        QObject::connect(view.get(), &ComicView::scaleChanged, [&](double scale) { announced.push_back(scale); });
-        view->SetState(fit.state);
+        QObject::connect(&view->Session(), &ReadingSession::ScaleChanged, [&](double scale) { announced.push_back(scale); });
+        view->Session().SetState(fit.state);
         EXPECT_DOUBLE_EQ(view->transform().m11(), fit.viewScale);
         EXPECT_DOUBLE_EQ(view->transform().m22(), fit.viewScale);
-        EXPECT_DOUBLE_EQ(view->ScaleFactor(), fit.scaleFactor);
+        EXPECT_DOUBLE_EQ(view->Session().ScaleFactor(), fit.scaleFactor);
         ASSERT_EQ(announced.size(), fit.announced.size());
         for (std::size_t i = 0; i < announced.size(); ++i)
             EXPECT_DOUBLE_EQ(announced[i], fit.announced[i]);
@@ -267,19 +269,19 @@ TEST_F(ComicViewTest, ScaleFactorIgnoresValuesBelowOneAndWithinTheDeadBand) {
         SCOPED_TRACE(c.requested);
         auto view = Open(path);
         if (c.before != 1.0)
-            view->SetScaleFactor(c.before);
-        const Velloran::ImageState stateBefore = view->State();
+            view->Session().SetScaleFactor(c.before);
+        const Velloran::ImageState stateBefore = view->Session().State();
         std::vector<double> announced;
-        QObject::connect(view.get(), &ComicView::scaleChanged, [&](double scale) { announced.push_back(scale); });
-        view->SetScaleFactor(c.requested);
+        QObject::connect(&view->Session(), &ReadingSession::ScaleChanged, [&](double scale) { announced.push_back(scale); });
+        view->Session().SetScaleFactor(c.requested);
         if (c.accepted) {
-            EXPECT_EQ(view->State(), Velloran::ImageStateScaled);
-            EXPECT_DOUBLE_EQ(view->ScaleFactor(), c.requested);
+            EXPECT_EQ(view->Session().State(), Velloran::ImageStateScaled);
+            EXPECT_DOUBLE_EQ(view->Session().ScaleFactor(), c.requested);
             EXPECT_EQ(announced, std::vector<double>{c.requested});
             EXPECT_DOUBLE_EQ(view->transform().m11(), 1.5 * c.requested);
         } else {
-            EXPECT_EQ(view->State(), stateBefore);
-            EXPECT_DOUBLE_EQ(view->ScaleFactor(), c.before);
+            EXPECT_EQ(view->Session().State(), stateBefore);
+            EXPECT_DOUBLE_EQ(view->Session().ScaleFactor(), c.before);
             EXPECT_TRUE(announced.empty());
         }
         EXPECT_TRUE(std::isfinite(view->transform().m11()));
@@ -288,10 +290,10 @@ TEST_F(ComicViewTest, ScaleFactorIgnoresValuesBelowOneAndWithinTheDeadBand) {
 
 TEST_F(ComicViewTest, FitAllReportsOneWhateverTheFreeFactorWas) {
     auto view = Open(WriteComic(Pages(1)), 0, Velloran::ImageViewOnePage, Velloran::ImageStateScaled);
-    view->SetScaleFactor(3.0);
-    EXPECT_DOUBLE_EQ(view->ScaleFactor(), 3.0);
-    view->SetState(Velloran::ImageStateFitToWidthAndHeight);
-    EXPECT_DOUBLE_EQ(view->ScaleFactor(), 1.0);
+    view->Session().SetScaleFactor(3.0);
+    EXPECT_DOUBLE_EQ(view->Session().ScaleFactor(), 3.0);
+    view->Session().SetState(Velloran::ImageStateFitToWidthAndHeight);
+    EXPECT_DOUBLE_EQ(view->Session().ScaleFactor(), 1.0);
 }
 
 TEST_F(ComicViewTest, ClickTurnsForwardFromHalfTheWidthAndBackLeftOfIt) {
@@ -301,21 +303,21 @@ TEST_F(ComicViewTest, ClickTurnsForwardFromHalfTheWidthAndBackLeftOfIt) {
     const int half = view->width() / 2;
 
     Click(*view, QPoint(half, 40));
-    EXPECT_EQ(view->CurrentPage(), 3);
+    EXPECT_EQ(view->Session().CurrentPage(), 3);
     Click(*view, QPoint(half - 1, 40));
-    EXPECT_EQ(view->CurrentPage(), 2);
+    EXPECT_EQ(view->Session().CurrentPage(), 2);
     EXPECT_EQ(userChanges, 2);
 
     // A drag of one pixel is no click.
     SendMouse(*view, QEvent::MouseButtonPress, QPoint(half + 20, 40), Qt::LeftButton, Qt::LeftButton);
     SendMouse(*view, QEvent::MouseButtonRelease, QPoint(half + 21, 40), Qt::LeftButton, Qt::NoButton);
-    EXPECT_EQ(view->CurrentPage(), 2);
+    EXPECT_EQ(view->Session().CurrentPage(), 2);
     EXPECT_EQ(userChanges, 2);
 
     // Clicking past the end still reports the user's page change.
-    view->SetPage(4);
+    view->Session().SetPage(4);
     Click(*view, QPoint(half + 20, 40));
-    EXPECT_EQ(view->CurrentPage(), 4);
+    EXPECT_EQ(view->Session().CurrentPage(), 4);
     EXPECT_EQ(userChanges, 3);
     EXPECT_EQ(Describe(*view), "4");
 }
@@ -335,12 +337,12 @@ TEST_F(ComicViewTest, FullScreenKeysPageFitSwitchAndClose) {
     QObject::connect(view.get(), &ComicView::ViewChanged, [&](Velloran::ImageView v) { viewChanges.push_back(v); });
 
     PressKey(*view, Qt::Key_BracketRight, "]");
-    EXPECT_EQ(view->CurrentPage(), 3);
+    EXPECT_EQ(view->Session().CurrentPage(), 3);
     PressKey(*view, Qt::Key_BracketLeft, "[");
     PressKey(*view, Qt::Key_Back);
-    EXPECT_EQ(view->CurrentPage(), 1);
+    EXPECT_EQ(view->Session().CurrentPage(), 1);
     PressKey(*view, Qt::Key_Forward);
-    EXPECT_EQ(view->CurrentPage(), 2);
+    EXPECT_EQ(view->Session().CurrentPage(), 2);
     EXPECT_EQ(userChanges, 4);
 
     const std::pair<int, Velloran::ImageState> fits[] = {{Qt::Key_4, Velloran::ImageStateFitToWidth},
@@ -348,7 +350,7 @@ TEST_F(ComicViewTest, FullScreenKeysPageFitSwitchAndClose) {
                                                           {Qt::Key_6, Velloran::ImageStateFitToWidthAndHeight}};
     for (const auto& [key, state] : fits) {
         PressKey(*view, key, QString(QChar(key)));
-        EXPECT_EQ(view->State(), state);
+        EXPECT_EQ(view->Session().State(), state);
     }
 
     PressKey(*view, Qt::Key_2, "2");
@@ -364,7 +366,7 @@ TEST_F(ComicViewTest, FullScreenKeysPageFitSwitchAndClose) {
 
     // A modifier makes "]" no page key.
     PressKey(*view, Qt::Key_BracketRight, "]", Qt::ControlModifier);
-    EXPECT_EQ(view->CurrentPage(), 2);
+    EXPECT_EQ(view->Session().CurrentPage(), 2);
 }
 
 TEST_F(ComicViewTest, EmbeddedViewLeavesKeysToItsWindow) {
@@ -374,8 +376,8 @@ TEST_F(ComicViewTest, EmbeddedViewLeavesKeysToItsWindow) {
     PressKey(*view, Qt::Key_BracketRight, "]");
     PressKey(*view, Qt::Key_2, "2");
     PressKey(*view, Qt::Key_Escape);
-    EXPECT_EQ(view->CurrentPage(), 0);
-    EXPECT_EQ(view->View(), Velloran::ImageViewOnePage);
+    EXPECT_EQ(view->Session().CurrentPage(), 0);
+    EXPECT_EQ(view->Session().View(), Velloran::ImageViewOnePage);
     EXPECT_EQ(closes, 0);
 }
 
@@ -407,17 +409,17 @@ TEST_F(ComicViewTest, ComicsThatCannotBeShownDrawTheirErrorText) {
         EXPECT_EQ(texts[0]->font().family(), "Comic Sans");
         EXPECT_FALSE(texts[0]->font().italic());
         EXPECT_EQ(texts[0]->defaultTextColor(), QColor(Qt::white));
-        EXPECT_EQ(view->NumberOfPages(), 0);
-        EXPECT_EQ(view->CurrentPage(), c.currentPage);
+        EXPECT_EQ(view->Session().NumberOfPages(), 0);
+        EXPECT_EQ(view->Session().CurrentPage(), c.currentPage);
 
         // Nothing the user does changes or breaks the view.
-        view->PageForward();
-        view->PageBack();
+        view->Session().PageForward();
+        view->Session().PageBack();
         Click(*view, QPoint(300, 40));
         Click(*view, QPoint(300, 40), Qt::RightButton);
         MoveMouse(*view, QPoint(30, 30));
-        view->SetState(Velloran::ImageStateFitToWidth);
-        view->SetView(Velloran::ImageViewTwoPages);
+        view->Session().SetState(Velloran::ImageStateFitToWidth);
+        view->Session().SetView(Velloran::ImageViewTwoPages);
         EXPECT_EQ(Describe(*view), "text:" + c.text);
     }
 }
@@ -463,17 +465,17 @@ TEST_F(ComicViewTest, UnreadablePagesShowAnErrorOrCountAsMissing) {
     // An unreadable current page shows an error instead of a page.
     auto single = Open(path, 1);
     EXPECT_EQ(Describe(*single), "text:The page could not be read.");
-    single->PageForward();
+    single->Session().PageForward();
     EXPECT_EQ(Describe(*single), "2");
 
     // Paging goes on past it both ways, by key and by click.
-    single->PageBack();
+    single->Session().PageBack();
     EXPECT_EQ(Describe(*single), "text:The page could not be read.");
     Click(*single, QPoint(10, 40));
     EXPECT_EQ(Describe(*single), "0");
     Click(*single, QPoint(single->width() - 10, 40));
     EXPECT_EQ(Describe(*single), "text:The page could not be read.");
-    EXPECT_EQ(single->CurrentPage(), 1);
+    EXPECT_EQ(single->Session().CurrentPage(), 1);
 }
 
 TEST_F(ComicViewTest, ArchiveRemovedAfterOpeningSaysSoOnTheNextTurn) {
@@ -482,14 +484,14 @@ TEST_F(ComicViewTest, ArchiveRemovedAfterOpeningSaysSoOnTheNextTurn) {
     EXPECT_EQ(Describe(*view), "0");
     std::filesystem::remove(path);
 
-    view->PageForward();
+    view->Session().PageForward();
     EXPECT_EQ(Describe(*view), "text:The file no longer exists.");
-    const int page = view->CurrentPage();
-    view->PageForward();
-    view->SetPage(0);
-    view->SetState(Velloran::ImageStateFitToWidth);
+    const int page = view->Session().CurrentPage();
+    view->Session().PageForward();
+    view->Session().SetPage(0);
+    view->Session().SetState(Velloran::ImageStateFitToWidth);
     Click(*view, QPoint(300, 40));
-    EXPECT_EQ(view->CurrentPage(), page);
+    EXPECT_EQ(view->Session().CurrentPage(), page);
     EXPECT_EQ(Describe(*view), "text:The file no longer exists.");
 }
 
@@ -501,16 +503,16 @@ TEST_F(ComicViewTest, PagesThatDoNotDecodeKeepTheTransformFinite) {
                                  Velloran::ImageStateFitToHeight, Velloran::ImageStateFitToWidthAndHeight}) {
             SCOPED_TRACE(testing::Message() << "view " << view << " state " << state);
             auto comicView = Open(path, 1, view, state);
-            EXPECT_EQ(comicView->CurrentPage(), 1);
+            EXPECT_EQ(comicView->Session().CurrentPage(), 1);
             // Bytes that do not decode are a damaged page like any other.
             EXPECT_EQ(Describe(*comicView), "text:The page could not be read.");
             const QTransform transform = comicView->transform();
             for (double value : {transform.m11(), transform.m22(), transform.dx(), transform.dy()})
                 EXPECT_TRUE(std::isfinite(value));
-            EXPECT_TRUE(std::isfinite(comicView->ScaleFactor()));
+            EXPECT_TRUE(std::isfinite(comicView->Session().ScaleFactor()));
             comicView->SetMagnified(true);
             MoveMouse(*comicView, QPoint(200, 150));
-            comicView->PageBack();
+            comicView->Session().PageBack();
             EXPECT_EQ(Describe(*comicView).substr(0, 1), "0");
         }
 }
@@ -524,12 +526,12 @@ TEST_F(ComicViewTest, FastTurnsLandOnTheLastPageReachedAndClosingMidLoadIsSafe) 
     // Presses faster than pages decode move the target at once; the page reached shows.
     auto view = Open(path);
     for (int press = 0; press < 15; ++press)
-        view->PageForward();
-    EXPECT_EQ(view->CurrentPage(), 15);
+        view->Session().PageForward();
+    EXPECT_EQ(view->Session().CurrentPage(), 15);
     ASSERT_TRUE(WaitSettled(*view));
     EXPECT_EQ(Describe(*view), std::to_string(15 % 6));
-    view->SetView(Velloran::ImageViewTwoPages);
-    view->SetPage(20);
+    view->Session().SetView(Velloran::ImageViewTwoPages);
+    view->Session().SetPage(20);
     EXPECT_EQ(Describe(*view), std::to_string(20 % 6) + "+" + std::to_string(21 % 6));
 
     // Closed while its pages are still being read: nothing waits and nothing is left behind.
@@ -538,8 +540,8 @@ TEST_F(ComicViewTest, FastTurnsLandOnTheLastPageReachedAndClosingMidLoadIsSafe) 
         closing->resize(405, 305);
         closing->Initialize(path.c_str(), 10);
         if (round % 2 == 1)
-            ProcessEventsUntil([&] { return closing->NumberOfPages() > 0; });
-        closing->PageForward();
+            ProcessEventsUntil([&] { return closing->Session().NumberOfPages() > 0; });
+        closing->Session().PageForward();
         closing.reset();
     }
     ProcessEventsUntil([] { return false; }, 1000);
@@ -547,7 +549,7 @@ TEST_F(ComicViewTest, FastTurnsLandOnTheLastPageReachedAndClosingMidLoadIsSafe) 
 
 TEST_F(ComicViewTest, RightToLeftPutsTheLowerPageRightAndTheLeftHalfReadsOn) {
     auto view = Open(WriteComic(Pages(5)), 0, Velloran::ImageViewTwoPages);
-    view->SetRightToLeft(true);
+    view->Session().SetRightToLeft(true);
     ASSERT_TRUE(WaitSettled(*view));
     const auto items = PageItems(*view);
     ASSERT_EQ(items.size(), 2u);
@@ -555,20 +557,20 @@ TEST_F(ComicViewTest, RightToLeftPutsTheLowerPageRightAndTheLeftHalfReadsOn) {
     EXPECT_EQ(items[1]->x(), 0);      // page 1 on the left
     Click(*view, QPoint(10, 40)); // left half: forward
     ASSERT_TRUE(WaitSettled(*view));
-    EXPECT_EQ(view->CurrentPage(), 2);
+    EXPECT_EQ(view->Session().CurrentPage(), 2);
     Click(*view, QPoint(view->width() - 10, 40));
     ASSERT_TRUE(WaitSettled(*view));
-    EXPECT_EQ(view->CurrentPage(), 0);
+    EXPECT_EQ(view->Session().CurrentPage(), 0);
 
     // The spread offset pairs the cover alone, then [1,2].
-    view->SetRightToLeft(false);
-    view->SetSpreadOffset(true);
+    view->Session().SetRightToLeft(false);
+    view->Session().SetSpreadOffset(true);
     EXPECT_EQ(Describe(*view), "0+_");
-    view->PageForward();
+    view->Session().PageForward();
     EXPECT_EQ(Describe(*view), "1+2");
-    view->LastPage();
+    view->Session().LastPage();
     EXPECT_EQ(Describe(*view), "3+4");
-    view->FirstPage();
+    view->Session().FirstPage();
     EXPECT_EQ(Describe(*view), "0+_");
 }
 
@@ -581,9 +583,9 @@ TEST_F(ComicViewTest, SpaceAndTheWheelTurnOnlyAtTheEdgeOfThePage) {
     int presses = 0;
     while (bar->value() < bar->maximum() && presses++ < 50)
         PressKey(*view, Qt::Key_Space, " ");
-    EXPECT_EQ(view->CurrentPage(), 0);
+    EXPECT_EQ(view->Session().CurrentPage(), 0);
     PressKey(*view, Qt::Key_Space, " ");
-    EXPECT_EQ(view->CurrentPage(), 1);
+    EXPECT_EQ(view->Session().CurrentPage(), 1);
     ASSERT_TRUE(WaitSettled(*view));
 
     // The wheel at the top: the first push only meets the edge, the second turns back.
@@ -595,16 +597,16 @@ TEST_F(ComicViewTest, SpaceAndTheWheelTurnOnlyAtTheEdgeOfThePage) {
         QApplication::sendEvent(view->viewport(), &event);
     };
     wheel(120);
-    EXPECT_EQ(view->CurrentPage(), 1);
+    EXPECT_EQ(view->Session().CurrentPage(), 1);
     wheel(120);
-    EXPECT_EQ(view->CurrentPage(), 0);
+    EXPECT_EQ(view->Session().CurrentPage(), 0);
 
     // Ctrl+wheel zooms.
     ASSERT_TRUE(WaitSettled(*view));
-    const double before = view->ScaleFactor();
+    const double before = view->Session().ScaleFactor();
     wheel(-120, Qt::ControlModifier);
-    EXPECT_LT(view->ScaleFactor(), before);
-    EXPECT_EQ(view->CurrentPage(), 0);
+    EXPECT_LT(view->Session().ScaleFactor(), before);
+    EXPECT_EQ(view->Session().CurrentPage(), 0);
 }
 
 TEST_F(ComicViewTest, BackgroundColourChangeRepaintsEveryOpenView) {
@@ -624,6 +626,113 @@ TEST_F(ComicViewTest, BackgroundColourChangeRepaintsEveryOpenView) {
         EXPECT_EQ(shown.pixelColor(shown.width() / 4, shown.height() / 2), QColor(PageColors[2]));
     }
     Options().SetBackgroundColor("#000000");
+}
+
+TEST_F(ComicViewTest, ScrollingBackLandsOnThePreviousPagesBottomAndForwardOnTheTop) {
+    const ColorPage tall[] = {{"a.png", 100, 1000, Qt::red}, {"b.png", 100, 1000, Qt::green},
+                              {"c.png", 100, 1000, Qt::blue}};
+    auto view = Open(WriteComic({tall[0], tall[1], tall[2]}), 1, Velloran::ImageViewOnePage,
+                     Velloran::ImageStateFitToWidth);
+    QScrollBar* bar = view->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->minimum());
+    const auto wheel = [&](int delta) {
+        const QPointF at(50, 50);
+        QWheelEvent event(at, view->viewport()->mapToGlobal(at.toPoint()), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->viewport(), &event);
+        EXPECT_TRUE(WaitSettled(*view));
+    };
+    // Each way back from the top of page 1 lands on page 0's bottom.
+    const std::function<void()> backwards[] = {
+        [&] { PressKey(*view, Qt::Key_PageUp); },
+        [&] { PressKey(*view, Qt::Key_Space, " ", Qt::ShiftModifier); },
+        [&] { wheel(120), wheel(120); },
+    };
+    for (const auto& back : backwards) {
+        view->Session().SetPage(1);
+        ASSERT_TRUE(WaitSettled(*view));
+        bar->setValue(bar->minimum());
+        back();
+        ASSERT_TRUE(WaitSettled(*view));
+        EXPECT_EQ(view->Session().CurrentPage(), 0);
+        EXPECT_EQ(bar->value(), bar->maximum());
+    }
+    // Forward from the bottom lands on the top; a key turn back lands on the top too.
+    PressKey(*view, Qt::Key_PageDown);
+    ASSERT_TRUE(WaitSettled(*view));
+    EXPECT_EQ(view->Session().CurrentPage(), 1);
+    EXPECT_EQ(bar->value(), bar->minimum());
+    bar->setValue(bar->maximum() / 2);
+    view->Session().PageBack();
+    ASSERT_TRUE(WaitSettled(*view));
+    EXPECT_EQ(bar->value(), bar->minimum());
+    // At the first page there is nothing to go back to: a later redraw keeps its place.
+    PressKey(*view, Qt::Key_PageUp);
+    view->Session().SetView(Velloran::ImageViewTwoPages);
+    view->Session().SetView(Velloran::ImageViewOnePage);
+    ASSERT_TRUE(WaitSettled(*view));
+    EXPECT_EQ(bar->value(), bar->minimum());
+}
+
+TEST_F(ComicViewTest, ErrorTextKeepsItsSizeAfterAZoomedPage) {
+    const std::string path = WriteComic({{"a.png", 2000, 3000, Qt::red}, {"b.png", 40, 60, Qt::green}});
+    DamageEntry(path, "b.png");
+    for (const auto state : {Velloran::ImageStateFitToWidthAndHeight, Velloran::ImageStateFitToWidth}) {
+        auto view = Open(path, 0, Velloran::ImageViewOnePage, state);
+        ASSERT_LT(view->transform().m11(), 0.5);
+        view->Session().PageForward();
+        EXPECT_EQ(Describe(*view), "text:The page could not be read.");
+        EXPECT_TRUE(view->transform().isIdentity());
+        // Missing file text too.
+        std::filesystem::remove(path);
+        view->Session().PageBack();
+        EXPECT_EQ(Describe(*view), "text:The file no longer exists.");
+        EXPECT_TRUE(view->transform().isIdentity());
+        WriteComic({{"a.png", 2000, 3000, Qt::red}, {"b.png", 40, 60, Qt::green}});
+        DamageEntry(path, "b.png");
+    }
+}
+
+TEST_F(ComicViewTest, CtrlWheelZoomKeepsThePointUnderThePointer) {
+    auto view = Open(WriteComic({{"a.png", 400, 1200, Qt::red}}), 0, Velloran::ImageViewOnePage,
+                     Velloran::ImageStateFitToWidth);
+    const QPoint at(300, 200);
+    const auto zoom = [&](int delta) {
+        QWheelEvent event(QPointF(at), view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->viewport(), &event);
+    };
+    for (const int delta : {120, 120, -120}) {
+        const QPointF before = view->mapToScene(at);
+        const double scale = view->transform().m11();
+        zoom(delta);
+        ASSERT_NE(view->transform().m11(), scale);
+        const QPointF after = view->mapToScene(at);
+        // Within a pixel on screen.
+        EXPECT_NEAR(after.x(), before.x(), 1.0 / view->transform().m11()) << delta;
+        EXPECT_NEAR(after.y(), before.y(), 1.0 / view->transform().m11()) << delta;
+    }
+}
+
+TEST_F(ComicViewTest, RightToLeftMirrorsALonePageBeforeAWidePage) {
+    Options().SetTwoPageAutodetectWidePage(true);
+    const std::string path = WriteComic(Pages(4, {2}));
+    auto view = Open(path, 1, Velloran::ImageViewTwoPages);
+    const auto grabSides = [&] {
+        EXPECT_TRUE(WaitSettled(*view));
+        const QImage shown = GrabViewport(*view);
+        return std::make_pair(shown.pixelColor(shown.width() / 2 - 20, shown.height() / 2),
+                              shown.pixelColor(shown.width() / 2 + 20, shown.height() / 2));
+    };
+    const QColor background(QString::fromStdString(Options().BackgroundColor()));
+    EXPECT_EQ(grabSides(), std::make_pair(PageColors[1], background));
+    view->Session().SetRightToLeft(true);
+    EXPECT_EQ(grabSides(), std::make_pair(background, PageColors[1]));
+    // The wide page alone is centred either way.
+    view->Session().PageForward();
+    EXPECT_EQ(view->Session().CurrentPage(), 2);
+    EXPECT_EQ(grabSides(), std::make_pair(PageColors[2], PageColors[2]));
 }
 
 } // namespace

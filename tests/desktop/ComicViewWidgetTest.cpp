@@ -3,6 +3,7 @@
 #include "reading/BrowserContent.h"
 #include "ComicState.h"
 #include "reading/ComicView.h"
+#include "reading/ReadingSession.h"
 #include "TempDir.h"
 #include "TestArchive.h"
 #include "EventLoopWait.h"
@@ -161,7 +162,7 @@ TEST_F(ComicViewWidgetTest, PagingStoresAndAnnouncesEveryChange) {
     Click(*View(widget), QPoint(View(widget)->width() - 10, 20));
     EXPECT_EQ(StoredPageSettled(_key, 3), 3);
     emit Child<BrowserContent>(widget, "widgetBrowser")->PageSelected(2);
-    EXPECT_EQ(View(widget)->CurrentPage(), 2);
+    EXPECT_EQ(View(widget)->Session().CurrentPage(), 2);
     EXPECT_EQ(StoredPageSettled(_key, 2), 2);
     EXPECT_EQ(changes.back(), std::make_pair(2, true));
     ASSERT_EQ(changes.size(), 5u);
@@ -367,7 +368,7 @@ TEST_F(ComicViewWidgetTest, FullScreenAndBackIntoTheSameSlot) {
 
         // Keys work in full screen and reach the tab.
         PressKey(*view, Qt::Key_BracketRight, "]");
-        EXPECT_EQ(view->CurrentPage(), round + 1);
+        EXPECT_EQ(view->Session().CurrentPage(), round + 1);
 
         if (round == 0)
             PressKey(*view, Qt::Key_F11);

@@ -1,4 +1,5 @@
 #include "reading/ComicView.h"
+#include "reading/ReadingSession.h"
 
 #include "ComicState.h"
 #include "TempDir.h"
@@ -84,7 +85,7 @@ TEST_F(MagnifierTest, RightClickTogglesALensCentredOnTheCursor) {
     EXPECT_FALSE(view->Magnified());
     EXPECT_EQ(Lens(*view), nullptr);
     EXPECT_EQ(announced, (std::vector<bool>{true, false}));
-    EXPECT_EQ(view->CurrentPage(), 0);
+    EXPECT_EQ(view->Session().CurrentPage(), 0);
 }
 
 TEST_F(MagnifierTest, SetMagnifiedDrawsOnTheNextMoveWithoutAnnouncing) {
@@ -164,13 +165,13 @@ TEST_F(MagnifierTest, EnlargementsFollowEveryNewlyDecodedPage) {
     for (int round = 0; round < 3; ++round)
         for (int page : {0, 1, 2}) {
             SCOPED_TRACE(page);
-            view->SetPage(page);
+            view->Session().SetPage(page);
             MoveMouse(*view, view->mapFromScene(QPointF(100, 200)));
             EXPECT_EQ(LensPixel(*view, 50, 50), colors[page]);
         }
     // The right-page entry is kept apart from the left one.
-    view->SetView(Velloran::ImageViewTwoPages);
-    view->SetPage(0);
+    view->Session().SetView(Velloran::ImageViewTwoPages);
+    view->Session().SetPage(0);
     MoveMouse(*view, view->mapFromScene(QPointF(100, 200)));
     EXPECT_EQ(LensPixel(*view, 50, 50), QColor(Qt::red));
     MoveMouse(*view, view->mapFromScene(QPointF(300, 200)));
@@ -184,14 +185,14 @@ TEST_F(MagnifierTest, ClickTurnRedrawsTheLensAtOnceKeyTurnOnTheNextMove) {
     view->SetMagnified(true);
     const QPoint cursor(view->width() / 2, view->height() / 2);
     Click(*view, cursor);
-    EXPECT_EQ(view->CurrentPage(), 1);
+    EXPECT_EQ(view->Session().CurrentPage(), 1);
     EXPECT_EQ(LensPixel(*view, 50, 50), QColor(Qt::green));
 
     view->hide();
     view->setWindowModality(Qt::ApplicationModal);
     view->show();
     PressKey(*view, Qt::Key_BracketRight, "]");
-    EXPECT_EQ(view->CurrentPage(), 2);
+    EXPECT_EQ(view->Session().CurrentPage(), 2);
     EXPECT_EQ(Lens(*view), nullptr);
     MoveMouse(*view, cursor);
     EXPECT_EQ(LensPixel(*view, 50, 50), QColor(Qt::cyan));

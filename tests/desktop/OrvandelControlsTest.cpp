@@ -227,4 +227,45 @@ TEST_F(OrvandelControlsTest, DroppedComicsOpenAndDroppedFoldersBecomeLibraries) 
     Velloran::ComicState::State().RemoveLibraryDirectory("Shelf");
 }
 
+TEST_F(OrvandelControlsTest, FitButtonsShowTheSelectedComicsFitAndComicSwitchesWaitForAComic) {
+    Orvandel window;
+    QAction* width = Action(window, "action_FitWidth");
+    QAction* height = Action(window, "action_FitHeight");
+    QAction* all = Action(window, "action_FitAll");
+    // Nothing to switch before a comic opens.
+    for (const char* name : {"action_RightToLeft", "action_SpreadOffset"}) {
+        QAction* action = window.findChild<QAction*>(name);
+        ASSERT_NE(action, nullptr) << name;
+        EXPECT_FALSE(action->isEnabled()) << name;
+    }
+    ComicViewWidget* comic = OpenComic(window, 3);
+    for (QAction* fit : {width, height, all})
+        EXPECT_TRUE(fit->isCheckable());
+    const auto checked = [&] {
+        return std::string(width->isChecked() ? "W" : "") + (height->isChecked() ? "H" : "") +
+               (all->isChecked() ? "A" : "");
+    };
+    width->trigger();
+    EXPECT_EQ(checked(), "W");
+    all->trigger();
+    EXPECT_EQ(checked(), "A");
+    // Triggering the active one keeps it on; a free zoom leaves every fit.
+    all->trigger();
+    EXPECT_EQ(checked(), "A");
+    QWidget* view = comic->findChild<QGraphicsView*>();
+    Type(view, Qt::Key_Plus);
+    EXPECT_EQ(checked(), "");
+    height->trigger();
+    EXPECT_EQ(checked(), "H");
+    // Another comic shows its own fit; home shows none.
+    ComicViewWidget* other = OpenComic(window, 2, "other.cbz");
+    other->setState(Velloran::ImageStateFitToWidth);
+    EXPECT_EQ(checked(), "W");
+    Tabs(window)->setCurrentWidget(comic);
+    EXPECT_EQ(checked(), "H");
+    Tabs(window)->setCurrentIndex(0);
+    EXPECT_EQ(checked(), "");
+    EXPECT_FALSE(window.findChild<QAction*>("action_RightToLeft")->isEnabled());
+}
+
 } // namespace

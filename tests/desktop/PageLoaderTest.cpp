@@ -26,7 +26,7 @@ protected:
 
     static std::unique_ptr<PageLoader> OpenLoader(const std::string& path) {
         auto loader = std::make_unique<PageLoader>();
-        loader->Open(path);
+        loader->Open(path, Velloran::PageOrderNatural);
         EXPECT_TRUE(ProcessEventsUntil([&] { return loader->OpenStatus() != PageLoader::Status::Opening; }));
         return loader;
     }
@@ -147,7 +147,7 @@ TEST_F(PageLoaderTest, DestroyedWhileReadingIsSafe) {
     const std::string path = WriteComic(20, 800, 1200);
     for (int round = 0; round < 5; ++round) {
         auto loader = std::make_unique<PageLoader>();
-        loader->Open(path);
+        loader->Open(path, Velloran::PageOrderNatural);
         if (round % 2 == 1)
             ProcessEventsUntil([&] { return loader->OpenStatus() == PageLoader::Status::Open; });
         loader->SetPosition(0, 0, QSize(), 10, 0);

@@ -1,75 +1,81 @@
-// The magnifier half of ComicView: the lens under the mouse. Only the square under the
-// lens is enlarged, from a full-resolution decode of that page (one per side of a spread,
-// read on demand); until it arrives the displayed decode stands in.
-#include "reading/ComicView.h"
+#include "reading/PageMagnifier.h"
 
+#include "ComicState.h"
 #include "reading/PageLoader.h"
 
 #include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
 #include <QPainter>
 #include <QPen>
 
 #include <algorithm>
-#include <cmath>
 
-void ComicView::SetMagnified(bool on) {
-    _magnified = on;
-    RemoveMagnifierItem();
+PageMagnifier::PageMagnifier(QGraphicsScene& scene, QObject* parent) : QObject(parent), _scene(scene) {}
+
+void PageMagnifier::SetOn(bool on) {
+    _on = on;
+    Hide();
     // Full-size decodes of huge pages are large: keep them only while the lens is on.
     if (!on)
-        for (MagnifierSource& source : _magnifierSources)
-            source = MagnifierSource();
+        for (Source& source : _sources)
+            source = Source();
 }
 
-void ComicView::RemoveMagnifierItem() {
-    delete _magnifierItem; // the item leaves the scene as it is deleted
-    _magnifierItem = nullptr;
+void PageMagnifier::Toggle() {
+    _on = !_on;
+    Hide();
 }
 
-void ComicView::FullPageArrived(int page, const QImage& image) {
-    _fullRequests = std::max(0, _fullRequests - 1);
+void PageMagnifier::SetLoader(PageLoader* loader) {
+    if (_loader)
+        disconnect(_loader, nullptr, this, nullptr);
+    _loader = loader;
+    _pendingReads = 0;
+    for (Source& source : _sources)
+        source = Source();
+    if (_loader)
+        connect(_loader, &PageLoader::FullPageReady, this, &PageMagnifier::FullPageArrived);
+}
+
+void PageMagnifier::Hide() {
+    delete _lens; // the item leaves the scene as it is deleted
+    _lens = nullptr;
+}
+
+void PageMagnifier::FullPageArrived(int page, const QImage& image) {
+    _pendingReads = std::max(0, _pendingReads - 1);
     bool used = false;
-    for (MagnifierSource& source : _magnifierSources)
+    for (Source& source : _sources)
         if (source.page == page && source.image.isNull()) {
             source.image = image;
             used = true;
         }
-    // A lens on screen is redrawn from the sharper source where it stands.
-    if (used && _magnifierItem && _lastMousePosition.x() >= 0)
-        MagnifyPoint(_lastMousePosition);
+    if (used && _lens)
+        emit SourceArrived();
 }
 
-void ComicView::MagnifyPoint(const QPoint& position) {
-    _lastMousePosition = position;
-    RemoveMagnifierItem();
-    if (!_magnified || !_pageOnScene || !_loader)
+void PageMagnifier::Show(const QPointF& point, ShownPage lower, ShownPage upper, const QColor& background) {
+    Hide();
+    if (!_on || !_loader || !_scene.itemAt(point, QTransform()))
         return;
-
-    const QPointF point = mapToScene(position);
-    if (!_scene.itemAt(point, transform()))
-        return;
-    QGraphicsPixmapItem* pageItem = nullptr;
-    int page = -1;
-    if (_lowerItem && _lowerItem->sceneBoundingRect().contains(point)) {
-        pageItem = _lowerItem;
-        page = _shown.lower;
-    } else if (_upperItem && _secondPageVisible && _upperItem->sceneBoundingRect().contains(point)) {
-        pageItem = _upperItem;
-        page = _shown.upper;
-    }
+    ShownPage shown;
+    if (lower.item && lower.item->sceneBoundingRect().contains(point))
+        shown = lower;
+    else if (upper.item && upper.item->sceneBoundingRect().contains(point))
+        shown = upper;
     // Over a blank filler or the background there is nothing to enlarge.
-    if (!pageItem)
+    if (!shown.item)
         return;
-    const LoadedPage* loaded = _loader->Find(page);
+    const LoadedPage* loaded = _loader->Find(shown.page);
     if (!loaded || loaded->image.isNull())
         return;
 
-    MagnifierSource& source = _magnifierSources[pageItem->x() > 0 ? 1 : 0];
-    if (source.page != page) {
-        source.page = page;
+    Source& source = _sources[shown.item->x() > 0 ? 1 : 0];
+    if (source.page != shown.page) {
+        source.page = shown.page;
         source.image = QImage();
-        ++_fullRequests;
-        _loader->RequestFullPage(page);
+        ++_pendingReads;
+        _loader->RequestFullPage(shown.page);
     }
     const QImage& image = source.image.isNull() ? loaded->image : source.image;
 
@@ -78,7 +84,7 @@ void ComicView::MagnifyPoint(const QPoint& position) {
     const int half = side / 2;
     if (side <= 0)
         return;
-    const QRectF pageRect = pageItem->sceneBoundingRect();
+    const QRectF pageRect = shown.item->sceneBoundingRect();
     const double pageWidth = pageRect.width();
     const double pageHeight = pageRect.height();
     const double x = point.x() - pageRect.x();
@@ -100,15 +106,15 @@ void ComicView::MagnifyPoint(const QPoint& position) {
     const QRectF region(sourceX * toImageX, sourceY * toImageY, side * toImageX, side * toImageY);
 
     QImage enlarged(side, side, QImage::Format_RGB32);
-    enlarged.fill(BackgroundColor());
+    enlarged.fill(background);
     {
         QPainter painter(&enlarged);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(QRectF(0, 0, side, side), image, region);
     }
     QPixmap lens = QPixmap::fromImage(enlarged);
-    DrawMagnifierFrame(lens);
-    _magnifierItem = _scene.addPixmap(lens);
+    DrawFrame(lens);
+    _lens = _scene.addPixmap(lens);
 
     const QPointF pagePosition = pageRect.topLeft();
     int lensX = static_cast<int>(point.x() - half);
@@ -121,10 +127,10 @@ void ComicView::MagnifyPoint(const QPoint& position) {
         lensX = static_cast<int>(pageWidth - side + pagePosition.x());
     if (lensY + side > pageHeight + pagePosition.y())
         lensY = static_cast<int>(pageHeight - side + pagePosition.y());
-    _magnifierItem->setPos(lensX, lensY);
+    _lens->setPos(lensX, lensY);
 }
 
-void ComicView::DrawMagnifierFrame(QPixmap& image) {
+void PageMagnifier::DrawFrame(QPixmap& image) {
     QPainter painter(&image);
     painter.setPen(QPen(QBrush(QColor(Qt::darkGreen)), 7));
     painter.setBrush(Qt::NoBrush);

@@ -1,0 +1,64 @@
+#include "document/ComicDocument.h"
+
+#include "ComicFile.h"
+#include "EncryptedComicException.h"
+#include "FileFormatMinizipException.h"
+#include "VException.h"
+
+#include <QDebug>
+#include <QString>
+
+void ComicDocument::FileDisposer::operator()(Velloran::ComicFile* file) const {
+    Velloran::ComicFile::DisposeComicFile(file);
+}
+
+ComicDocument::~ComicDocument() = default;
+
+std::shared_ptr<ComicDocument> ComicDocument::Open(const std::string& path, Velloran::PageOrder order) {
+    using Velloran::ComicFile;
+    std::shared_ptr<ComicDocument> document(new ComicDocument());
+    document->_file.reset(ComicFile::CreateComicFile(path.c_str()));
+    document->_file->Initialize(order);
+    document->_path = document->_file->FilePath();
+    document->_names = document->_file->ImageList();
+    // Entries, not headers, may be what is locked: one page read tells, unless the
+    // listing already says no entry is.
+    Velloran::VByteArray bytes;
+    if (document->_file->NumberOfPages() > 0 && document->_file->MayHoldLockedEntries()) {
+        try {
+            document->_file->GetTitleImage(bytes);
+        } catch (const Velloran::EncryptedComicException&) {
+            throw;
+        } catch (const Velloran::VException&) {
+            // A damaged page is the page view's to show.
+        } catch (const Velloran::FileFormatMinizipException&) {
+        }
+    }
+    document->ReadInformation();
+    return document;
+}
+
+void ComicDocument::ReadInformation() {
+    const QString shownPath = QString::fromUtf8(_path.c_str());
+    Velloran::VByteArray bytes;
+    try {
+        if (_file->GetComicInformation(bytes) &&
+            !Velloran::ComicInfo::Parse(std::string(bytes.ConstData(), bytes.Size()), _info))
+            qWarning() << "Ignoring the malformed ComicInfo.xml of" << shownPath;
+    } catch (const Velloran::EncryptedComicException&) {
+        throw;
+    } catch (const Velloran::VException& unreadable) {
+        qWarning() << "Ignoring the unreadable ComicInfo.xml of" << shownPath << ":" << unreadable.what();
+    } catch (const Velloran::FileFormatMinizipException& unreadable) {
+        qWarning() << "Ignoring the unreadable ComicInfo.xml of" << shownPath << ":" << unreadable.what();
+    }
+}
+
+std::string ComicDocument::PageName(int page) const {
+    return page >= 0 && page < PageCount() ? _names[static_cast<std::size_t>(page)] : std::string();
+}
+
+void ComicDocument::ReadPage(int page, Velloran::VByteArray& out) const {
+    std::lock_guard<std::mutex> lock(_archiveLock);
+    _file->GetPage(page, out);
+}

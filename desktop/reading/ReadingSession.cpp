@@ -1,0 +1,271 @@
+#include "reading/ReadingSession.h"
+
+#include "reading/PageLoader.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+Velloran::ComicState& Options() { return Velloran::ComicState::State(); }
+
+constexpr int Unbounded = 1 << 20;
+constexpr double ZoomStep = 1.25;
+constexpr double SmallestZoom = 0.25;
+constexpr double LargestZoom = 16.0;
+
+int TwoPageStep() {
+    const int moveNumber = Options().TwoPageMoveNumber();
+    return moveNumber == 1 || moveNumber == 2 ? moveNumber : 2;
+}
+
+} // namespace
+
+ReadingSession::ReadingSession(QObject* parent) : QObject(parent) {}
+
+ReadingSession::~ReadingSession() = default;
+
+void ReadingSession::Open(std::shared_ptr<const ComicDocument> document, int page) {
+    Restart(page);
+    _loader->Open(std::move(document));
+}
+
+void ReadingSession::Open(const std::string& path, int page) {
+    Restart(page);
+    _loader->Open(path, Options().PageOrder());
+}
+
+void ReadingSession::Restart(int page) {
+    // Until the comic is listed the target is the page asked for.
+    _currentPage = page;
+    _requestedPage = page;
+    _state = Options().DefaultImageState();
+    _view = Options().DefaultImageView();
+    _moves.clear();
+    _problem.clear();
+    _fileGone = false;
+    _landAtEnd = false;
+    // A previous comic's loader goes with its reads still running; they end on their own.
+    delete _loader;
+    _loader = new PageLoader(this);
+    _loader->SetBudget(Options().PageMemoryBudget());
+    connect(_loader, &PageLoader::Opened, this, &ReadingSession::ListingDone);
+    connect(_loader, &PageLoader::FileMissing, this, &ReadingSession::Gone);
+    connect(_loader, &PageLoader::PageReady, this, [this] {
+        if (!_moves.empty())
+            ResolveMoves();
+    });
+    emit Restarted();
+}
+
+void ReadingSession::ListingDone(bool success) {
+    if (!success) {
+        _currentPage = -1;
+        _problem = tr("The file could not be read.");
+    } else {
+        const int count = NumberOfPages();
+        _currentPage = _requestedPage >= 0 && _requestedPage < count ? _requestedPage : 0;
+        if (count == 0)
+            _problem = tr("No pages exist in the file.");
+    }
+    emit Opened(success);
+    ResolveMoves();
+}
+
+void ReadingSession::Gone() {
+    _fileGone = true;
+    _moves.clear();
+    emit LayoutChanged();
+}
+
+ReadingSession::Status ReadingSession::OpenStatus() const {
+    if (!_loader)
+        return Status::Idle;
+    switch (_loader->OpenStatus()) {
+    case PageLoader::Status::Open:
+        return Status::Open;
+    case PageLoader::Status::Failed:
+        return Status::Failed;
+    case PageLoader::Status::Opening:
+        return Status::Opening;
+    default:
+        return Status::Idle;
+    }
+}
+
+QString ReadingSession::Problem() const {
+    if (_fileGone)
+        return tr("The file no longer exists.");
+    return _problem;
+}
+
+int ReadingSession::NumberOfPages() const {
+    return OpenStatus() == Status::Open ? _loader->PageCount() : 0;
+}
+
+Velloran::PageTurn ReadingSession::Turn() const {
+    Velloran::PageTurn::Settings settings;
+    settings.twoPages = _view == Velloran::ImageViewTwoPages;
+    settings.step = TwoPageStep();
+    settings.detectWide = Options().TwoPageAutodetectWidePage();
+    settings.spreadOffset = _spreadOffset;
+    const PageLoader* loader = _loader;
+    return Velloran::PageTurn(NumberOfPages(), settings, [loader](int page) { return loader->Shape(page); });
+}
+
+void ReadingSession::SetDisplayArea(const QSize& size, double ratio) {
+    _area = size;
+    _ratio = ratio;
+}
+
+QSize ReadingSession::DisplayBox(bool twoAcross) const {
+    const int across = twoAcross ? 2 : 1;
+    const int width = std::max(1, _area.width()) / across;
+    const int height = std::max(1, _area.height());
+    double zoom = 1.0;
+    switch (_state) {
+    case Velloran::ImageStateFitToWidth:
+        return QSize(static_cast<int>(std::ceil(width * _ratio)), Unbounded);
+    case Velloran::ImageStateFitToHeight:
+        return QSize(Unbounded, static_cast<int>(std::ceil(height * _ratio)));
+    case Velloran::ImageStateScaled:
+        zoom = std::max(1.0, _scaleFactor);
+        break;
+    default:
+        break;
+    }
+    return QSize(static_cast<int>(std::ceil(width * _ratio * zoom)), static_cast<int>(std::ceil(height * _ratio * zoom)));
+}
+
+void ReadingSession::SetState(Velloran::ImageState state) { ChangeFit(state); }
+
+void ReadingSession::ChangeFit(Velloran::ImageState state) {
+    const bool changed = state != _state;
+    _state = state;
+    if (_state == Velloran::ImageStateFitToWidthAndHeight)
+        _scaleFactor = 1.0;
+    emit ZoomChanged();
+    if (changed)
+        emit FitChanged(_state);
+}
+
+void ReadingSession::SetView(Velloran::ImageView view) {
+    if (view == _view)
+        return;
+    _view = view;
+    emit LayoutChanged();
+    ResolveMoves();
+}
+
+double ReadingSession::ScaleFactor() const {
+    return _state == Velloran::ImageStateFitToWidthAndHeight ? 1.0 : _scaleFactor;
+}
+
+void ReadingSession::SetScaleFactor(double factor) {
+    // The negated test also refuses NaN; infinity would make the transform non-finite.
+    if (!(factor >= SmallestZoom) || !std::isfinite(factor))
+        return;
+    // Small differences are the slider echoing a fit mode's factor back.
+    if (_scaleFactor - 0.1 < factor && factor < _scaleFactor + 0.1)
+        return;
+    ApplyScale(factor);
+}
+
+void ReadingSession::SetFittedScale(double factor) {
+    if (_state == Velloran::ImageStateScaled)
+        return;
+    _scaleFactor = factor;
+    emit ScaleChanged(factor);
+}
+
+void ReadingSession::ApplyScale(double factor) {
+    _scaleFactor = factor;
+    ChangeFit(Velloran::ImageStateScaled);
+    emit ScaleChanged(_scaleFactor);
+}
+
+void ReadingSession::ZoomIn() { ApplyScale(std::min(LargestZoom, ScaleFactor() * ZoomStep)); }
+
+void ReadingSession::ZoomOut() { ApplyScale(std::max(SmallestZoom, ScaleFactor() / ZoomStep)); }
+
+void ReadingSession::ZoomReset() { ChangeFit(Velloran::ImageStateFitToWidthAndHeight); }
+
+void ReadingSession::SetRightToLeft(bool on) {
+    if (on == _rightToLeft)
+        return;
+    _rightToLeft = on;
+    emit LayoutChanged();
+}
+
+void ReadingSession::SetSpreadOffset(bool on) {
+    if (on == _spreadOffset)
+        return;
+    _spreadOffset = on;
+    emit LayoutChanged();
+    ResolveMoves();
+}
+
+void ReadingSession::PageForward() { Queue(MoveKind::Forward); }
+void ReadingSession::PageBack() { Queue(MoveKind::Back); }
+void ReadingSession::SetPage(int page) { Queue(MoveKind::GoTo, page); }
+void ReadingSession::FirstPage() { Queue(MoveKind::First); }
+void ReadingSession::LastPage() { Queue(MoveKind::Last); }
+void ReadingSession::ScrollBack() { Queue(MoveKind::Back, -1, true); }
+
+bool ReadingSession::TakeLandAtEnd() { return std::exchange(_landAtEnd, false); }
+
+void ReadingSession::Queue(MoveKind kind, int page, bool landAtEnd) {
+    const Status status = OpenStatus();
+    if (status == Status::Idle || status == Status::Failed || _fileGone)
+        return;
+    if (status == Status::Open && NumberOfPages() == 0)
+        return;
+    _landAtEnd = landAtEnd;
+    _moves.emplace_back(kind, page);
+    ResolveMoves();
+}
+
+// Applies the queued turns in order as far as the pages' shapes are known: each lands
+// at once, so fast presses move the target without waiting for the pages between.
+void ReadingSession::ResolveMoves() {
+    if (OpenStatus() != Status::Open || NumberOfPages() == 0)
+        return;
+    bool moved = false;
+    while (!_moves.empty()) {
+        const Velloran::PageTurn turn = Turn();
+        const auto [kind, page] = _moves.front();
+        Velloran::PageTurn::Move move;
+        switch (kind) {
+        case MoveKind::Forward:
+            move = turn.Forward(_currentPage);
+            break;
+        case MoveKind::Back:
+            move = turn.Back(_currentPage);
+            break;
+        case MoveKind::First:
+            move = turn.First();
+            break;
+        case MoveKind::Last:
+            move = turn.Last();
+            break;
+        case MoveKind::GoTo:
+            move = turn.GoTo(page);
+            break;
+        }
+        if (move.needs >= 0) {
+            _loader->Request(move.needs, DisplayBox(_view == Velloran::ImageViewTwoPages), true);
+            break;
+        }
+        _moves.pop_front();
+        if (move.page >= 0 && move.page != _currentPage) {
+            _currentPage = move.page;
+            moved = true;
+        }
+    }
+    if (moved) {
+        _loader->CheckFile();
+        emit TargetChanged();
+    } else if (_moves.empty()) {
+        _landAtEnd = false; // nothing turned: a later drawing keeps its place
+    }
+}

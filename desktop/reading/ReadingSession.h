@@ -1,0 +1,124 @@
+#pragma once
+
+#include "ComicState.h"
+#include "PageTurn.h"
+
+#include <QObject>
+#include <QSize>
+#include <QString>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <utility>
+
+class ComicDocument;
+class PageLoader;
+
+// Where one open comic is read, with no widget: the target page and the turns queued
+// towards it (paged through library/PageTurn), fit and zoom, the page layout, the
+// reading direction and the spread offset. Turns land at once when the pages' shapes
+// are known and otherwise wait for the one page that decides. Views listen to the
+// signals and draw what the session says; they only tell it the size they show pages
+// at, so pages are read at that size.
+class ReadingSession : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Status { Idle, Opening, Open, Failed };
+
+    explicit ReadingSession(QObject* parent = nullptr);
+    ~ReadingSession() override;
+
+    // Reads a document already listed, or lists the comic at `path` in the background;
+    // then shows `page` (the first page when out of range).
+    void Open(std::shared_ptr<const ComicDocument> document, int page);
+    void Open(const std::string& path, int page);
+    PageLoader* Loader() const { return _loader; }
+    Status OpenStatus() const;
+    // Why no page can be shown (unreadable, empty or vanished comic); empty otherwise.
+    QString Problem() const;
+    bool FileGone() const { return _fileGone; }
+
+    int NumberOfPages() const;
+    int CurrentPage() const { return _currentPage; }
+    bool MovesPending() const { return !_moves.empty(); }
+    Velloran::PageTurn Turn() const;
+
+    // Views report the area pages are shown in (device pixels per pixel in `ratio`).
+    void SetDisplayArea(const QSize& size, double ratio);
+    // The box a page is decoded into before its size is known: what the fit gives a
+    // page of the area (half of it across for a spread), in device pixels.
+    QSize DisplayBox(bool twoAcross) const;
+
+    Velloran::ImageState State() const { return _state; }
+    void SetState(Velloran::ImageState state);
+    Velloran::ImageView View() const { return _view; }
+    void SetView(Velloran::ImageView view);
+    // The free zoom, or in a fit mode the zoom that fit comes to (against fitting the
+    // whole page); 1 in fit-page.
+    double ScaleFactor() const;
+    void SetScaleFactor(double factor);
+    // Views report the zoom a fit mode came to as they lay the pages out.
+    void SetFittedScale(double factor);
+    // Zoom by steps; down to a quarter of the fitted size.
+    void ZoomIn();
+    void ZoomOut();
+    void ZoomReset();
+
+    bool RightToLeft() const { return _rightToLeft; }
+    void SetRightToLeft(bool on);
+    bool SpreadOffset() const { return _spreadOffset; }
+    void SetSpreadOffset(bool on);
+
+    void PageForward();
+    void PageBack();
+    void SetPage(int page);
+    void FirstPage();
+    void LastPage();
+    // A turn back by scrolling past the top: the page turned to shows its end.
+    void ScrollBack();
+    // True once for the first drawing after ScrollBack turned the page.
+    bool TakeLandAtEnd();
+
+signals:
+    // A comic is being opened with a page loader of its own; what was shown goes.
+    void Restarted();
+    void Opened(bool success);
+    // The target page moved; views draw it as soon as its pages are ready.
+    void TargetChanged();
+    // What is shown around the target changed (layout, direction, offset, the file left).
+    void LayoutChanged();
+    // The fit mode changed, by a command or by zooming (which leaves the fit modes).
+    void FitChanged(Velloran::ImageState state);
+    // The fit or the zoom changed: views lay the pages out again.
+    void ZoomChanged();
+    // The zoom the pages are shown at now, against fitting the whole page.
+    void ScaleChanged(double scale);
+
+private:
+    enum class MoveKind { Forward, Back, First, Last, GoTo };
+
+    void Restart(int page);
+    void ListingDone(bool success);
+    void Gone();
+    void Queue(MoveKind kind, int page = -1, bool landAtEnd = false);
+    void ResolveMoves();
+    void ApplyScale(double factor);
+    void ChangeFit(Velloran::ImageState state);
+
+    PageLoader* _loader = nullptr;
+    int _currentPage = -1;
+    int _requestedPage = 0;
+    bool _fileGone = false;
+    bool _landAtEnd = false;
+    QString _problem;
+    QSize _area{1, 1};
+    double _ratio = 1.0;
+    Velloran::ImageState _state = Velloran::ImageStateScaled;
+    Velloran::ImageView _view = Velloran::ImageViewOnePage;
+    double _scaleFactor = 1.75;
+    bool _rightToLeft = false;
+    bool _spreadOffset = false;
+    std::deque<std::pair<MoveKind, int>> _moves;
+};
