@@ -60,6 +60,14 @@ void ShowSaveFailure() {
                                             "Failed to save personal settings. Continuing without saving."));
 }
 
+// A save refused for a reason the user can fix is told the first time only.
+void TellSaveRefusedOnce(bool& told, const QString& text) {
+    if (told)
+        return;
+    told = true;
+    ShowFailure(QCoreApplication::translate("DesktopComicUtilities", "Save"), text);
+}
+
 // Why the file could not be read, for the user.
 QString Problem(const QByteArray& native) {
     struct stat status;
@@ -149,29 +157,23 @@ void ComicStateFile::Store() {
                 current = Velloran::VIni(native.constData());
             } catch (const Velloran::VException& failure) {
                 qCWarning(settingsLog) << "Not writing over the unreadable" << path << ":" << failure.what();
-                if (!session.toldUnreadable) {
-                    session.toldUnreadable = true;
-                    ShowFailure(QCoreApplication::translate("DesktopComicUtilities", "Save"),
-                                Translated("Your settings were not saved: the settings file\n%1\ncannot be "
-                                           "read because %2, so it is not written over.\n\n"
-                                           "Your changes are kept while the program runs and are saved once "
-                                           "the file can be read. Make it readable and writable by you, or "
-                                           "move it aside.")
-                                    .arg(QDir::toNativeSeparators(path), Problem(native)));
-                }
+                TellSaveRefusedOnce(session.toldUnreadable,
+                                    Translated("Your settings were not saved: the settings file\n%1\ncannot be "
+                                               "read because %2, so it is not written over.\n\n"
+                                               "Your changes are kept while the program runs and are saved "
+                                               "once the file can be read. Make it readable and writable by "
+                                               "you, or move it aside.")
+                                        .arg(QDir::toNativeSeparators(path), Problem(native)));
                 return;
             }
             if (ReadOnly(native)) {
                 qCWarning(settingsLog) << "Not writing over the read-only" << path;
-                if (!session.toldReadOnly) {
-                    session.toldReadOnly = true;
-                    ShowFailure(QCoreApplication::translate("DesktopComicUtilities", "Save"),
-                                Translated("Your settings were not saved: the settings file\n%1\nis "
-                                           "read-only.\n\nYour changes are kept while the program runs. To "
-                                           "save them, make the file writable (for example with "
-                                           "\"chmod u+w\") and change a setting again.")
-                                    .arg(QDir::toNativeSeparators(path)));
-                }
+                TellSaveRefusedOnce(session.toldReadOnly,
+                                    Translated("Your settings were not saved: the settings file\n%1\nis "
+                                               "read-only.\n\nYour changes are kept while the program runs. "
+                                               "To save them, make the file writable (for example with "
+                                               "\"chmod u+w\") and change a setting again.")
+                                        .arg(QDir::toNativeSeparators(path)));
                 return;
             }
         }
