@@ -2,6 +2,7 @@
 
 #include "EncryptedComicException.h"
 #include "FileException.h"
+#include "FileFormatException.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -86,6 +87,11 @@ void ArchiveComicFile::ReadFile(const char* name, VByteArray& out) const {
         const bool encrypted = archive_entry_is_data_encrypted(entry);
         if (encrypted && !HasPassword())
             throw EncryptedComicException();
+        // Archives may claim any size: refuse a page past the cap before reading it,
+        // and while reading when the claim was missing or false.
+        const char* const tooLarge = "The page is larger than a page may be.";
+        if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > MaximumEntryBytes)
+            throw FileFormatException(tooLarge);
         VByteArray bytes;
         char block[64 * 1024];
         for (;;) {
@@ -98,6 +104,8 @@ void ArchiveComicFile::ReadFile(const char* name, VByteArray& out) const {
                     throw EncryptedComicException("Wrong password.");
                 throw FileException("The archive is corrupted.");
             }
+            if (bytes.Size() + read > MaximumEntryBytes)
+                throw FileFormatException(tooLarge);
             bytes.Append(block, static_cast<long>(read));
         }
         out = bytes;

@@ -9,7 +9,8 @@ namespace Velloran {
 // the archive anew for every call.
 // Failures: FileException "The archive could not be read." when the archive
 // cannot be opened or listed, "The archive is corrupted." when an entry cannot be
-// unpacked; EncryptedComicException when the password is missing or wrong.
+// unpacked; FileFormatException for an entry past MaximumEntryBytes;
+// EncryptedComicException when the password is missing or wrong.
 class ArchiveComicFile : public ComicFile {
 public:
     std::vector<std::string> GetFileList() const override;

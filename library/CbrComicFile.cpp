@@ -81,13 +81,16 @@ void CbrComicFile::ListLocked() const {
 
     RarArchive archive(FilePath(), UnrarOpenList, Password());
     std::unique_ptr<UnrarHeaderRecord> header = ZeroedHeader();
-    for (std::size_t number = 0;; ++number) {
+    // Headers are counted without those continued from an earlier volume: the
+    // library's extract mode passes over them unasked, its list mode does not.
+    std::size_t number = 0;
+    for (bool first = true;; first = false) {
         const int result = archive.ReadHeader(*header);
         if (result != UnrarSuccess) {
             // A header that cannot be read ends the walk, whether at the end or at
             // damage; but encrypted headers that cannot be read are a password question.
             const bool locked = result == UnrarMissingPassword || result == UnrarBadPassword ||
-                                (number == 0 && result != UnrarEndOfArchive &&
+                                (first && result != UnrarEndOfArchive &&
                                  (archive.Flags() & UnrarArchiveEncryptedHeaders));
             if (locked)
                 throw EncryptedComicException();
@@ -99,7 +102,7 @@ void CbrComicFile::ListLocked() const {
             break;
         if (!(header->flags & UnrarEntrySplitBefore)) {
             _entries.push_back({EntryName(*header), (header->flags & UnrarEntryDirectory) != 0});
-            _headerOf.push_back(number);
+            _headerOf.push_back(number++);
         }
         if (archive.Skip() != UnrarSuccess)
             throw FileException("The archive is corrupted.");
@@ -170,8 +173,18 @@ void CbrComicFile::ReadLocked(std::size_t index, VByteArray& out) const {
             // The listing saw this entry, so the archive changed or is damaged.
             if (result != UnrarSuccess)
                 throw FileException("The archive is corrupted.");
-            if (_nextHeader == target)
+            // The tail of an entry begun in an earlier volume: never a whole entry.
+            if (header->flags & UnrarEntrySplitBefore) {
+                if (_reader->Skip() != UnrarSuccess)
+                    throw FileException("The archive is corrupted.");
+                continue;
+            }
+            if (_nextHeader == target) {
+                // Counting went astray (the file changed): no other entry's bytes.
+                if (EntryName(*header) != _entries[index].name)
+                    throw FileException("The archive is corrupted.");
                 break;
+            }
             // Skipping in a solid archive unpacks, which reserves the dictionary and decrypts.
             if (solid && DictionaryTooLarge(*header))
                 throw FileFormatException("The archive needs more memory than a page may use.");

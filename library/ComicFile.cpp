@@ -102,8 +102,11 @@ ComicFile* ComicFile::CreateComicFile(const char* path) {
     ComicFile* comic = nullptr;
     switch (DetectFileType(trimmed)) {
     case ComicFileTypeZip:
-        // minizip cannot decrypt; libarchive reads the encrypted entries.
-        comic = password.empty() ? static_cast<ComicFile*>(new CbzComicFile(trimmed)) : new ArchiveComicFile(trimmed);
+        // minizip can neither decrypt nor seek past 4 GiB; libarchive reads those.
+        if (password.empty() && !VZip::HasZip64Directory(trimmed))
+            comic = new CbzComicFile(trimmed);
+        else
+            comic = new ArchiveComicFile(trimmed);
         break;
     case ComicFileTypeRar:
         comic = new CbrComicFile(trimmed);

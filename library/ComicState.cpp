@@ -60,6 +60,26 @@ std::set<long> LibraryIndexesBelow(const VIni& ini, long count) {
     return indexes;
 }
 
+using Libraries = std::map<std::string, std::string>;
+
+void WriteLibraries(VIni& ini, const Libraries& libraries) {
+    ini.RemoveAllKeys(LibrarySection);
+    ini.SetKeyValueForSection(StateSection, LibraryCountKey, static_cast<long>(libraries.size()));
+    long index = 0;
+    for (const auto& [name, directory] : libraries) {
+        ini.SetKeyValueForSection(LibrarySection, Indexed("Name", index).c_str(), name.c_str());
+        ini.SetKeyValueForSection(LibrarySection, Indexed("Path", index).c_str(), directory.c_str());
+        ++index;
+    }
+}
+
+Libraries LibrariesIn(const VIni& ini) {
+    VIni copy = ini;
+    ComicState state;
+    state.LoadState(copy);
+    return state.LibraryDirectories();
+}
+
 } // namespace
 
 ComicState& ComicState::State() {
@@ -172,14 +192,7 @@ void ComicState::LoadState(VIni& ini) {
 }
 
 void ComicState::StoreState(VIni& ini) const {
-    ini.RemoveAllKeys(LibrarySection);
-    ini.SetKeyValueForSection(StateSection, LibraryCountKey, static_cast<long>(_libraries.size()));
-    long index = 0;
-    for (const auto& [name, directory] : _libraries) {
-        ini.SetKeyValueForSection(LibrarySection, Indexed("Name", index).c_str(), name.c_str());
-        ini.SetKeyValueForSection(LibrarySection, Indexed("Path", index).c_str(), directory.c_str());
-        ++index;
-    }
+    WriteLibraries(ini, _libraries);
     ini.SetKeyValueForSection(StateSection, DefaultStateKey, static_cast<long>(_defaultImageState));
     ini.SetKeyValueForSection(StateSection, DefaultViewKey, static_cast<long>(_defaultImageView));
     ini.SetKeyValueForSection(StateSection, TwoPageMoveKey, static_cast<long>(_twoPageMoveNumber));
@@ -193,6 +206,50 @@ void ComicState::StoreState(VIni& ini) const {
     // older versions wrote them; a stored choice is always updated.
     if (_pageOrder.load() != PageOrderNatural || !ini.GetValueForKey(StateSection, PageOrderKey).empty())
         ini.SetKeyValueForSection(StateSection, PageOrderKey, static_cast<long>(_pageOrder.load()));
+}
+
+} // namespace Velloran
+
+namespace Velloran {
+
+void ComicState::MergeInto(VIni& current, const VIni& baseline) const {
+    long count = 0;
+    if (!current.GetValueForKeyCast(StateSection, LibraryCountKey, count)) {
+        StoreState(current);
+        return;
+    }
+    // Stored over the baseline, so keys written only when set (and later unset) compare too.
+    VIni mine = baseline;
+    StoreState(mine);
+    for (const std::string& key : mine.GetKeysForSection(StateSection)) {
+        if (key == LibraryCountKey)
+            continue;
+        const std::string value = mine.GetValueForKey(StateSection, key.c_str());
+        if (value != baseline.GetValueForKey(StateSection, key.c_str()))
+            current.SetKeyValueForSection(StateSection, key.c_str(), value.c_str());
+    }
+
+    const Libraries before = LibrariesIn(baseline);
+    Libraries merged = LibrariesIn(current);
+    for (const auto& [name, directory] : before) {
+        const auto kept = _libraries.find(name);
+        if (kept == _libraries.end() || kept->second != directory)
+            merged.erase(name);
+    }
+    for (const auto& [name, directory] : _libraries) {
+        const auto old = before.find(name);
+        if (old != before.end() && old->second == directory)
+            continue;
+        // The same library added by the other window too, perhaps in other letter case.
+        for (auto other = merged.begin(); other != merged.end();) {
+            if (EqualIgnoringCase(other->first, name) || EqualIgnoringCase(other->second, directory))
+                other = merged.erase(other);
+            else
+                ++other;
+        }
+        merged.emplace(name, directory);
+    }
+    WriteLibraries(current, merged);
 }
 
 } // namespace Velloran

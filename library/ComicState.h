@@ -89,6 +89,11 @@ public:
     // Loads nothing unless the file has a library count; adds to what is held.
     void LoadState(VIni& ini);
     void StoreState(VIni& ini) const;
+    // Writes into `current` (the file as it is now, perhaps saved meanwhile by
+    // another window) only what this state changed since `baseline` (the file as
+    // this state last loaded or stored it): options that differ, libraries added
+    // and removed. A file this program never wrote gets the whole state.
+    void MergeInto(VIni& current, const VIni& baseline) const;
 
 private:
     std::map<std::string, std::string> _libraries;

@@ -20,6 +20,7 @@ namespace {
 
 const char* const ReadFailure = "The file could not be opened for read.";
 const char* const WriteFailure = "The file could not be opened for write.";
+const char* const TooLarge = "The file is too large to be a settings file.";
 // Line breaks and '%' itself are written as these tokens. Older files escaped only
 // the line breaks, so a lone '%' still reads as itself.
 const std::string EscapedLineFeed = "%%n%%";
@@ -168,11 +169,18 @@ VIni::VIni(const char* path) {
     struct stat status;
     if (path && ::stat(path, &status) == 0 && S_ISDIR(status.st_mode))
         throw IOException(ReadFailure);
+    if (path && ::stat(path, &status) == 0 && status.st_size > MaximumFileBytes)
+        throw IOException(TooLarge);
     std::ifstream stream;
     VUtilities::Openfstream(stream, path ? path : "", std::ios_base::in | std::ios_base::binary);
     if (!stream.is_open())
         throw IOException(ReadFailure);
-    const std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    // The file may have grown since the check; read one byte past the limit to tell.
+    std::string text(static_cast<std::size_t>(MaximumFileBytes) + 1, '\0');
+    stream.read(&text[0], static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(stream.gcount()));
+    if (text.size() > static_cast<std::size_t>(MaximumFileBytes))
+        throw IOException(TooLarge);
     if (stream.bad())
         throw IOException(ReadFailure);
     stream.close();

@@ -10,8 +10,12 @@ namespace Velloran {
 // Every lookup scans the lines from the first; there is no index to keep in step.
 class VIni {
 public:
+    // No settings file of this program comes near this; a larger one is refused
+    // on load, so a damaged or planted file cannot stall every later save.
+    static constexpr long MaximumFileBytes = 4L * 1024 * 1024;
+
     VIni() = default;
-    // Throws IOException when the file cannot be read.
+    // Throws IOException when the file cannot be read or is past MaximumFileBytes.
     explicit VIni(const char* path);
 
     // Replaces the file as a whole: a failed save leaves the old file as it was.

@@ -182,6 +182,23 @@ void VZip::ReadEntryAt(void* handle, std::uint64_t offset, VByteArray& out) {
     ReadCurrentEntry(static_cast<unzFile>(handle), out);
 }
 
+bool VZip::HasZip64Directory(const std::string& path) {
+    // The end record with its longest comment, and the ZIP64 locator before it.
+    const std::streamoff endRecord = 22, locator = 20, longestComment = 0xFFFF;
+    std::ifstream stream(path.c_str(), std::ios::in | std::ios::binary);
+    if (!stream.seekg(0, std::ios::end))
+        return false;
+    const std::streamoff size = stream.tellg();
+    const std::streamoff start = std::max<std::streamoff>(0, size - (endRecord + locator + longestComment));
+    std::string tail(static_cast<std::size_t>(size - start), '\0');
+    stream.seekg(start);
+    if (!stream.read(&tail[0], static_cast<std::streamsize>(tail.size())))
+        return false;
+    const std::string::size_type end = tail.rfind(std::string("PK\x05\x06", 4));
+    return end != std::string::npos && end >= static_cast<std::string::size_type>(locator) &&
+           tail.compare(end - locator, 4, std::string("PK\x06\x07", 4)) == 0;
+}
+
 void VZip::CloseFile(void* handle) {
     if (handle)
         unzClose(static_cast<unzFile>(handle));

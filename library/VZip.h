@@ -49,6 +49,11 @@ public:
     static void ReadEntryAt(void* handle, std::uint64_t offset, VByteArray& out);
     static void CloseFile(void* handle);
 
+    // Whether the archive ends with ZIP64 records (entries or offsets past 4 GiB,
+    // or more than 65535 entries). minizip cannot seek to entries past 4 GiB, so
+    // such archives are read through libarchive.
+    static bool HasZip64Directory(const std::string& path);
+
 private:
     // Like OpenFile, but null for a ZIP without entries, which minizip cannot open.
     void* OpenUnlessEmpty() const;

@@ -9,60 +9,208 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QRegularExpression>
 
-#include <memory>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-// Texts keep their old translation context, so existing translations still apply.
-void ShowFailure(const char* title, const char* text) {
+// What this session knows of the file: how it loaded, and the state as it was last
+// loaded or stored, against which the next save tells this window's changes.
+struct Session {
+    ComicStateFile::LoadStatus status = ComicStateFile::LoadStatus::NotLoaded;
+    QString problem;
+    Velloran::VIni baseline;
+    bool toldUnreadable = false;
+    bool toldReadOnly = false;
+};
+
+Session& Current() {
+    static Session session;
+    return session;
+}
+
+QString Translated(const char* text) { return QCoreApplication::translate("ComicStateFile", text); }
+
+void ShowFailure(const QString& title, const QString& text) {
     UserDialogs::MessageRequest request;
     request.parent = nullptr;
     request.icon = QMessageBox::Critical;
-    request.title = QCoreApplication::translate("DesktopComicUtilities", title);
-    request.text = QCoreApplication::translate("DesktopComicUtilities", text);
+    request.title = title;
+    request.text = text;
     request.buttons = QMessageBox::Ok;
     request.defaultButton = QMessageBox::Ok;
     UserDialogs::ShowMessage(request);
 }
 
+// Texts keep their old translation context, so existing translations still apply.
+void ShowSaveFailure() {
+    ShowFailure(QCoreApplication::translate("DesktopComicUtilities", "Save"),
+                QCoreApplication::translate("DesktopComicUtilities",
+                                            "Failed to save personal settings. Continuing without saving."));
+}
+
+// A save refused for a reason the user can fix is told the first time only.
+void TellSaveRefusedOnce(bool& told, const QString& text) {
+    if (told)
+        return;
+    told = true;
+    ShowFailure(QCoreApplication::translate("DesktopComicUtilities", "Save"), text);
+}
+
+// Why the file could not be read, for the user.
+QString Problem(const QByteArray& native) {
+    struct stat status;
+    if (::stat(native.constData(), &status) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    if (S_ISDIR(status.st_mode))
+        return Translated("it is a folder, not a file");
+    if (status.st_size > Velloran::VIni::MaximumFileBytes)
+        return Translated("it is %1 MB, far larger than any settings file").arg(status.st_size / (1024 * 1024));
+    if (::faccessat(AT_FDCWD, native.constData(), R_OK, AT_EACCESS) != 0) {
+        if (status.st_uid != ::geteuid())
+            return Translated("it belongs to another user, who has not let you read it");
+        return Translated("you have no permission to read it");
+    }
+    return Translated("its contents could not be read");
+}
+
+// Replacing the file only needs the folder writable; a file the user made read-only
+// (or one of another user's that we may not write) is respected all the same.
+bool ReadOnly(const QByteArray& native) {
+    struct stat status;
+    if (::stat(native.constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    return (status.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, native.constData(), W_OK, AT_EACCESS) != 0;
+}
+
+// The state as it stands, over the file's other lines, to compare the next save against.
+Velloran::VIni Snapshot(const Velloran::VIni& file) {
+    Velloran::VIni snapshot = file;
+    Velloran::ComicState::State().StoreState(snapshot);
+    return snapshot;
+}
+
 } // namespace
 
 void ComicStateFile::Load() {
+    Session& session = Current();
+    session = Session();
+    RemoveStaleTemporaries(DesktopSettings::ConfigurationFolder());
+    RemoveStaleTemporaries(QFileInfo(DesktopSettings().FileName()).absolutePath());
+
     Velloran::ComicState& state = Velloran::ComicState::State();
+    const QString path = DesktopSettings::ConfigurationFilePath();
+    const QByteArray native = QFile::encodeName(path);
     try {
-        const QString path = DesktopSettings::ConfigurationFilePath();
-        if (QFile::exists(path)) {
-            Velloran::VIni ini(path.toUtf8().constData());
+        session.status = LoadStatus::NoFile;
+        if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
+            Velloran::VIni ini(native.constData());
             state.LoadState(ini);
+            session.status = LoadStatus::Loaded;
+            session.baseline = Snapshot(ini);
+            return;
         }
+        session.baseline = Snapshot(Velloran::VIni());
     } catch (const std::exception& failure) {
-        qCWarning(settingsLog) << "Could not load" << DesktopSettings::ConfigurationFilePath() << ":" << failure.what();
-        ShowFailure("Load", "Failed to load personal settings. Using defaults.");
+        qCWarning(settingsLog) << "Could not load" << path << ":" << failure.what();
+        session.status = LoadStatus::Unreadable;
+        session.problem = Problem(native);
+        session.toldUnreadable = true;
+        ShowFailure(QCoreApplication::translate("DesktopComicUtilities", "Load"),
+                    Translated("Could not read the settings file\n%1\nbecause %2.\n\n"
+                               "Default settings are used for now, and the file is left as it is: nothing "
+                               "is written over it. Changes you make are kept while the program runs and "
+                               "are saved once the file can be read again.\n\n"
+                               "To get your settings back, make the file readable and writable by you "
+                               "(for example with \"chmod u+rw\"), or move it aside to start afresh.")
+                        .arg(QDir::toNativeSeparators(path), session.problem));
         state.Reinitialize();
+        session.baseline = Snapshot(Velloran::VIni());
     }
 }
 
 void ComicStateFile::Store() {
+    Session& session = Current();
+    const QString path = DesktopSettings::ConfigurationFilePath();
+    const QByteArray native = QFile::encodeName(path);
     try {
-        const QString path = DesktopSettings::ConfigurationFilePath();
-        const QByteArray nativePath = path.toUtf8();
-        std::unique_ptr<Velloran::VIni> ini;
-        if (QFile::exists(path)) {
+        // Other windows on this folder (another login, a shared home) save under the same lock.
+        QLockFile lock(path + QStringLiteral(".lock"));
+        lock.setStaleLockTime(30000);
+        if (!lock.tryLock(2000))
+            qCWarning(settingsLog) << "Saving" << path << "without its lock:" << lock.error();
+
+        Velloran::VIni current;
+        if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
             try {
-                ini = std::make_unique<Velloran::VIni>(nativePath.constData());
+                current = Velloran::VIni(native.constData());
             } catch (const Velloran::VException& failure) {
-                // An unreadable file is replaced by one holding only the state.
-                qCWarning(settingsLog) << "Replacing the unreadable" << path << ":" << failure.what();
+                qCWarning(settingsLog) << "Not writing over the unreadable" << path << ":" << failure.what();
+                TellSaveRefusedOnce(session.toldUnreadable,
+                                    Translated("Your settings were not saved: the settings file\n%1\ncannot be "
+                                               "read because %2, so it is not written over.\n\n"
+                                               "Your changes are kept while the program runs and are saved "
+                                               "once the file can be read. Make it readable and writable by "
+                                               "you, or move it aside.")
+                                        .arg(QDir::toNativeSeparators(path), Problem(native)));
+                return;
+            }
+            if (ReadOnly(native)) {
+                qCWarning(settingsLog) << "Not writing over the read-only" << path;
+                TellSaveRefusedOnce(session.toldReadOnly,
+                                    Translated("Your settings were not saved: the settings file\n%1\nis "
+                                               "read-only.\n\nYour changes are kept while the program runs. "
+                                               "To save them, make the file writable (for example with "
+                                               "\"chmod u+w\") and change a setting again.")
+                                        .arg(QDir::toNativeSeparators(path)));
+                return;
             }
         }
-        if (!ini)
-            ini = std::make_unique<Velloran::VIni>();
-        Velloran::ComicState::State().StoreState(*ini);
-        ini->Save(nativePath.constData());
+        const Velloran::ComicState& state = Velloran::ComicState::State();
+        state.MergeInto(current, session.baseline);
+        current.Save(native.constData());
+        session.baseline = Snapshot(current);
     } catch (const std::exception& failure) {
-        qCWarning(settingsLog) << "Could not save" << DesktopSettings::ConfigurationFilePath() << ":" << failure.what();
-        ShowFailure("Save", "Failed to save personal settings. Continuing without saving.");
+        qCWarning(settingsLog) << "Could not save" << path << ":" << failure.what();
+        ShowSaveFailure();
+    }
+}
+
+ComicStateFile::LoadStatus ComicStateFile::LastLoadStatus() { return Current().status; }
+
+QString ComicStateFile::LastLoadProblem() { return Current().problem; }
+
+void ComicStateFile::RemoveStaleTemporaries(const QString& folder) {
+    static const QRegularExpression ownTemporary(QStringLiteral("^%1\\.tmp-(\\d+)-\\d+$")
+                                                     .arg(QRegularExpression::escape(DesktopSettings::SettingsFileName)));
+    static const QRegularExpression storeTemporary(
+        QStringLiteral("^%1\\.conf\\.[A-Za-z0-9]{6}$").arg(DesktopSettings::ApplicationName));
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& file : files) {
+        const qint64 age = file.lastModified().secsTo(now);
+        bool stale = false;
+        const QRegularExpressionMatch own = ownTemporary.match(file.fileName());
+        if (own.hasMatch()) {
+            // Its writer is gone; a day-old one belongs to a reused process number.
+            const pid_t writer = static_cast<pid_t>(own.captured(1).toLongLong());
+            stale = (::kill(writer, 0) != 0 && errno == ESRCH) || age > 24 * 3600;
+        } else if (storeTemporary.match(file.fileName()).hasMatch()) {
+            // The toolkit keeps its temporary file only for the moment of a write.
+            stale = age > 10 * 60;
+        }
+        if (stale && QFile::remove(file.absoluteFilePath()))
+            qCInfo(settingsLog) << "Removed the stale temporary file" << file.absoluteFilePath();
     }
 }

@@ -1,15 +1,36 @@
 #pragma once
 
+#include <QString>
+
 // Options and libraries in Tessarine.ini: read once at start-up, written after each
-// change. Failures are told to the user; the program goes on with what it has.
+// change. A file that cannot be read is never written over: the session's changes
+// stay in memory until it can be read again. Saves merge with what other windows
+// saved meanwhile. Failures are told to the user, each kind once a session.
 class ComicStateFile {
 public:
     ComicStateFile() = delete;
 
-    // Loads the file into the process-wide state; on failure tells the user and falls
-    // back to defaults. A missing file keeps the defaults silently.
+    enum class LoadStatus {
+        NotLoaded, // Load has not run
+        NoFile,    // nothing to load: defaults
+        Loaded,
+        Unreadable // the file is there but could not be read: defaults, file kept
+    };
+
+    // Starts a session: removes temporary files left by killed saves, then loads the
+    // file into the process-wide state. On failure tells the user which file, why and
+    // what to do, and goes on with defaults. A missing file keeps the defaults silently.
     static void Load();
-    // Writes the process-wide state into the file, keeping whatever else the file
-    // holds; on failure tells the user and keeps going.
+    // Merges the process-wide state into the file under a lock: only options changed
+    // and libraries added or removed since the last load or save are written, over
+    // what the file holds now. An unreadable or read-only file is left as it is.
     static void Store();
+
+    static LoadStatus LastLoadStatus();
+    // Why the last load failed, in words for the user; empty when it did not.
+    static QString LastLoadProblem();
+
+    // Removes `*.tmp-<pid>-<n>` files of Tessarine.ini whose writer is gone and
+    // `Tessarine.conf.XXXXXX` files older than a few minutes, in `folder`.
+    static void RemoveStaleTemporaries(const QString& folder);
 };

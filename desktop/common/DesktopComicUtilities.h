@@ -22,8 +22,12 @@ public:
     static constexpr const char* VersionString = ProgramVersion::VersionString;
     static constexpr int VersionNumber = ProgramVersion::VersionNumber;
     static constexpr const char* SettingsFileName = DesktopSettings::SettingsFileName;
-    // Qt refuses images over 256 MiB by default; wide double-page scans are bigger.
-    static constexpr int ImageAllocationLimitMegabytes = 1024;
+    // Largest picture decoded at full size: wide double-page scans (12000 x 8000) fit,
+    // a small file claiming 16000 x 16000 does not. Checked against the size a page
+    // declares, before any decoding.
+    static constexpr qint64 MaximumPagePixels = 100'000'000;
+    // Every decoder's allocation stays within that many pixels of four bytes.
+    static constexpr int ImageAllocationLimitMegabytes = 400;
 
     DesktopComicUtilities() = delete;
 

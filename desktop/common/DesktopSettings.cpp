@@ -1,9 +1,15 @@
 #include "common/DesktopSettings.h"
 
+#include "common/DesktopLogging.h"
+#include "common/UserDialogs.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QUrl>
+
+#include <atomic>
 
 namespace {
 
@@ -35,7 +41,54 @@ std::optional<Value> Optional(const QSettings& store, const QString& key) {
     return value.value<Value>();
 }
 
+// Reading positions and the recent list are written often and quietly: the first
+// failure of a session is told (after the write, never inside it), the rest logged.
+void ReportWriteFailure(const QString& fileName) {
+    qCWarning(settingsLog) << "Could not write" << fileName;
+    static std::atomic<bool> told{false};
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application || told.exchange(true))
+        return;
+    QMetaObject::invokeMethod(
+        application,
+        [fileName] {
+            UserDialogs::MessageRequest request;
+            request.parent = nullptr;
+            request.icon = QMessageBox::Warning;
+            request.title = QCoreApplication::translate("DesktopSettings", "Save");
+            request.text =
+                QCoreApplication::translate(
+                    "DesktopSettings",
+                    "Could not save the pages you reached and the recent comics to\n%1\n\n"
+                    "They will be forgotten when the program closes. Check that the folder exists, is a "
+                    "folder, and that you may write to it and to the file, and that the disk is not full.")
+                    .arg(QDir::toNativeSeparators(fileName));
+            request.buttons = QMessageBox::Ok;
+            request.defaultButton = QMessageBox::Ok;
+            UserDialogs::ShowMessage(request);
+        },
+        Qt::QueuedConnection);
+}
+
 } // namespace
+
+DesktopSettings::~DesktopSettings() {
+    if (!_wrote)
+        return;
+    _store.sync();
+    if (_store.status() == QSettings::AccessError)
+        ReportWriteFailure(_store.fileName());
+}
+
+void DesktopSettings::Write(const QString& key, const QVariant& value) {
+    _store.setValue(key, value);
+    _wrote = true;
+}
+
+void DesktopSettings::Remove(const QString& key) {
+    _store.remove(key);
+    _wrote = true;
+}
 
 DesktopSettings::DesktopSettings()
     : _store(QSettings::NativeFormat, QSettings::UserScope, CompanyName, ApplicationName) {}
@@ -64,34 +117,34 @@ QString DesktopSettings::ConfigurationFilePath() {
 }
 
 QString DesktopSettings::OpenDirectory() const { return _store.value(openDirectoryKey).toString(); }
-void DesktopSettings::SetOpenDirectory(const QString& folder) { _store.setValue(openDirectoryKey, folder); }
+void DesktopSettings::SetOpenDirectory(const QString& folder) { Write(openDirectoryKey, folder); }
 
 std::optional<QByteArray> DesktopSettings::WindowState() const { return Optional<QByteArray>(_store, windowStateKey); }
-void DesktopSettings::SetWindowState(const QByteArray& state) { _store.setValue(windowStateKey, state); }
+void DesktopSettings::SetWindowState(const QByteArray& state) { Write(windowStateKey, state); }
 
 std::optional<QByteArray> DesktopSettings::WindowGeometry() const {
     return Optional<QByteArray>(_store, windowGeometryKey);
 }
-void DesktopSettings::SetWindowGeometry(const QByteArray& geometry) { _store.setValue(windowGeometryKey, geometry); }
+void DesktopSettings::SetWindowGeometry(const QByteArray& geometry) { Write(windowGeometryKey, geometry); }
 
 bool DesktopSettings::MenuFull() const { return _store.value(menuFullKey, true).toBool(); }
-void DesktopSettings::SetMenuFull(bool full) { _store.setValue(menuFullKey, full); }
+void DesktopSettings::SetMenuFull(bool full) { Write(menuFullKey, full); }
 
 bool DesktopSettings::TabsShown() const { return _store.value(tabsKey, true).toBool(); }
-void DesktopSettings::SetTabsShown(bool shown) { _store.setValue(tabsKey, shown); }
+void DesktopSettings::SetTabsShown(bool shown) { Write(tabsKey, shown); }
 
 QStringList DesktopSettings::RecentComics() const { return _store.value(recentComicsKey).toStringList(); }
-void DesktopSettings::SetRecentComics(const QStringList& paths) { _store.setValue(recentComicsKey, paths); }
+void DesktopSettings::SetRecentComics(const QStringList& paths) { Write(recentComicsKey, paths); }
 
 QByteArray DesktopSettings::LibrarySplitFactor() const { return _store.value(splitFactorKey).toByteArray(); }
-void DesktopSettings::SetLibrarySplitFactor(const QByteArray& state) { _store.setValue(splitFactorKey, state); }
+void DesktopSettings::SetLibrarySplitFactor(const QByteArray& state) { Write(splitFactorKey, state); }
 
 QString DesktopSettings::InitialLibraryDirectory() const { return _store.value(libraryDirectoryKey).toString(); }
-void DesktopSettings::SetInitialLibraryDirectory(const QString& folder) { _store.setValue(libraryDirectoryKey, folder); }
+void DesktopSettings::SetInitialLibraryDirectory(const QString& folder) { Write(libraryDirectoryKey, folder); }
 
 QString DesktopSettings::InitialExportLibraryDirectory() const { return _store.value(exportDirectoryKey).toString(); }
 void DesktopSettings::SetInitialExportLibraryDirectory(const QString& folder) {
-    _store.setValue(exportDirectoryKey, folder);
+    Write(exportDirectoryKey, folder);
 }
 
 QString DesktopSettings::VersionCheckHost() const {
@@ -111,7 +164,7 @@ QString DesktopSettings::WebSite() const {
 }
 
 bool DesktopSettings::CheckVersionAtStartUp() const { return _store.value(atStartUpKey, true).toBool(); }
-void DesktopSettings::SetCheckVersionAtStartUp(bool on) { _store.setValue(atStartUpKey, on); }
+void DesktopSettings::SetCheckVersionAtStartUp(bool on) { Write(atStartUpKey, on); }
 
 std::optional<QStringList> DesktopSettings::KeyBinding(const QString& id) const {
     if (!_store.contains(keysGroup + id))
@@ -119,8 +172,8 @@ std::optional<QStringList> DesktopSettings::KeyBinding(const QString& id) const 
     return _store.value(keysGroup + id).toStringList();
 }
 
-void DesktopSettings::SetKeyBinding(const QString& id, const QStringList& keys) { _store.setValue(keysGroup + id, keys); }
-void DesktopSettings::RemoveKeyBinding(const QString& id) { _store.remove(keysGroup + id); }
+void DesktopSettings::SetKeyBinding(const QString& id, const QStringList& keys) { Write(keysGroup + id, keys); }
+void DesktopSettings::RemoveKeyBinding(const QString& id) { Remove(keysGroup + id); }
 
 QString DesktopSettings::ComicMemoryGroup(const QString& path) {
     // Percent-encoding is reversible, so distinct paths never meet; it also keeps "/"
@@ -163,33 +216,33 @@ std::optional<int> DesktopSettings::ComicPage(const QString& path) const {
 }
 
 void DesktopSettings::SetComicPage(const QString& path, int page) {
-    _store.setValue(ComicMemoryGroup(path) + QStringLiteral("/Page"), page);
+    Write(ComicMemoryGroup(path) + QStringLiteral("/Page"), page);
 }
 
 std::optional<int> DesktopSettings::ComicFit(const QString& path) const {
     return Optional<int>(_store, ComicMemoryGroup(path) + QStringLiteral("/Fit"));
 }
 void DesktopSettings::SetComicFit(const QString& path, int fit) {
-    _store.setValue(ComicMemoryGroup(path) + QStringLiteral("/Fit"), fit);
+    Write(ComicMemoryGroup(path) + QStringLiteral("/Fit"), fit);
 }
 
 std::optional<int> DesktopSettings::ComicView(const QString& path) const {
     return Optional<int>(_store, ComicMemoryGroup(path) + QStringLiteral("/View"));
 }
 void DesktopSettings::SetComicView(const QString& path, int view) {
-    _store.setValue(ComicMemoryGroup(path) + QStringLiteral("/View"), view);
+    Write(ComicMemoryGroup(path) + QStringLiteral("/View"), view);
 }
 
 std::optional<bool> DesktopSettings::ComicRightToLeft(const QString& path) const {
     return Optional<bool>(_store, ComicMemoryGroup(path) + QStringLiteral("/RightToLeft"));
 }
 void DesktopSettings::SetComicRightToLeft(const QString& path, bool on) {
-    _store.setValue(ComicMemoryGroup(path) + QStringLiteral("/RightToLeft"), on);
+    Write(ComicMemoryGroup(path) + QStringLiteral("/RightToLeft"), on);
 }
 
 std::optional<bool> DesktopSettings::ComicSpreadOffset(const QString& path) const {
     return Optional<bool>(_store, ComicMemoryGroup(path) + QStringLiteral("/SpreadOffset"));
 }
 void DesktopSettings::SetComicSpreadOffset(const QString& path, bool on) {
-    _store.setValue(ComicMemoryGroup(path) + QStringLiteral("/SpreadOffset"), on);
+    Write(ComicMemoryGroup(path) + QStringLiteral("/SpreadOffset"), on);
 }

@@ -27,6 +27,9 @@ public:
     // A store in the given file, same format; tests read and write fixtures through it.
     explicit DesktopSettings(const QString& fileName);
 
+    // Writes what was set; the first write failure of a session is told to the user.
+    ~DesktopSettings();
+
     DesktopSettings(const DesktopSettings&) = delete;
     DesktopSettings& operator=(const DesktopSettings&) = delete;
 
@@ -97,5 +100,9 @@ public:
     void SetComicSpreadOffset(const QString& path, bool on);
 
 private:
+    void Write(const QString& key, const QVariant& value);
+    void Remove(const QString& key);
+
     QSettings _store;
+    bool _wrote = false;
 };

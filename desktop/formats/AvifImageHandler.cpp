@@ -54,7 +54,9 @@ bool AvifImageHandler::canRead() const {
 
 bool AvifImageHandler::ReadImage(const QByteArray& bytes, QImage* image) const {
     Decoder decoder = Parse(bytes);
-    if (!decoder || avifDecoderNextImage(decoder.get()) != AVIF_RESULT_OK)
+    // The declared size is checked before the planes are allocated and decoded.
+    if (!decoder || !WithinAllocationLimit(decoder->image->width, decoder->image->height) ||
+        avifDecoderNextImage(decoder.get()) != AVIF_RESULT_OK)
         return false;
 
     avifRGBImage rgb;

@@ -47,6 +47,9 @@ bool Decode(const QByteArray& bytes, QSize* size, QImage* image) {
                 *size = OrientedSize(info);
             if (!image)
                 return true;
+            // A few bytes may claim any size; the decoder's buffers grow with it.
+            if (!WholeFileImageHandler::WithinAllocationLimit(info.xsize, info.ysize))
+                return false;
             break;
         case JXL_DEC_NEED_IMAGE_OUT_BUFFER: {
             size_t needed = 0;

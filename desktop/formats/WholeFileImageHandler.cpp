@@ -2,6 +2,7 @@
 
 #include <QIODevice>
 #include <QImage>
+#include <QImageReader>
 #include <QVariant>
 
 bool WholeFileImageHandler::read(QImage* image) {
@@ -34,4 +35,9 @@ void WholeFileImageHandler::setOption(ImageOption option, const QVariant& value)
 
 bool WholeFileImageHandler::supportsOption(ImageOption option) const {
     return option == Size || option == ScaledSize;
+}
+
+bool WholeFileImageHandler::WithinAllocationLimit(quint64 width, quint64 height) {
+    const int megabytes = QImageReader::allocationLimit();
+    return megabytes <= 0 || width * height * 4 <= quint64(megabytes) * 1024 * 1024;
 }

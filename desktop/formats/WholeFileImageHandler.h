@@ -14,6 +14,10 @@ public:
     void setOption(ImageOption option, const QVariant& value) override;
     bool supportsOption(ImageOption option) const override;
 
+    // Whether a picture of this declared size fits the image reader's allocation
+    // limit (four bytes a pixel); checked before the library decodes or allocates.
+    static bool WithinAllocationLimit(quint64 width, quint64 height);
+
 protected:
     // The picture's size from the header, without decoding pixels.
     virtual bool ReadSize(const QByteArray& bytes, QSize* size) const = 0;

@@ -63,6 +63,15 @@ ScaledImageDecoder::Result ScaledImageDecoder::Decode(const QByteArray& bytes, c
         if (reduced.isValid())
             reader.setScaledSize(reduced);
     }
+    // A small file may claim a huge picture: refused before a byte is decoded.
+    const QSize decodedSize = reader.scaledSize().isValid() ? reader.scaledSize() : result.fullSize;
+    if (decodedSize.isValid() &&
+        qint64(decodedSize.width()) * decodedSize.height() > DesktopComicUtilities::MaximumPagePixels) {
+        result.error = QStringLiteral("The picture is %1 x %2 pixels, more than a page may have.")
+                           .arg(result.fullSize.width())
+                           .arg(result.fullSize.height());
+        return result;
+    }
     if (!reader.read(&result.image)) {
         result.error = reader.errorString();
         result.image = QImage();

@@ -27,7 +27,8 @@ public:
         Quick,
     };
 
-    // An invalid or empty box decodes at full size.
+    // An invalid or empty box decodes at full size. A picture that would decode past
+    // DesktopComicUtilities::MaximumPagePixels is refused from its declared size.
     static Result Decode(const QByteArray& bytes, const QSize& box, Speed speed = Speed::Exact);
     // The size a picture of `full` pixels takes in `box` keeping its aspect ratio, at
     // least 1 x 1; invalid when it fits already (or either size is unusable).

@@ -1,9 +1,12 @@
 // Page formats beyond Qt's own, PDF comics, and the password prompt.
 #include "ComicFile.h"
+#include "common/DesktopComicUtilities.h"
+#include "reading/ScaledImageDecoder.h"
 #include "window/ComicPasswordPrompt.h"
 #include "ComicPasswords.h"
 #include "DialogScript.h"
 #include "EncryptedComicException.h"
+#include "DecodeBombs.h"
 #include "ModernImages.h"
 #include "PdfComicFile.h"
 #include "TempDir.h"
@@ -199,4 +202,29 @@ TEST(ComicPasswordPrompt, AsksUntilTheComicReadsAndKeepsTheAnswerForItsPathOnly)
     EXPECT_THROW(ComicPasswordPrompt::Unlock(nullptr, path, [] { throw std::runtime_error("damaged"); }),
                  std::runtime_error);
     EXPECT_TRUE(dialogs.TextRequests().empty());
+}
+
+// Small files claiming 16000 x 16000: refused from the declared size, before the
+// decoders allocate anything, whether through the page decoder or the handlers.
+TEST(PageImageFormats, PagesClaimingHugeSizesAreRefusedBeforeDecoding) {
+    DesktopComicUtilities::ApplyImageAllocationLimit();
+    const QSize huge(16000, 16000);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"png", TestSupport::PngHeaderClaiming(16000, 16000)},
+        {"jxl", TestSupport::JxlHeaderClaiming(16000, 16000)},
+        {"avif", TestSupport::AvifClaiming(TestSupport::EncodeWithMagick(TwoColourImage(16, 16), "avif", 90), 16000, 16000)},
+    };
+    for (const auto& c : cases) {
+        ASSERT_FALSE(c.bytes.isEmpty()) << c.name;
+        const ScaledImageDecoder::Result page = ScaledImageDecoder::Decode(c.bytes, QSize(1000, 1400));
+        EXPECT_EQ(page.fullSize, huge) << c.name;
+        EXPECT_TRUE(page.image.isNull()) << c.name;
+        EXPECT_TRUE(page.error.contains("more than a page may have")) << c.name << ": " << page.error.toStdString();
+        EXPECT_TRUE(Decode(c.bytes).isNull()) << c.name;
+    }
+    // A real double-page scan is well inside the limit.
+    EXPECT_LT(qint64(12000) * 8000, DesktopComicUtilities::MaximumPagePixels);
 }

@@ -1,5 +1,8 @@
 #include "ComicState.h"
+#include "common/ComicStateFile.h"
 #include "common/DesktopComicUtilities.h"
+#include "common/DesktopSettings.h"
+#include "VIni.h"
 #include "DialogScript.h"
 #include "TempDir.h"
 #include "SolidPng.h"
@@ -8,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QStandardPaths>
@@ -17,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 using Velloran::ComicState;
@@ -152,7 +157,15 @@ TEST_F(Persistence, AnUnreadableFileLoadsDefaultsAfterTheLoadBoxAndStaysOnDisk) 
     std::filesystem::create_directories(SettingsFile());
     ComicState::State().SetThumbnailSize(300);
     DesktopComicUtilities::LoadState();
-    ExpectFailureBox(dialogs, "Load", "Failed to load personal settings. Using defaults.");
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    const UserDialogs::MessageRequest& box = dialogs.Messages().front();
+    EXPECT_EQ(box.title, "Load");
+    EXPECT_EQ(box.icon, QMessageBox::Critical);
+    // Which file, why, and what to do.
+    EXPECT_TRUE(box.text.contains(QString::fromStdString(SettingsFile()))) << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains("it is a folder, not a file")) << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains("move it aside")) << box.text.toStdString();
+    EXPECT_EQ(ComicStateFile::LastLoadStatus(), ComicStateFile::LoadStatus::Unreadable);
     EXPECT_EQ(ComicState::State().ThumbnailSize(), 150);
     EXPECT_TRUE(std::filesystem::is_directory(SettingsFile()));
     std::filesystem::remove(SettingsFile());
@@ -167,38 +180,146 @@ TEST_F(Persistence, AFailedSaveShowsTheSaveBoxAndKeepsFileAndState) {
         TestSupport::UnwritableFolder readOnly(DesktopComicUtilities::FileConfigurationPath().toStdString());
         DesktopComicUtilities::StoreState();
     }
-    ExpectFailureBox(dialogs, "Save", "Failed to save personal settings. Continuing without saving.");
+    // As root the save runs as "nobody", to whom the root-owned file is read-only.
+    if (geteuid() == 0) {
+        ASSERT_EQ(dialogs.Messages().size(), 1u);
+        EXPECT_EQ(dialogs.Messages().front().title, "Save");
+    } else {
+        ExpectFailureBox(dialogs, "Save", "Failed to save personal settings. Continuing without saving.");
+    }
     EXPECT_EQ(TestSupport::ReadFileBytes(SettingsFile()), contents);
     EXPECT_EQ(ComicState::State().LibraryDirectories().size(), 1u);
 }
 
-TEST_F(Persistence, AnUnreadableFileIsReplacedByTheStateWithoutABox) {
+// Another user's file, or one made unreadable: never written over. The session's
+// changes wait in memory and reach the file, merged, once it can be read again.
+TEST_F(Persistence, AnUnreadableFileIsNeverWrittenOverAndLaterTakesTheChanges) {
     DialogScript dialogs;
-    // Root reads everything, so as root the folder goes to "nobody", who then
-    // cannot read the root-owned file but may replace it.
+    // Root reads everything, so as root the work runs as "nobody", who owns the
+    // folder but cannot read the root-owned file.
     TestSupport::TempDir base;
     chmod(base.Path().c_str(), 0755);
     DesktopComicUtilities::SetConfigurationPathOverride(QString::fromStdString(base.Path()));
     const std::string folder = DesktopComicUtilities::FileConfigurationPath().toStdString();
-    TestSupport::WriteFileBytes(SettingsFile(), Joined({"[Plugins]", "Enabled=yes"}));
-    chmod(SettingsFile().c_str(), 0);
+    const std::string file = folder + "Tessarine.ini";
+    const std::string contents = Joined({"[Plugins]", "Enabled=yes", "[VComicState]", "VLibraries=1",
+                                         "ThumbnailSize=300", "[VLibraries]", "Name0=Kept", "Path0=/kept"});
+    TestSupport::WriteFileBytes(file, contents);
+    chmod(file.c_str(), 0);
     const bool asRoot = geteuid() == 0;
     if (asRoot) {
         chmod((base.Path() + "/Velloran").c_str(), 0755);
         ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
         ASSERT_EQ(seteuid(65534), 0);
     }
+    DesktopComicUtilities::LoadState();
     ComicState::State().AddLibraryDirectory("Comics", "/c");
     DesktopComicUtilities::StoreState();
-    if (asRoot) {
+    ComicState::State().SetBackgroundColor("#224466");
+    DesktopComicUtilities::StoreState();
+    if (asRoot)
         ASSERT_EQ(seteuid(0), 0);
-    }
-    DesktopComicUtilities::SetConfigurationPathOverride(QString());
 
+    // Told once, at start-up: the saves that follow keep quiet.
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    const UserDialogs::MessageRequest& box = dialogs.Messages().front();
+    EXPECT_EQ(box.title, "Load");
+    EXPECT_TRUE(box.text.contains(QString::fromStdString(file))) << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains(asRoot ? "belongs to another user" : "permission")) << box.text.toStdString();
+    EXPECT_EQ(ComicStateFile::LastLoadStatus(), ComicStateFile::LoadStatus::Unreadable);
+    EXPECT_EQ(TestSupport::ReadFileBytes(file), contents);
+
+    // Readable again: the next save keeps the file's library and adds this session's.
+    chmod(file.c_str(), 0644);
+    ComicState::State().SetThumbnailSize(200);
+    DesktopComicUtilities::StoreState();
+    DesktopComicUtilities::SetConfigurationPathOverride(QString());
+    EXPECT_EQ(dialogs.Messages().size(), 1u);
+    const std::string written = TestSupport::ReadFileBytes(file);
+    EXPECT_EQ(written.rfind("[Plugins]\nEnabled=yes\n", 0), 0u) << written;
+    ComicState loaded;
+    Velloran::VIni ini(file.c_str());
+    loaded.LoadState(ini);
+    EXPECT_EQ(loaded.LibraryDirectories(), (std::map<std::string, std::string>{{"Comics", "/c"}, {"Kept", "/kept"}}));
+    EXPECT_EQ(loaded.BackgroundColor(), "#224466");
+    EXPECT_EQ(loaded.ThumbnailSize(), 200);
+}
+
+TEST_F(Persistence, AReadOnlyFileIsRespectedAndSaidOnceAndAHugeOneIsRefusedOnLoad) {
+    DialogScript dialogs;
+    const std::string contents = Joined({"[VComicState]", "VLibraries=0", "ThumbnailSize=300"});
+    TestSupport::WriteFileBytes(SettingsFile(), contents);
+    chmod(SettingsFile().c_str(), 0444);
+    DesktopComicUtilities::LoadState();
+    EXPECT_EQ(ComicStateFile::LastLoadStatus(), ComicStateFile::LoadStatus::Loaded);
+    ComicState::State().AddLibraryDirectory("Comics", "/c");
+    DesktopComicUtilities::StoreState();
+    DesktopComicUtilities::StoreState();
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].title, "Save");
+    EXPECT_TRUE(dialogs.Messages()[0].text.contains("read-only")) << dialogs.Messages()[0].text.toStdString();
+    EXPECT_TRUE(dialogs.Messages()[0].text.contains(QString::fromStdString(SettingsFile())));
+    EXPECT_EQ(TestSupport::ReadFileBytes(SettingsFile()), contents);
+    EXPECT_EQ(ComicState::State().LibraryDirectories().size(), 1u);
+    chmod(SettingsFile().c_str(), 0644);
+
+    // 50 MB on one line: refused on load in no time, and kept as it is.
+    ASSERT_EQ(truncate(SettingsFile().c_str(), 50L * 1024 * 1024), 0);
+    DesktopComicUtilities::LoadState();
+    ASSERT_EQ(dialogs.Messages().size(), 2u);
+    EXPECT_TRUE(dialogs.Messages()[1].text.contains("50 MB")) << dialogs.Messages()[1].text.toStdString();
+    DesktopComicUtilities::StoreState();
+    EXPECT_EQ(std::filesystem::file_size(SettingsFile()), 50u * 1024 * 1024);
+}
+
+// Two windows sharing the file but not a runtime folder: each save keeps the
+// libraries and options the other saved meanwhile.
+TEST_F(Persistence, ASaveKeepsWhatAnotherWindowSavedMeanwhile) {
+    DialogScript dialogs;
+    TestSupport::WriteFileBytes(SettingsFile(), Joined({"[VComicState]", "VLibraries=1", "[VLibraries]",
+                                                        "Name0=A", "Path0=/a"}));
+    DesktopComicUtilities::LoadState();
+    // The other window adds B and changes the colour.
+    TestSupport::WriteFileBytes(SettingsFile(),
+                                Joined({"[VComicState]", "VLibraries=2", "Backcolor=#112233", "[VLibraries]",
+                                        "Name0=A", "Path0=/a", "Name1=B", "Path1=/b"}));
+    ComicState::State().AddLibraryDirectory("C", "/c");
+    ComicState::State().RemoveLibraryDirectory("A");
+    ComicState::State().SetThumbnailSize(300);
+    DesktopComicUtilities::StoreState();
+
+    ComicState loaded;
+    Velloran::VIni ini(SettingsFile().c_str());
+    loaded.LoadState(ini);
+    EXPECT_EQ(loaded.LibraryDirectories(), (std::map<std::string, std::string>{{"B", "/b"}, {"C", "/c"}}));
+    EXPECT_EQ(loaded.BackgroundColor(), "#112233");
+    EXPECT_EQ(loaded.ThumbnailSize(), 300);
     EXPECT_TRUE(dialogs.Messages().empty());
-    const std::string written = TestSupport::ReadFileBytes(folder + "Tessarine.ini");
-    EXPECT_EQ(written.find("Plugins"), std::string::npos) << written;
-    EXPECT_NE(written.find("Name0=Comics"), std::string::npos) << written;
+}
+
+TEST_F(Persistence, StartUpRemovesTemporaryFilesOfKilledSavesOnly) {
+    DialogScript dialogs;
+    const std::string folder = DesktopComicUtilities::FileConfigurationPath().toStdString();
+    const std::string storeFolder = QFileInfo(DesktopSettings().FileName()).absolutePath().toStdString() + "/";
+    std::filesystem::create_directories(storeFolder);
+    // Process numbers past the kernel's limit belong to no process.
+    const std::string gone = folder + "Tessarine.ini.tmp-99999999-0";
+    const std::string running = folder + "Tessarine.ini.tmp-" + std::to_string(getpid()) + "-0";
+    const std::string oldStore = storeFolder + "Tessarine.conf.a1B2c3";
+    const std::string freshStore = storeFolder + "Tessarine.conf.d4E5f6";
+    const std::string other = storeFolder + "Tessarine.conf.bak";
+    for (const std::string& path : {gone, running, oldStore, freshStore, other})
+        TestSupport::WriteFileBytes(path, "partial");
+    const std::filesystem::file_time_type hourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    std::filesystem::last_write_time(oldStore, hourAgo);
+    std::filesystem::last_write_time(other, hourAgo);
+
+    DesktopComicUtilities::LoadState();
+    EXPECT_FALSE(std::filesystem::exists(gone));
+    EXPECT_FALSE(std::filesystem::exists(oldStore));
+    EXPECT_TRUE(std::filesystem::exists(running));
+    EXPECT_TRUE(std::filesystem::exists(freshStore));
+    EXPECT_TRUE(std::filesystem::exists(other));
 }
 
 TEST(DesktopComicUtilities, ContrastColourIsWhiteOnlyOnDarkBackgrounds) {

@@ -1,10 +1,14 @@
 // The settings store: a file written by the current version reads back through the typed
 // accessors and is written again byte for byte; defaults hold for absent or unusable values.
 #include "common/DesktopSettings.h"
+#include "DialogScript.h"
 #include "SettingsStore.h"
 #include "TempDir.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -127,4 +131,28 @@ TEST(DesktopSettings, ThePageUnderTheCurrentKeyWinsOverTheOlderOne) {
     EXPECT_EQ(DesktopSettings().ComicPage(path), 2);
     // A twin whose path folds to the same older key has no page of its own yet.
     EXPECT_EQ(DesktopSettings().ComicPage("/shelf/with_space/x.cbz"), 9);
+}
+
+// Pages reached and the recent list cannot be written (here a file stands where the
+// store's folder should be): the first failure of the session is told, once.
+TEST(DesktopSettings, AFailedWriteOfReadingPositionsIsToldOncePerSession) {
+    DialogScript dialogs;
+    const QString folder = QFileInfo(DesktopSettings().FileName()).absolutePath();
+    QDir(folder).removeRecursively();
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    { DesktopSettings().RecentComics(); }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialogs.Messages().empty()) << "reading alone is no failure";
+
+    { DesktopSettings().SetComicPage(comic, 4); }
+    { DesktopSettings().SetRecentComics({comic}); }
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages().front().title, "Save");
+    EXPECT_TRUE(dialogs.Messages().front().text.contains(DesktopSettings().FileName()))
+        << dialogs.Messages().front().text.toStdString();
+    QFile::remove(folder);
 }

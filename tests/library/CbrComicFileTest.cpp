@@ -386,3 +386,30 @@ TEST(CallbackProc, CopiesDataWithinTheBufferAndRefusesEverythingElse) {
     EXPECT_EQ(CallbackProc(UnrarMessageProcessData, reinterpret_cast<long>(&nowhere), reinterpret_cast<long>(data), 1),
               -1);
 }
+
+// A later volume of a split set, opened alone or with its set beside it: the entry
+// continued from an earlier volume is never handed out cut short as if whole.
+TEST(CbrComicFile, AnEntryContinuedFromAnEarlierVolumeIsNeverReadCutShort) {
+    TempDir dir;
+    std::string big(60000, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>((i * 7919u) >> 3);
+    const std::vector<ArchiveEntry> entries = {{"p1.jpg", big}, {"p2.jpg", "second"}, {"p3.jpg", "third"}};
+    TestSupport::WriteRar(dir.File("set.rar"), entries, {"-m0", "-v25k"});
+    const std::string last = dir.File("set.part3.rar");
+    ASSERT_TRUE(std::filesystem::exists(last));
+
+    for (const bool alone : {false, true}) {
+        if (alone) {
+            std::filesystem::remove(dir.File("set.part1.rar"));
+            std::filesystem::remove(dir.File("set.part2.rar"));
+        }
+        std::unique_ptr<ComicFile> comic = Open(last);
+        EXPECT_EQ(comic->ImageList(), (std::vector<std::string>{"p2.jpg", "p3.jpg"})) << "alone " << alone;
+        EXPECT_EQ(Read(*comic, "p3.jpg"), "third");
+        EXPECT_EQ(Read(*comic, "p2.jpg"), "second");
+        VByteArray out("keep", 4);
+        comic->GetFile("p1.jpg", out);
+        EXPECT_EQ(Bytes(out), "keep");
+    }
+}

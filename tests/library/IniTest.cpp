@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Velloran;
 using Lines = std::vector<std::string>;
@@ -337,4 +338,17 @@ TEST(IniSave, MissingFolderOrAFolderInTheWayThrowsWriteError) {
         }
     }
     EXPECT_EQ(FolderEntries(folder.Path()), Lines{"taken"});
+}
+
+TEST(IniLoad, AFilePastTheSizeLimitIsRefusedWithoutReadingIt) {
+    TestSupport::TempDir folder;
+    const std::string path = folder.File("huge.ini");
+    TestSupport::WriteFileBytes(path, "[VComicState]\nVLibraries=0\n");
+    ASSERT_EQ(::truncate(path.c_str(), 50L * 1024 * 1024), 0);
+    try {
+        VIni ini(path.c_str());
+        FAIL() << "loaded";
+    } catch (const IOException& e) {
+        EXPECT_STREQ(e.what(), "The file is too large to be a settings file.");
+    }
 }

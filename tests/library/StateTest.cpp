@@ -326,3 +326,36 @@ TEST(ComicStatePageOrder, LoadsStoresAndLeavesOlderFilesAsTheyWere) {
         EXPECT_EQ(other.PageOrder(), PageOrderByName) << bad;
     }
 }
+
+// Two windows on one file: each save writes only what its own window changed
+// since it last loaded or saved, over what the file holds now.
+TEST(ComicStateMerge, KeepsTheOtherWindowsLibrariesAndOptions) {
+    const VIni baseline = IniFromLines({"[VComicState]", "VLibraries=2", "ThumbnailSize=200", "Backcolor=#000000",
+                                        "[VLibraries]", "Name0=A", "Path0=/a", "Name1=Gone", "Path1=/gone"});
+    ComicState mine;
+    VIni loaded = baseline;
+    mine.LoadState(loaded);
+    mine.AddLibraryDirectory("Mine", "/mine");
+    mine.RemoveLibraryDirectory("Gone");
+    mine.SetThumbnailSize(300);
+
+    // Meanwhile the other window added B, also added "mine" at /mine, and changed the colour.
+    VIni current = IniFromLines({"[Plugins]", "On=1", "[VComicState]", "VLibraries=4", "ThumbnailSize=200",
+                                 "Backcolor=#112233", "[VLibraries]", "Name0=A", "Path0=/a", "Name1=B", "Path1=/b",
+                                 "Name2=Gone", "Path2=/gone", "Name3=mine", "Path3=/MINE"});
+    mine.MergeInto(current, baseline);
+
+    ComicState result;
+    result.LoadState(current);
+    EXPECT_EQ(result.LibraryDirectories(), (Libraries{{"A", "/a"}, {"B", "/b"}, {"Mine", "/mine"}}));
+    EXPECT_EQ(result.ThumbnailSize(), 300);
+    EXPECT_EQ(result.BackgroundColor(), "#112233");
+    EXPECT_EQ(current.GetValueForKey("Plugins", "On"), "1");
+
+    // A file this program never wrote takes the whole state.
+    VIni foreign = IniFromLines({"[Plugins]", "On=1"});
+    mine.MergeInto(foreign, baseline);
+    ComicState whole;
+    whole.LoadState(foreign);
+    EXPECT_EQ(whole.LibraryDirectories(), mine.LibraryDirectories());
+}
