@@ -330,21 +330,31 @@ void LibraryIndex::SetCoverKey(const std::string& path, const std::string& key) 
     update.Step();
 }
 
-void LibraryIndex::SetInfo(const IndexedComic& info) {
-    Statement update(_db, "UPDATE comics SET info_modified=?2, series=?3, number=?4, volume=?5, title=?6, writer=?7, "
-                          "publisher=?8, year=?9, manga=?10, pages=CASE WHEN ?11>0 THEN ?11 ELSE pages END WHERE path=?1");
-    update.Bind(1, info.path, true)
-        .Bind(2, info.infoModified)
-        .Bind(3, info.series)
-        .Bind(4, info.number)
-        .Bind(5, info.volume)
-        .Bind(6, info.title)
-        .Bind(7, info.writer)
-        .Bind(8, info.publisher)
-        .Bind(9, std::int64_t(info.year))
-        .Bind(10, std::int64_t(info.manga ? 1 : 0))
-        .Bind(11, std::int64_t(info.pages));
-    update.Step();
+void LibraryIndex::SetInfo(const std::vector<IndexedComic>& comics) {
+    if (!_db)
+        return;
+    Exec("BEGIN IMMEDIATE");
+    {
+        Statement update(_db, "UPDATE comics SET info_modified=?2, series=?3, number=?4, volume=?5, title=?6, writer=?7, "
+                              "publisher=?8, year=?9, manga=?10, pages=CASE WHEN ?11>0 THEN ?11 ELSE pages END "
+                              "WHERE path=?1");
+        for (const IndexedComic& info : comics) {
+            update.Bind(1, info.path, true)
+                .Bind(2, info.infoModified)
+                .Bind(3, info.series)
+                .Bind(4, info.number)
+                .Bind(5, info.volume)
+                .Bind(6, info.title)
+                .Bind(7, info.writer)
+                .Bind(8, info.publisher)
+                .Bind(9, std::int64_t(info.year))
+                .Bind(10, std::int64_t(info.manga ? 1 : 0))
+                .Bind(11, std::int64_t(info.pages));
+            update.Step();
+            update.Reset();
+        }
+    }
+    Exec("COMMIT");
 }
 
 std::string LibraryIndex::Join(const std::string& folder, const std::string& name) {

@@ -93,8 +93,9 @@ public:
 
     void SetReading(const std::string& path, int rememberedPage, int pages);
     void SetCoverKey(const std::string& path, const std::string& key);
-    // Stores ComicInfo fields read from the comic as it was at `modified`.
-    void SetInfo(const IndexedComic& info);
+    // Stores the ComicInfo fields of comics read as they were at `infoModified`, in
+    // one transaction.
+    void SetInfo(const std::vector<IndexedComic>& comics);
     // Comics whose ComicInfo was never read for their current time.
     std::vector<IndexedComic> ComicsWithoutInfo(const std::string& library, int limit) const;
 

@@ -98,11 +98,11 @@ TEST(LibraryIndex, StoresFoldersAndComicsKeepingStateOfUnchangedOnesAndAnyPathBy
         info.infoModified = 6;
         info.series = "Saga";
         info.year = 2012;
-        index.SetInfo(info);
-        info.path = odd;
-        info.infoModified = 5;
-        info.series = "Odd";
-        index.SetInfo(info);
+        IndexedComic other = info;
+        other.path = odd;
+        other.infoModified = 5;
+        other.series = "Odd";
+        index.SetInfo({info, other});
     }
     LibraryIndex index(file);
     EXPECT_TRUE(index.HasLibrary("/l"));
