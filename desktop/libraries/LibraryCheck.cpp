@@ -8,7 +8,6 @@
 #include "common/DesktopLogging.h"
 #include "common/DesktopSettings.h"
 #include "common/WorkerPool.h"
-#include "libraries/LibraryScanner.h"
 #include "libraries/NativePath.h"
 
 #include <QDir>
@@ -33,12 +32,12 @@ QThreadPool* LibraryCheck::Pool() {
 }
 
 QFuture<LibraryCheck::Outcome> LibraryCheck::Start(const QString& folder, bool full,
-                                                   std::shared_ptr<std::atomic<bool>> cancel) {
+                                                   std::shared_ptr<std::atomic<bool>> cancel,
+                                                   std::function<void(const QString&)> beforeOpen) {
     const std::string key = Key(folder);
     const std::string file = QFile::encodeName(IndexFile()).toStdString();
-    return QtConcurrent::run(Pool(), [key, file, full, cancel] {
+    return QtConcurrent::run(Pool(), [key, file, full, cancel, hook = std::move(beforeOpen)] {
         Outcome outcome;
-        const auto hook = LibraryScanner::FolderHook();
         const std::function<void(const std::string&)> beforeOpen =
             hook ? std::function<void(const std::string&)>(
                        [&hook](const std::string& path) { hook(NativePath::Decode(path)); })
@@ -78,38 +77,50 @@ QFuture<int> LibraryCheck::ReadInfo(const QString& folder, std::shared_ptr<std::
         int found = 0;
         // Each batch is stored before the next is read, so a comic that cannot be read
         // is marked read too and never holds up the others.
+        // The comics still to read are looked up a few thousand at a time (each look-up
+        // goes through the library's rows) and stored sixteen at a time.
         for (;;) {
-            std::vector<Velloran::IndexedComic> batch = index.ComicsWithoutInfo(key, 16);
-            if (batch.empty() || cancel->load())
+            std::vector<Velloran::IndexedComic> pending = index.ComicsWithoutInfo(key, 4096);
+            if (pending.empty() || cancel->load())
                 break;
-            for (Velloran::IndexedComic& comic : batch) {
-                comic.infoModified = comic.modified;
-                try {
-                    // Opening lists the archive's directory; only the one entry is read.
-                    const auto opened = Velloran::ComicFile::OpenComicFile(comic.path.c_str());
-                    Velloran::VByteArray bytes;
-                    Velloran::ComicInfo info;
-                    if (opened->GetComicInformation(bytes) &&
-                        Velloran::ComicInfo::Parse(std::string(bytes.ConstData(), bytes.Size()), info)) {
-                        comic.series = info.series;
-                        comic.number = info.number;
-                        comic.volume = info.volume;
-                        comic.title = info.title;
-                        comic.writer = info.writer;
-                        comic.publisher = info.publisher;
-                        comic.year = info.year;
-                        comic.manga = info.manga;
-                        comic.pages = info.pageCount;
-                        ++found;
-                    }
-                } catch (...) {
-                    // Damaged or unreadable: it keeps no metadata, and is not tried again until it changes.
-                }
+            for (size_t start = 0; start < pending.size() && !cancel->load(); start += 16) {
+                std::vector<Velloran::IndexedComic> batch(pending.begin() + long(start),
+                                                          pending.begin() + long(std::min(start + 16, pending.size())));
+                found += ReadBatch(batch);
+                index.SetInfo(batch);
             }
-            index.SetInfo(batch);
         }
         return found;
     });
+}
+
+int LibraryCheck::ReadBatch(std::vector<Velloran::IndexedComic>& batch) {
+    int found = 0;
+    for (Velloran::IndexedComic& comic : batch) {
+        comic.infoModified = comic.modified;
+        try {
+            // Opening lists the archive's directory; only the one entry is read.
+            const auto opened = Velloran::ComicFile::OpenComicFile(comic.path.c_str());
+            Velloran::VByteArray bytes;
+            Velloran::ComicInfo info;
+            if (!opened->GetComicInformation(bytes) ||
+                !Velloran::ComicInfo::Parse(std::string(bytes.ConstData(), bytes.Size()), info))
+                continue;
+            comic.series = info.series;
+            comic.number = info.number;
+            comic.volume = info.volume;
+            comic.title = info.title;
+            comic.writer = info.writer;
+            comic.publisher = info.publisher;
+            comic.year = info.year;
+            comic.manga = info.manga;
+            comic.pages = info.pageCount;
+            ++found;
+        } catch (...) {
+            // Damaged or unreadable: it keeps no metadata, and is not tried again until it changes.
+        }
+    }
+    return found;
 }
 
 QThreadPool* LibraryCheck::InfoPool() {

@@ -5,8 +5,14 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+
+namespace Velloran {
+struct IndexedComic;
+}
 
 class QThreadPool;
 
@@ -29,8 +35,10 @@ public:
     // The index's key of a library: its folder's path as the file system's bytes.
     static std::string Key(const QString& folder);
 
-    // Quick (only folders whose time changed are read) or full; `cancel` ends it early.
-    static QFuture<Outcome> Start(const QString& folder, bool full, std::shared_ptr<std::atomic<bool>> cancel);
+    // Quick (only folders whose time changed are read) or full; `cancel` ends it early;
+    // `beforeOpen` hears each folder before it is read (tests hold or slow it).
+    static QFuture<Outcome> Start(const QString& folder, bool full, std::shared_ptr<std::atomic<bool>> cancel,
+                                  std::function<void(const QString&)> beforeOpen = {});
     // Reads ComicInfo.xml of the comics that are new or changed since it was last
     // read, a few at a time, into the index; the result counts those that had any.
     static QFuture<int> ReadInfo(const QString& folder, std::shared_ptr<std::atomic<bool>> cancel);
@@ -39,4 +47,8 @@ public:
 
     static QThreadPool* Pool();
     static QThreadPool* InfoPool();
+
+private:
+    // Reads the ComicInfo of each comic of `batch` into it; counts those that had any.
+    static int ReadBatch(std::vector<Velloran::IndexedComic>& batch);
 };

@@ -344,7 +344,7 @@ void LibraryViewContent::StartCheck(const std::string& key, bool full) {
         if (library != _libraries.end() && library->second.check == watcher)
             CheckFinished(key);
     });
-    watcher->setFuture(LibraryCheck::Start(library.folder, full, library.checkCancel));
+    watcher->setFuture(LibraryCheck::Start(library.folder, full, library.checkCancel, LibraryScanner::FolderHook()));
 }
 
 void LibraryViewContent::CheckFinished(const std::string& key) {
