@@ -9,7 +9,12 @@
 //  - a cover made for the cache against decoding the first page at 256 px of a
 //    typical comic (120 JPEG pages of 1988 x 3056), and the tessarine-thumbnailer
 //    program run on it;
-//  - the panel's memory with every comic loaded (resident size before and after).
+//  - the panel's memory with every comic loaded (resident size before and after);
+//  - a second start: a new panel's whole tree from the library index against a bare
+//    query of the same rows, with the check of the folders held so that only the
+//    index is read; the same with every folder taking 5 ms to open (a slow share)
+//    until the check is done; and a check of the unchanged library against a bare
+//    `find -type d` of it.
 //
 //   build/bench/LibraryViewContentBench [--benchmark_filter=...]
 //   TESSARINE_BENCH_FOLDERS / TESSARINE_BENCH_FILES_PER_FOLDER change the size
@@ -19,7 +24,9 @@
 #include "ComicFile.h"
 #include "ComicState.h"
 #include "ComicUtilities.h"
+#include "libraries/LibraryCheck.h"
 #include "libraries/LibraryScanner.h"
+#include "LibraryIndex.h"
 #include "libraries/LibraryViewContent.h"
 #include "TempDir.h"
 #include "TestArchive.h"
@@ -40,6 +47,8 @@
 #include <QPainter>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSemaphore>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -167,6 +176,10 @@ LibraryViewContent& Panel() {
 // Mean seconds per iteration of each benchmark, for the ratios printed at the end.
 double floorSeconds = 0, loadSeconds = 0, searchSeconds = 0, restoreSeconds = 0, longestStallMs = 0;
 double refreshClickMs = 0, idleStallMs = 0;
+double indexQuerySeconds = 0, indexStartSeconds = 0, indexStartStallMs = 0;
+double slowTreeSeconds = 0, slowCheckSeconds = 0, slowStallMs = 0;
+double checkSeconds = 0, findSeconds = 0;
+bool slowCheckChanged = false;
 double coverInterfaceMs = 0, coverLatencyMs = 0, decodeFloorSeconds = 0, coverRenderSeconds = 0, thumbnailerSeconds = 0;
 
 template <typename Body>
@@ -376,6 +389,114 @@ BENCHMARK(BM_CoverRender)->Unit(benchmark::kMillisecond)->UseManualTime()->Itera
 BENCHMARK(BM_ThumbnailerProgram)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(BM_CoverPreviewFromCache)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
+// The rows a second start shows, read bare from the index.
+void BM_IndexQueryFloor(benchmark::State& state) {
+    Panel();
+    const std::string key = LibraryCheck::Key(QString::fromStdString(Library().root.string()));
+    size_t rows = 0;
+    Timed(state, &indexQuerySeconds, [&] {
+        Velloran::LibraryIndex index(LibraryCheck::IndexFile().toStdString());
+        rows = index.Folders(key).size() + index.Comics(key).size();
+        benchmark::DoNotOptimize(rows);
+    });
+    state.counters["rows"] = double(rows);
+}
+
+// A new panel until its whole tree is in, the folders never read: the check of the
+// disk is held at the library folder until the tree is complete.
+double StartFromIndex(double* stall, const std::function<void(const QString&)>& folderDelay) {
+    const QString root = QString::fromStdString(Library().root.string());
+    // Shared with the hook, which the check may still call after this returns.
+    auto release = std::make_shared<QSemaphore>();
+    auto held = std::make_shared<std::atomic<bool>>(true);
+    LibraryScanner::SetFolderHook([root, release, held, folderDelay](const QString& path) {
+        if (!folderDelay && path == root && held->load())
+            release->acquire();
+        if (folderDelay)
+            folderDelay(path);
+    });
+    panel.reset();
+    const auto start = std::chrono::steady_clock::now();
+    panel = std::make_unique<LibraryViewContent>();
+    double shown = 0;
+    *stall = LongestStallWhile([&] {
+        if (shown == 0 && panel->NumberOfComicsInLibrary() == Library().files)
+            shown = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return shown == 0;
+    });
+    if (!folderDelay) {
+        held->store(false);
+        release->release();
+    }
+    return shown;
+}
+
+void BM_StartFromIndex(benchmark::State& state) {
+    Panel();
+    double stall = 0, longest = 0;
+    for (auto _ : state) {
+        const double seconds = StartFromIndex(&stall, {});
+        state.SetIterationTime(seconds);
+        indexStartSeconds += seconds / double(state.max_iterations);
+        longest = std::max(longest, stall);
+        LongestStallWhile([] { return panel->IsScanning(); });
+    }
+    LibraryScanner::SetFolderHook(nullptr);
+    indexStartStallMs = longest;
+    state.counters["longest_stall_ms"] = longest;
+}
+
+// Every folder takes 5 ms to open, as on a slow share: the tree is there as fast as
+// ever, the check after it takes folders x 5 ms and finds nothing to change.
+void BM_StartOnASlowShare(benchmark::State& state) {
+    Panel();
+    double stall = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        slowTreeSeconds = StartFromIndex(&stall, [](const QString&) { QThread::usleep(5000); });
+        const double checkStall = LongestStallWhile([] { return panel->IsScanning(); });
+        slowCheckSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        slowStallMs = std::max(stall, checkStall);
+        state.SetIterationTime(slowTreeSeconds);
+    }
+    LibraryScanner::SetFolderHook(nullptr);
+    slowCheckChanged = panel->NumberOfComicsInLibrary() != Library().files;
+    state.counters["tree_s"] = slowTreeSeconds;
+    state.counters["check_s"] = slowCheckSeconds;
+    state.counters["longest_stall_ms"] = slowStallMs;
+}
+
+void BM_FindFoldersFloor(benchmark::State& state) {
+    const QString root = QString::fromStdString(Library().root.string());
+    Timed(state, &findSeconds, [&] {
+        QProcess find;
+        find.setStandardOutputFile(QProcess::nullDevice());
+        find.start(QStringLiteral("find"), {root, QStringLiteral("-type"), QStringLiteral("d")});
+        find.waitForFinished(-1);
+    });
+}
+
+void BM_CheckUnchanged(benchmark::State& state) {
+    Panel();
+    const QString root = QString::fromStdString(Library().root.string());
+    bool changed = false;
+    long listed = 0;
+    Timed(state, &checkSeconds, [&] {
+        const LibraryCheck::Outcome outcome =
+            LibraryCheck::Start(root, false, std::make_shared<std::atomic<bool>>(false)).result();
+        changed = changed || outcome.changed;
+        listed = outcome.foldersListed;
+    });
+    state.counters["changed"] = changed;
+    state.counters["folders_listed"] = double(listed);
+}
+
+BENCHMARK(BM_IndexQueryFloor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_StartFromIndex)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_FindFoldersFloor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_CheckUnchanged)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_StartOnASlowShare)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -406,6 +527,18 @@ int main(int argc, char** argv) {
         std::printf("Cover / first page at 256 px: %.2fx (%.1f ms vs %.1f ms); thumbnailer program %.1f ms (%.2fx)\n",
                     coverRenderSeconds / decodeFloorSeconds, coverRenderSeconds * 1000, decodeFloorSeconds * 1000,
                     thumbnailerSeconds * 1000, thumbnailerSeconds / decodeFloorSeconds);
+    if (indexQuerySeconds > 0 && indexStartSeconds > 0)
+        std::printf("Second start, whole tree from the index / bare query: %.2fx (%.0f ms vs %.0f ms); longest stall %.1f ms\n",
+                    indexStartSeconds / indexQuerySeconds, indexStartSeconds * 1000, indexQuerySeconds * 1000,
+                    indexStartStallMs);
+    if (slowCheckSeconds > 0)
+        std::printf("Slow share (5 ms a folder): tree in %.2f s, check done in %.1f s (%d folders x 5 ms = %.1f s), "
+                    "changes %s; longest stall %.1f ms\n",
+                    slowTreeSeconds, slowCheckSeconds, Library().folders, Library().folders * 0.005,
+                    slowCheckChanged ? "found" : "none", slowStallMs);
+    if (checkSeconds > 0 && findSeconds > 0)
+        std::printf("Check of the unchanged library / find -type d: %.2fx (%.0f ms vs %.0f ms)\n",
+                    checkSeconds / findSeconds, checkSeconds * 1000, findSeconds * 1000);
     if (residentWithPanel > 0)
         std::printf("Panel memory with %ld comics: %.1f MB resident, %.1f MB of heap in use\n",
                     Panel().NumberOfComicsInLibrary(), double(residentWithPanel - residentBeforePanel) / 1024,

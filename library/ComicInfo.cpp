@@ -39,7 +39,14 @@ bool ComicInfo::Parse(const std::string& xml, ComicInfo& info) {
     parsed.title = ChildText(root, "Title");
     parsed.series = ChildText(root, "Series");
     parsed.number = ChildText(root, "Number");
-    parsed.rightToLeft = ChildText(root, "Manga") == "YesAndRightToLeft";
+    parsed.volume = ChildText(root, "Volume");
+    parsed.writer = ChildText(root, "Writer");
+    parsed.publisher = ChildText(root, "Publisher");
+    const long year = std::strtol(ChildText(root, "Year").c_str(), nullptr, 10);
+    parsed.year = year > 0 && year < 10000 ? static_cast<int>(year) : 0;
+    const std::string manga = ChildText(root, "Manga");
+    parsed.rightToLeft = manga == "YesAndRightToLeft";
+    parsed.manga = manga == "Yes" || parsed.rightToLeft;
     const std::string count = ChildText(root, "PageCount");
     const long declared = std::strtol(count.c_str(), nullptr, 10);
     if (declared > 0 && declared < 100000)

@@ -11,6 +11,11 @@ public:
     std::string title;
     std::string series;
     std::string number;
+    std::string volume;
+    std::string writer;
+    std::string publisher;
+    int year = 0;             // 0 unknown
+    bool manga = false;       // Manga is Yes or YesAndRightToLeft
     int pageCount = 0;        // PageCount, else the number of <Page> elements; 0 unknown
     bool rightToLeft = false; // Manga is YesAndRightToLeft
 

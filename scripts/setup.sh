@@ -12,7 +12,7 @@ packages=(
   xvfb xauth x11-apps imagemagick fonts-dejavu-core
   zip unzip desktop-file-utils appstream dpkg-dev file lintian
   clang libclang-rt-14-dev libfuzzer-14-dev
-  libarchive-dev libarchive-tools 7zip libtinyxml2-dev libpoppler-qt6-dev libavif-dev libjxl-dev
+  libarchive-dev libarchive-tools 7zip libtinyxml2-dev libsqlite3-dev libpoppler-qt6-dev libavif-dev libjxl-dev
   nlohmann-json3-dev qtkeychain-qt6-dev calibre
 )
 

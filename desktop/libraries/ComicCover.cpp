@@ -1,4 +1,5 @@
 #include "libraries/ComicCover.h"
+#include "libraries/NativePath.h"
 
 #include "ComicFile.h"
 #include "FileFormatMinizipException.h"
@@ -8,6 +9,7 @@
 #include "common/WorkerPool.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QThreadPool>
 
 #include <memory>
@@ -16,7 +18,7 @@ ComicCover::Result ComicCover::Render(const QString& path, int size) {
     Result result;
     try {
         const std::unique_ptr<Velloran::ComicFile> comic =
-            Velloran::ComicFile::OpenComicFile(path.toUtf8().constData());
+            Velloran::ComicFile::OpenComicFile(NativePath::Encode(path).constData());
         result.pages = comic->NumberOfPages();
         Velloran::VByteArray bytes;
         comic->GetTitleImage(bytes);

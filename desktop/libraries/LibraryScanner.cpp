@@ -3,7 +3,12 @@
 #include "ComicFile.h"
 #include "reading/ComicMemory.h"
 #include "ComicUtilities.h"
+#include "LibraryIndex.h"
+#include "NaturalOrder.h"
+#include "libraries/LibraryCheck.h"
 #include "libraries/LibraryTreeItem.h"
+#include "libraries/NativePath.h"
+#include "common/DesktopLogging.h"
 #include "common/WorkerPool.h"
 
 #include <QCoreApplication>
@@ -15,12 +20,15 @@
 #include <QMutex>
 #include <QPromise>
 #include <QSet>
+#include <QStringList>
+#include <QtDebug>
 #include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -46,6 +54,8 @@ struct Listed {
     QString name;
     int comicType = 0;
     bool link = false;
+    QString about{};  // what ComicInfo.xml says, for the search; empty when nothing
+    QString folder{}; // the comic's own folder when it is listed under a series
 };
 
 // One step of the walk in listing order: entering a folder, before anything
@@ -55,6 +65,7 @@ struct WalkStep {
     QString name; // entering: the folder's file name
     QString path; // entering: the folder's path
     std::vector<Listed> comics;
+    bool literalName = false; // entering: a series or volume, shown as named
 };
 
 class Builder;
@@ -91,7 +102,7 @@ public:
             QSet<QString> ancestors{canonical};
             const QString path = QDir::cleanPath(folder);
             Emit(WalkStep{true, QString(), path, {}});
-            Scan(AT_FDCWD, QFile::encodeName(path), path, canonical, ancestors);
+            Scan(AT_FDCWD, NativePath::Encode(path), path, canonical, ancestors);
         }
         Build(_scan, std::exchange(_steps, {}), true);
     }
@@ -146,10 +157,11 @@ private:
         if (isFile) {
             const char* dot = std::strrchr(name, '.');
             const int comicType = Velloran::ComicFile::ClassifyFileExtension(dot ? dot + 1 : "");
-            if (comicType == Velloran::ComicFile::ComicFileTypeZip || comicType == Velloran::ComicFile::ComicFileTypeRar)
-                comics.push_back({QFile::decodeName(name), comicType, isLink});
+            // Every kind the reader opens is listed: ZIP, RAR, 7z, tar and PDF.
+            if (comicType != Velloran::ComicFile::ComicFileTypeUnknown)
+                comics.push_back({NativePath::Decode(QByteArray::fromRawData(name, qsizetype(std::strlen(name)))), comicType, isLink});
         } else if (isDir) {
-            folders.push_back({QFile::decodeName(name), 0, isLink});
+            folders.push_back({NativePath::Decode(QByteArray::fromRawData(name, qsizetype(std::strlen(name)))), 0, isLink});
         }
     }
 
@@ -181,7 +193,7 @@ private:
                 continue;
             Emit(WalkStep{true, child.name, path, {}});
             ancestors.insert(childCanonical);
-            Scan(folder, QFile::encodeName(child.name), path, childCanonical, ancestors);
+            Scan(folder, NativePath::Encode(child.name), path, childCanonical, ancestors);
             ancestors.remove(childCanonical);
         }
         close(folder);
@@ -194,6 +206,142 @@ private:
     std::function<void(const QString&)> _hook;
     std::vector<WalkStep> _steps;
     std::vector<char> _buffer;
+};
+
+// Replays the index in the order the walk lists the folders, so the tree from the
+// index is the tree a walk would build, and the builder serves both.
+class IndexReplay {
+public:
+    IndexReplay(std::shared_ptr<ScanState> scan, bool bySeries) : _scan(std::move(scan)), _bySeries(bySeries) {}
+
+    // False when the index holds nothing for the library: it has never been read.
+    bool Run(const QString& folder) {
+        const QString root = QDir::cleanPath(folder);
+        const std::string key = LibraryCheck::Key(folder);
+        std::vector<Velloran::IndexedFolder> folders;
+        std::vector<Velloran::IndexedComic> comics;
+        {
+            Velloran::LibraryIndex index(QFile::encodeName(LibraryCheck::IndexFile()).toStdString(),
+                                         [](const std::string& line) {
+                                             qCWarning(libraryLog).noquote() << QString::fromStdString(line);
+                                         });
+            if (!index.HasLibrary(key))
+                return false;
+            folders = index.Folders(key);
+            comics = index.Comics(key);
+        }
+        for (const Velloran::IndexedFolder& folder : folders)
+            if (folder.path != key)
+                _subfolders[Velloran::LibraryIndex::Parent(folder.path)].push_back(
+                    Child{Decoded(FileName(folder.path)), folder.path});
+        Emit(WalkStep{true, QString(), root, {}});
+        if (_bySeries) {
+            BySeries(root, comics);
+        } else {
+            for (Velloran::IndexedComic& comic : comics)
+                _comics[comic.folder].push_back(Listed{Decoded(FileName(comic.path)), comic.kind, false, About(comic)});
+            Visit(key);
+        }
+        Build(_scan, std::exchange(_steps, {}), true);
+        return true;
+    }
+
+private:
+    struct Child {
+        QString name;
+        std::string path;
+    };
+
+    static QString About(const Velloran::IndexedComic& comic) {
+        QStringList parts;
+        for (const std::string* field : {&comic.series, &comic.title, &comic.writer, &comic.publisher})
+            if (!field->empty())
+                parts << QString::fromStdString(*field);
+        if (comic.year > 0)
+            parts << QString::number(comic.year);
+        return parts.join(QLatin1Char('\n'));
+    }
+
+    // Series, then volume, then the comics by number in natural order; comics
+    // without a series follow, directly under the library.
+    void BySeries(const QString& root, const std::vector<Velloran::IndexedComic>& comics) {
+        std::vector<const Velloran::IndexedComic*> order;
+        for (const Velloran::IndexedComic& comic : comics)
+            order.push_back(&comic);
+        using Velloran::NaturalOrder;
+        std::stable_sort(order.begin(), order.end(), [](const auto* a, const auto* b) {
+            if (a->series.empty() != b->series.empty())
+                return b->series.empty();
+            if (const int series = NaturalOrder::Compare(a->series, b->series))
+                return series < 0;
+            if (const int volume = NaturalOrder::Compare(a->volume, b->volume))
+                return volume < 0;
+            if (const int number = NaturalOrder::Compare(a->number, b->number))
+                return number < 0;
+            return NaturalOrder::Less(FileName(a->path), FileName(b->path));
+        });
+        std::vector<Listed> loose;
+        for (size_t i = 0; i < order.size();) {
+            const Velloran::IndexedComic& first = *order[i];
+            if (first.series.empty()) {
+                for (; i < order.size(); ++i)
+                    loose.push_back(Listed{Decoded(FileName(order[i]->path)), order[i]->kind, false, About(*order[i]),
+                                           Decoded(order[i]->folder)});
+                break;
+            }
+            const QString series = QString::fromStdString(first.series);
+            const QString seriesPath = root + QStringLiteral("/\x1fseries/") + series;
+            Emit(WalkStep{true, series, seriesPath, {}, true});
+            // A folder's own comics come when it is left: those without a volume
+            // close the series, after its volumes.
+            std::vector<Listed> direct;
+            while (i < order.size() && order[i]->series == first.series) {
+                const std::string volume = order[i]->volume;
+                std::vector<Listed> issues;
+                for (; i < order.size() && order[i]->series == first.series && order[i]->volume == volume; ++i)
+                    issues.push_back(Listed{Decoded(FileName(order[i]->path)), order[i]->kind, false, About(*order[i]),
+                                            Decoded(order[i]->folder)});
+                if (volume.empty()) {
+                    direct = std::move(issues);
+                    continue;
+                }
+                const QString name = QString::fromStdString(volume);
+                Emit(WalkStep{true, name, seriesPath + QLatin1Char('/') + name, {}, true});
+                Emit(WalkStep{false, QString(), QString(), std::move(issues)});
+            }
+            Emit(WalkStep{false, QString(), QString(), std::move(direct)});
+        }
+        Emit(WalkStep{false, QString(), QString(), std::move(loose)});
+    }
+
+    static std::string FileName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+    static QString Decoded(const std::string& bytes) { return NativePath::Decode(bytes); }
+
+    void Visit(const std::string& path) {
+        std::vector<Child> children = std::move(_subfolders[path]);
+        std::sort(children.begin(), children.end(), [](const Child& a, const Child& b) { return a.name < b.name; });
+        for (Child& child : children) {
+            if (_scan->promise.isCanceled())
+                return;
+            Emit(WalkStep{true, child.name, Decoded(child.path), {}});
+            Visit(child.path);
+        }
+        std::vector<Listed> comics = std::move(_comics[path]);
+        std::sort(comics.begin(), comics.end(), [](const Listed& a, const Listed& b) { return a.name < b.name; });
+        Emit(WalkStep{false, QString(), QString(), std::move(comics)});
+    }
+
+    void Emit(WalkStep step) {
+        _steps.push_back(std::move(step));
+        if (_steps.size() >= StepsPerHandOver)
+            Build(_scan, std::exchange(_steps, {}), false);
+    }
+
+    std::shared_ptr<ScanState> _scan;
+    bool _bySeries = false;
+    std::unordered_map<std::string, std::vector<Child>> _subfolders;
+    std::unordered_map<std::string, std::vector<Listed>> _comics;
+    std::vector<WalkStep> _steps;
 };
 
 // Turns the listing into tree items, names cleaned and case-folded and reading
@@ -225,6 +373,7 @@ private:
         QString path;
         LibraryTreeItem* item = nullptr; // once reported; the root stays nullptr
         bool reported = false;
+        bool literalName = false;
     };
 
     // The shown name: the name without its last suffix (a folder Vol.1 gives Vol), cleaned.
@@ -246,7 +395,8 @@ private:
     }
 
     void Enter(WalkStep& step) {
-        _pending.push_back(PendingFolder{std::move(step.name), std::move(step.path), nullptr, _pending.empty()});
+        _pending.push_back(
+            PendingFolder{std::move(step.name), std::move(step.path), nullptr, _pending.empty(), step.literalName});
     }
 
     void Leave(WalkStep& step) {
@@ -261,11 +411,13 @@ private:
             ReportPendingFolders();
             LibraryTreeItem* parent = _pending.back().item;
             QString name = PrettyName(file.name);
-            auto* item = new LibraryTreeItem(LibraryTreeItem::Kind::Comic, std::move(name), folderPath,
+            auto* item = new LibraryTreeItem(LibraryTreeItem::Kind::Comic, std::move(name),
+                                             file.folder.isEmpty() ? folderPath : file.folder,
                                              std::move(file.name), file.comicType);
             if (anyRemembered)
                 item->SetReading(_pages.PageOf(item->Path()).value_or(-1), 0);
-            _batch->comics.push_back(LibraryScanComic{item, parent, item->Name().toCaseFolded()});
+            QString searched = file.about.isEmpty() ? item->Name() : item->Name() + QLatin1Char('\n') + file.about;
+            _batch->comics.push_back(LibraryScanComic{item, parent, searched.toCaseFolded()});
             ++_comics;
             Add(parent, item);
         }
@@ -279,7 +431,9 @@ private:
             if (folder.reported)
                 continue;
             folder.reported = true;
-            folder.item = new LibraryTreeItem(LibraryTreeItem::Kind::Folder, PrettyName(folder.fileName), folder.path);
+            folder.item = new LibraryTreeItem(LibraryTreeItem::Kind::Folder,
+                                              folder.literalName ? folder.fileName : PrettyName(folder.fileName),
+                                              folder.path);
             LibraryTreeItem* parent = _pending[i - 1].item;
             _batch->folders.emplace_back(folder.item, parent);
             Add(parent, folder.item);
@@ -357,6 +511,25 @@ QFuture<LibraryScanBatchPointer> LibraryScanner::Start(const QString& folder) {
     QFuture<LibraryScanBatchPointer> future = scan->promise.future();
     Pool()->start([scan, folder] { Lister(scan).Run(folder); });
     return future;
+}
+
+QFuture<LibraryScanBatchPointer> LibraryScanner::StartFromIndex(const QString& folder,
+                                                                std::shared_ptr<std::atomic<bool>> walked, bool bySeries) {
+    auto scan = std::make_shared<ScanState>();
+    scan->promise.start();
+    QFuture<LibraryScanBatchPointer> future = scan->promise.future();
+    Pool()->start([scan, folder, walked, bySeries] {
+        if (IndexReplay(scan, bySeries).Run(folder))
+            return;
+        walked->store(true);
+        Lister(scan).Run(folder);
+    });
+    return future;
+}
+
+std::function<void(const QString& folder)> LibraryScanner::FolderHook() {
+    QMutexLocker lock(&hookMutex);
+    return folderHook;
 }
 
 void LibraryScanner::SetFolderHook(std::function<void(const QString& folder)> hook) {

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -54,10 +55,16 @@ using LibraryScanBatchPointer = std::shared_ptr<LibraryScanBatch>;
 class LibraryScanner {
 public:
     static QFuture<LibraryScanBatchPointer> Start(const QString& folder);
+    // The same batches built from the library index without reading the folder, by
+    // folder or by series (series, volume, number); a library the index does not
+    // hold yet is walked instead, and `walked` set.
+    static QFuture<LibraryScanBatchPointer> StartFromIndex(const QString& folder, std::shared_ptr<std::atomic<bool>> walked,
+                                                           bool bySeries = false);
 
     // Tests use this to hold or disturb a scan: called on the listing thread
     // before each folder is listed.
     static void SetFolderHook(std::function<void(const QString& folder)> hook);
+    static std::function<void(const QString& folder)> FolderHook();
 
 private:
     static QThreadPool* Pool();

@@ -1,13 +1,17 @@
 #pragma once
 
+#include "libraries/LibraryCheck.h"
 #include "libraries/LibraryScanner.h"
 #include "libraries/TreeComicItem.h"
 
 #include <QFutureWatcher>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
+#include <atomic>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -33,6 +37,22 @@ public:
     // Batches of the scan already in the tree, and whether the walk has ended.
     int batchesApplied = 0;
     bool walkEnded = false;
+    // Set by the scan when the index did not hold the library and its folder was walked.
+    std::shared_ptr<std::atomic<bool>> walked = std::make_shared<std::atomic<bool>>(false);
+    // Compare the folder with the index once the tree is shown (not after a reload).
+    bool checkAfterScan = true;
+    QFutureWatcher<LibraryCheck::Outcome>* check = nullptr;
+    std::shared_ptr<std::atomic<bool>> checkCancel;
+    // Another check was asked for while one ran; full when any of them was.
+    bool recheck = false;
+    bool recheckFull = false;
+    // ComicInfo.xml being read for new and changed comics.
+    QFutureWatcher<int>* info = nullptr;
+    std::shared_ptr<std::atomic<bool>> infoCancel;
+    // The library folder was absent at the last check (an unmounted share).
+    bool missing = false;
+    // Folders open before a reload, by path, opened again once it is done.
+    QSet<QString> expandAfterScan;
 
     // Adds the scan's waiting batches to the tree while `budget` is under 8 ms;
     // true once every batch the scan has reported so far is in.

@@ -17,6 +17,7 @@ const QIcon& KindIcon(LibraryTreeItem::Kind kind, int comicType) {
     static const QIcon folder(QStringLiteral(":/qt-project.org/styles/commonstyle/images/dirclosed-32.png"));
     static const QIcon zip(QStringLiteral(":/Orvandel/Resources/FileZip.png"));
     static const QIcon rar(QStringLiteral(":/Orvandel/Resources/FileRar.png"));
+    static const QIcon document(QStringLiteral(":/Orvandel/Resources/File.png"));
     switch (kind) {
     case LibraryTreeItem::Kind::Library:
         return library;
@@ -25,7 +26,14 @@ const QIcon& KindIcon(LibraryTreeItem::Kind kind, int comicType) {
     case LibraryTreeItem::Kind::Comic:
         break;
     }
-    return comicType == Velloran::ComicFile::ComicFileTypeRar ? rar : zip;
+    switch (comicType) {
+    case Velloran::ComicFile::ComicFileTypeRar:
+        return rar;
+    case Velloran::ComicFile::ComicFileTypePdf:
+        return document;
+    default:
+        return zip; // ZIP, 7z and tar are all plain archives of pages
+    }
 }
 
 } // namespace
@@ -51,6 +59,15 @@ void LibraryTreeItem::SetReading(int rememberedPage, int pageCount) {
         return;
     _rememberedPage = rememberedPage;
     _pageCount = pageCount;
+    if (treeWidget())
+        emitDataChanged();
+}
+
+void LibraryTreeItem::SetUnavailable(bool unavailable) {
+    if (_unavailable == unavailable)
+        return;
+    _unavailable = unavailable;
+    setDisabled(unavailable);
     if (treeWidget())
         emitDataChanged();
 }
@@ -99,6 +116,9 @@ QVariant LibraryTreeItem::data(int column, int role) const {
         return QTreeWidgetItem::data(column, role);
     }
 
+    if (_unavailable)
+        return _name + QLatin1Char('\n') +
+               QApplication::translate("LibraryViewContent", "The library folder is not available.");
     if (_rememberedPage < 0)
         return _name;
     QString line;

@@ -35,6 +35,10 @@ public:
     int PageCount() const { return _pageCount; }
     ReadingState State() const;
 
+    // A library whose folder is absent: greyed with everything below it, and saying why.
+    void SetUnavailable(bool unavailable);
+    bool Unavailable() const { return _unavailable; }
+
 private:
     QString _name;
     QString _folder;
@@ -43,4 +47,5 @@ private:
     int _comicType = 0;
     int _rememberedPage = -1; // -1: never opened
     int _pageCount = 0;       // 0: not known yet
+    bool _unavailable = false;
 };

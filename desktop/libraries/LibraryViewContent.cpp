@@ -7,6 +7,10 @@
 #include "common/ComicStateFile.h"
 #include "ComicUtilities.h"
 #include "common/DesktopSettings.h"
+#include "libraries/LibraryCheck.h"
+#include "libraries/LibraryCoverPreview.h"
+#include "libraries/LibraryItemDelegate.h"
+#include "libraries/LibraryWatcher.h"
 #include "libraries/LibraryTreeItem.h"
 #include "common/DesktopLogging.h"
 #include "libraries/ThumbnailCache.h"
@@ -62,6 +66,33 @@ LibraryViewContent::LibraryViewContent(QWidget* parent) : QFrame(parent) {
     setFrameStyle(QFrame::StyledPanel);
     _noPreviewText = tr("No Preview");
     _ui.labelPreview->setText(_noPreviewText);
+    _preview = new LibraryCoverPreview(_ui.labelPreview, _noPreviewText, this);
+    connect(_preview, &LibraryCoverPreview::PagesCounted, this, &LibraryViewContent::RecordPageCount);
+
+    _rescanAction = new QAction(QIcon(QStringLiteral(":/Orvandel/Resources/Refresh.png")), tr("Re&scan Libraries"), this);
+    _rescanAction->setObjectName(QStringLiteral("action_RescanLibraries"));
+    _rescanAction->setToolTip(tr("Read every library folder again"));
+    connect(_rescanAction, &QAction::triggered, this, &LibraryViewContent::Rescan);
+    _groupAction = new QAction(tr("By &Series"), this);
+    _groupAction->setObjectName(QStringLiteral("action_GroupBySeries"));
+    _groupAction->setToolTip(tr("Show the comics by series, volume and number instead of by folder"));
+    _groupAction->setCheckable(true);
+    connect(_groupAction, &QAction::toggled, this, [this] {
+        LoadLibraries();
+        _searchTimer.start(10);
+    });
+    // Both sit at the end of the tool row, beside what the row held before.
+    int column = _ui.gridLayoutToolbar->columnCount();
+    for (QAction* action : {_rescanAction, _groupAction}) {
+        auto* button = new QToolButton(this);
+        button->setDefaultAction(action);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        _ui.gridLayoutToolbar->addWidget(button, 0, column++);
+    }
+    // Comics copied in, moved or removed show without a refresh.
+    _watcher = new LibraryWatcher(this);
+    connect(_watcher, &LibraryWatcher::CheckWanted, this,
+            [this](const QString& key) { StartCheck(key.toStdString(), false); });
 
     LoadLibraries();
     CreateMenus();
@@ -85,6 +116,10 @@ LibraryViewContent::LibraryViewContent(QWidget* parent) : QFrame(parent) {
     _scanApplyTimer.setInterval(0);
     connect(&_scanApplyTimer, &QTimer::timeout, this, &LibraryViewContent::ApplyScanResults);
     _ui.treeWidgetLibraries->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Names take the panel's width, cut at its edge with the full name as tool tip.
+    _ui.treeWidgetLibraries->setItemDelegate(new LibraryItemDelegate(_ui.treeWidgetLibraries));
+    _ui.treeWidgetLibraries->header()->setStretchLastSection(true);
+    _ui.treeWidgetLibraries->setTextElideMode(Qt::ElideRight);
 
     _ui.splitter->restoreState(DesktopSettings().LibrarySplitFactor());
 }
@@ -97,8 +132,6 @@ LibraryViewContent::~LibraryViewContent() {
         keys.push_back(entry.first);
     for (const std::string& key : keys)
         DiscardLibrary(key);
-    for (auto* pass : _cataloguePasses)
-        pass->future().cancel();
 }
 
 long LibraryViewContent::NumberOfComicsInLibrary() const {
@@ -109,7 +142,8 @@ long LibraryViewContent::NumberOfComicsInLibrary() const {
 }
 
 bool LibraryViewContent::IsScanning() const {
-    return std::any_of(_libraries.begin(), _libraries.end(), [](const auto& entry) { return entry.second.scan; });
+    return std::any_of(_libraries.begin(), _libraries.end(),
+                       [](const auto& entry) { return entry.second.scan || entry.second.check || entry.second.info; });
 }
 
 void LibraryViewContent::FocusSearch() { _ui.lineEditSearch->setFocus(Qt::OtherFocusReason); }
@@ -168,7 +202,6 @@ void LibraryViewContent::LoadLibraries() {
     for (int i = 0; i < oldItems; ++i)
         old.append(tree->takeTopLevelItem(0));
     DisposeItemsLater(old);
-    _ui.treeWidgetLibraries->header()->resizeSections(QHeaderView::ResizeToContents);
     if (!IsScanning()) {
         _loadPending = false;
         emit NumberOfComicsChanged(NumberOfComicsInLibrary());
@@ -187,9 +220,9 @@ void LibraryViewContent::ShowLibrary(QString name, QString path) {
     // The library shows at once, named; its folders follow as the walk finds them.
     _ui.treeWidgetLibraries->addTopLevelItem(item);
     item->setExpanded(true);
-    _ui.treeWidgetLibraries->resizeColumnToContents(0);
-    if (QDir(path).exists())
-        StartScan(key);
+    // The tree comes from the index at once; the folder itself is only read in the
+    // background, so a share that is slow or not mounted holds nothing.
+    StartScan(key);
 }
 
 void LibraryViewContent::StartScan(const std::string& key) {
@@ -207,7 +240,8 @@ void LibraryViewContent::StartScan(const std::string& key) {
     };
     connect(watcher, &QFutureWatcherBase::resultsReadyAt, this, [wake](int, int) { wake(false); });
     connect(watcher, &QFutureWatcherBase::finished, this, [wake] { wake(true); });
-    watcher->setFuture(LibraryScanner::Start(library.folder));
+    library.walked = std::make_shared<std::atomic<bool>>(false);
+    watcher->setFuture(LibraryScanner::StartFromIndex(library.folder, library.walked, _groupAction->isChecked()));
 }
 
 void LibraryViewContent::ApplyScanResults() {
@@ -225,7 +259,7 @@ void LibraryViewContent::ApplyScanResults() {
             continue;
         LibraryTree& library = found->second;
         const int applied = library.batchesApplied;
-        if (!library.ApplyScanBatches(_libraryComicItems[key], _pageCounts, budget))
+        if (!library.ApplyScanBatches(_libraryComicItems[key], _preview->PageCounts(), budget))
             waiting = true;
         else if (library.walkEnded)
             ended.push_back(key);
@@ -256,50 +290,150 @@ void LibraryViewContent::ScanFinished(const std::string& key) {
     delete library.scan;
     library.scan = nullptr;
     DisposePool()->start([results = std::move(results)]() mutable { results = {}; });
-    _ui.treeWidgetLibraries->resizeColumnToContents(0);
     QStringList uncounted;
     for (auto read = library.readComics.constBegin(); read != library.readComics.constEnd(); ++read)
-        if (!_pageCounts.contains(read.key()))
+        if (!_preview->PageCounts().contains(read.key()))
             uncounted << read.key();
     if (!uncounted.isEmpty())
-        StartCataloguePass(uncounted);
+        _preview->CountPages(uncounted);
 
-    const QString name = QString::fromStdString(key);
-    const bool loadDone = _loadPending && !IsScanning();
-    if (loadDone)
+    for (const auto& [folderItem, parent] : library.folders)
+        if (library.expandAfterScan.contains(folderItem->data(_itemColumnDataPath, Qt::UserRole).toString()))
+            folderItem->setExpanded(true);
+    library.expandAfterScan.clear();
+    static_cast<LibraryTreeItem*>(library.item)->SetUnavailable(library.missing);
+    const bool checkNow = std::exchange(library.checkAfterScan, false) | std::exchange(library.recheck, false);
+    if (checkNow)
+        StartCheck(key, library.walked->load() || std::exchange(library.recheckFull, false));
+    AnnounceLoadWhenDone();
+}
+
+void LibraryViewContent::AnnounceLoadWhenDone() {
+    // A library's count is announced once its tree and its check are both done.
+    bool announce = false;
+    for (const QString& name : QSet<QString>(_announceWhenScanned)) {
+        const auto found = _libraries.find(name.toStdString());
+        if (found == _libraries.end() || (!found->second.scan && !found->second.check && !found->second.info))
+            announce = _announceWhenScanned.remove(name) || announce;
+    }
+    if (_loadPending && !IsScanning()) {
         _loadPending = false;
-    if (_announceWhenScanned.remove(name) || loadDone)
+        announce = true;
+    }
+    if (announce)
         emit NumberOfComicsChanged(NumberOfComicsInLibrary());
     if (_searchAfterScan && !IsScanning())
         SearchReady();
 }
 
-void LibraryViewContent::StartCataloguePass(const QStringList& paths) {
-    auto* watcher = new QFutureWatcher<PageCount>(this);
-    _cataloguePasses.append(watcher);
-    connect(watcher, &QFutureWatcherBase::resultsReadyAt, this, [this, watcher](int begin, int end) {
-        for (int index = begin; index < end; ++index) {
-            const PageCount counted = watcher->resultAt(index);
-            RecordPageCount(counted.first, counted.second);
-        }
+void LibraryViewContent::StartCheck(const std::string& key, bool full) {
+    const auto found = _libraries.find(key);
+    if (found == _libraries.end())
+        return;
+    LibraryTree& library = found->second;
+    if (library.scan || library.check) {
+        library.recheck = true;
+        library.recheckFull = library.recheckFull || full;
+        return;
+    }
+    library.checkCancel = std::make_shared<std::atomic<bool>>(false);
+    auto* watcher = new QFutureWatcher<LibraryCheck::Outcome>(this);
+    library.check = watcher;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, key, watcher] {
+        const auto library = _libraries.find(key);
+        if (library != _libraries.end() && library->second.check == watcher)
+            CheckFinished(key);
     });
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
-        _cataloguePasses.removeOne(watcher);
+    watcher->setFuture(LibraryCheck::Start(library.folder, full, library.checkCancel, LibraryScanner::FolderHook()));
+}
+
+void LibraryViewContent::CheckFinished(const std::string& key) {
+    LibraryTree& library = _libraries[key];
+    const LibraryCheck::Outcome outcome = library.check->result();
+    library.check->deleteLater();
+    library.check = nullptr;
+    // A library that was walked already shows what the check stored.
+    const bool walked = library.walked->exchange(false);
+    if (!outcome.cancelled) {
+        library.missing = outcome.missing;
+        static_cast<LibraryTreeItem*>(library.item)->SetUnavailable(outcome.missing);
+        if (!outcome.missing)
+            _watcher->Watch(QString::fromStdString(key), outcome.folders);
+    }
+    if (outcome.changed && !walked) {
+        ReloadLibrary(key);
+    } else if (std::exchange(library.recheck, false)) {
+        StartCheck(key, std::exchange(library.recheckFull, false));
+    }
+    if (!outcome.cancelled && !outcome.missing)
+        StartInfoRead(key);
+    AnnounceLoadWhenDone();
+}
+
+void LibraryViewContent::StartInfoRead(const std::string& key) {
+    LibraryTree& library = _libraries[key];
+    if (library.info)
+        return;
+    library.infoCancel = std::make_shared<std::atomic<bool>>(false);
+    auto* watcher = new QFutureWatcher<int>(this);
+    library.info = watcher;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, key, watcher] {
         watcher->deleteLater();
+        const auto found = _libraries.find(key);
+        if (found == _libraries.end() || found->second.info != watcher)
+            return;
+        found->second.info = nullptr;
+        // The tree searches and groups by what was read: it is rebuilt from the index.
+        if (watcher->result() > 0)
+            ReloadLibrary(key);
+        AnnounceLoadWhenDone();
     });
-    watcher->setFuture(QtConcurrent::run(ComicCover::Pool(), [paths](QPromise<PageCount>& promise) {
-        for (const QString& path : paths) {
-            if (promise.isCanceled())
-                return;
-            const int pages = ComicCover::Obtain(path, ThumbnailCache::LargeSize).pages;
-            if (pages > 0)
-                promise.addResult(PageCount(path, pages));
-        }
-    }));
+    watcher->setFuture(LibraryCheck::ReadInfo(library.folder, library.infoCancel));
+}
+
+void LibraryViewContent::ReloadLibrary(const std::string& key) {
+    const auto found = _libraries.find(key);
+    if (found == _libraries.end())
+        return;
+    QTreeWidget* tree = _ui.treeWidgetLibraries;
+    QTreeWidgetItem* old = found->second.item;
+    const int position = tree->indexOfTopLevelItem(old);
+    const QString folder = found->second.folder;
+    const bool missing = found->second.missing;
+    const bool expanded = old->isExpanded();
+    const bool recheck = found->second.recheck;
+    const bool recheckFull = found->second.recheckFull;
+    const bool readingInfo = found->second.info != nullptr;
+    QSet<QString> openFolders;
+    for (const auto& [folderItem, parent] : found->second.folders)
+        if (folderItem->isExpanded())
+            openFolders.insert(folderItem->data(_itemColumnDataPath, Qt::UserRole).toString());
+    DiscardLibrary(key);
+    _libraryComicItems[key].clear();
+    DisposeItemsLater({tree->takeTopLevelItem(position)});
+
+    auto* item = new LibraryTreeItem(LibraryTreeItem::Kind::Library, QString::fromUtf8(key.data(), qsizetype(key.size())));
+    LibraryTree& library = _libraries[key];
+    library.item = item;
+    library.folder = folder;
+    library.missing = missing;
+    library.checkAfterScan = false;
+    library.recheck = recheck;
+    library.recheckFull = recheckFull;
+    library.expandAfterScan = openFolders;
+    tree->insertTopLevelItem(position, item);
+    item->setExpanded(expanded);
+    if (!_loadPending)
+        _announceWhenScanned.insert(QString::fromStdString(key));
+    // The new tree comes unfiltered; the filter in force is applied again once it is in.
+    // A refresh applies it again by its own timer.
+    _searchAfterScan = _searchAfterScan || (!_searchTimer.isActive() && !_ui.lineEditSearch->text().isEmpty());
+    StartScan(key);
+    if (readingInfo)
+        StartInfoRead(key);
 }
 
 void LibraryViewContent::RecordPageCount(const QString& path, int pages) {
-    _pageCounts.insert(path, pages);
     for (auto& entry : _libraries)
         if (LibraryTreeItem* item = entry.second.readComics.value(path))
             item->SetReading(item->RememberedPage(), pages);
@@ -332,6 +466,18 @@ void LibraryViewContent::DiscardLibrary(const std::string& key) {
     if (found == _libraries.end())
         return;
     CancelScan(found->second);
+    if (found->second.check) {
+        found->second.checkCancel->store(true);
+        found->second.check->disconnect(this);
+        found->second.check->deleteLater();
+        found->second.check = nullptr;
+    }
+    if (found->second.info) {
+        found->second.infoCancel->store(true);
+        found->second.info->disconnect(this);
+        found->second.info->deleteLater();
+        found->second.info = nullptr;
+    }
     DisposeItemsLater(found->second.Unfilter(_libraryComicItems[key], false));
     // A name per comic: freeing 100,000 of them would hold the window as long as a frame or two.
     DisposePool()->start([names = std::move(found->second.foldedNames)]() mutable { names = {}; });
@@ -339,8 +485,17 @@ void LibraryViewContent::DiscardLibrary(const std::string& key) {
 }
 
 void LibraryViewContent::Refresh() {
+    // As at start: the tree from the index, then only the changed folders are read.
     LoadLibraries();
     _searchTimer.start(1000);
+}
+
+void LibraryViewContent::Rescan() {
+    // Every folder is read again, also those whose time says nothing changed.
+    _loadPending = true;
+    for (const auto& entry : _libraries)
+        StartCheck(entry.first, true);
+    AnnounceLoadWhenDone();
 }
 
 void LibraryViewContent::AddLibrary() {
@@ -395,10 +550,7 @@ LibraryViewContent::AddOutcome LibraryViewContent::AddNamedLibrary(const QString
     ShowLibrary(name, folder);
     _searchTimer.start(1000);
     // The count is announced once the new library's walk is done.
-    if (_libraries[name.toUtf8().toStdString()].scan)
-        _announceWhenScanned.insert(name);
-    else
-        emit NumberOfComicsChanged(NumberOfComicsInLibrary());
+    _announceWhenScanned.insert(name);
     return AddOutcome::Added;
 }
 
@@ -430,6 +582,9 @@ void LibraryViewContent::RemoveLibrary() {
     const std::string key = name.toUtf8().toStdString();
     Velloran::ComicState::State().RemoveLibraryDirectory(key.c_str());
     ComicStateFile::Store();
+    if (_libraries.count(key))
+        LibraryCheck::Forget(_libraries[key].folder);
+    _watcher->Forget(name);
     DiscardLibrary(key);
     _libraryComicItems.erase(key);
     _announceWhenScanned.remove(name);
@@ -509,47 +664,17 @@ void LibraryViewContent::ComicSelectionChanged() {
     const QList<QTreeWidgetItem*> selected = _ui.treeWidgetLibraries->selectedItems();
     if (selected.size() != 1) {
         qCDebug(libraryLog) << "Selection changed to non-file";
-        ++*_coverRequest;
-        _ui.labelPreview->setText(_noPreviewText);
+        _preview->ShowNothing();
         return;
     }
     const QTreeWidgetItem* item = selected.front();
     if (ItemType(item) != _itemTypeFile) {
-        ++*_coverRequest;
-        _ui.labelPreview->setText(_noPreviewText);
+        _preview->ShowNothing();
         return;
     }
     const QString path = item->data(_itemColumnDataPath, Qt::UserRole).toString();
     qCDebug(libraryLog).noquote() << "Selection changed to: " + path;
-    ShowCover(path);
-}
-
-void LibraryViewContent::ShowCover(const QString& path) {
-    const int request = ++*_coverRequest;
-    const std::shared_ptr<std::atomic<int>> newest = _coverRequest;
-    auto* watcher = new QFutureWatcher<ComicCover::Result>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, request, path] {
-        watcher->deleteLater();
-        if (request != _coverRequest->load())
-            return;
-        const ComicCover::Result cover = watcher->result();
-        if (cover.image.isNull()) {
-            qCWarning(previewLog).noquote() << "No preview of" << path + ":" << cover.error;
-            _ui.labelPreview->SetImage(QPixmap());
-            _ui.labelPreview->setText(tr("Preview Failed"));
-        } else {
-            _ui.labelPreview->SetImage(QPixmap::fromImage(cover.image));
-        }
-        if (cover.pages > 0)
-            RecordPageCount(path, cover.pages);
-    });
-    // The cache and the archive are read on the cover thread; a request overtaken
-    // by a newer selection before its turn does nothing.
-    watcher->setFuture(QtConcurrent::run(ComicCover::Pool(), [path, request, newest] {
-        if (request != newest->load())
-            return ComicCover::Result();
-        return ComicCover::Obtain(path, ThumbnailCache::LargeSize);
-    }));
+    _preview->Show(path);
 }
 
 void LibraryViewContent::Export() {

@@ -58,6 +58,7 @@ protected:
 private slots:
     void CopyNameToClipboard();
     void Refresh();
+    void Rescan();
     void AddLibrary();
     void RemoveLibrary();
     void Open();
@@ -70,8 +71,6 @@ private slots:
     void SearchReady();
 
 private:
-    using PageCount = std::pair<QString, int>;
-
     enum class AddOutcome { Added, Cancelled, ChooseAgain };
     AddOutcome AddNamedLibrary(const QString& folder);
     void CreateMenus();
@@ -82,12 +81,16 @@ private:
     // then lets the window paint and answer before it goes on.
     void ApplyScanResults();
     void ScanFinished(const std::string& key);
+    // Compares the library folder with the index in the background; a change found
+    // reloads the library's tree from the index.
+    void StartCheck(const std::string& key, bool full);
+    void CheckFinished(const std::string& key);
+    void StartInfoRead(const std::string& key);
+    void ReloadLibrary(const std::string& key);
+    void AnnounceLoadWhenDone();
     void CancelScan(LibraryTree& library);
     void ReportScanProgress();
-    // Covers of the comics opened before, made in the background for their page counts.
-    void StartCataloguePass(const QStringList& paths);
     void RecordPageCount(const QString& path, int pages);
-    void ShowCover(const QString& path);
     // Frees items already out of the tree in the background, so that a refresh of
     // a large library does not hold the window while it deletes.
     void DisposeItemsLater(const QList<QTreeWidgetItem*>& items);
@@ -104,15 +107,15 @@ private:
     QMenu* _emptyMenu = nullptr;
     QTimer _searchTimer;
     QTimer _scanApplyTimer;
+    QAction* _rescanAction = nullptr;
+    // Shows series, volumes and issues from the comics' metadata instead of folders.
+    QAction* _groupAction = nullptr;
+    class LibraryWatcher* _watcher = nullptr;
     // A complete load announces its count once every library of it is scanned.
     bool _loadPending = false;
     // Libraries added one by one announce their count when their own scan ends.
     QSet<QString> _announceWhenScanned;
     // A filter asked for while a scan fills the tree runs once the scan is done.
     bool _searchAfterScan = false;
-    // Pages of the comics the cover pass has seen, by path.
-    QHash<QString, int> _pageCounts;
-    // The newest cover asked for; older requests still queued skip their work.
-    std::shared_ptr<std::atomic<int>> _coverRequest = std::make_shared<std::atomic<int>>(0);
-    QList<QFutureWatcher<PageCount>*> _cataloguePasses;
+    class LibraryCoverPreview* _preview = nullptr;
 };

@@ -68,9 +68,27 @@ QString ThumbnailCache::FileUri(const QString& path) {
     return QString::fromLatin1(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded());
 }
 
+int ThumbnailCache::StandardSize(int devicePixels) {
+    for (const int size : {NormalSize, LargeSize, XLargeSize})
+        if (devicePixels <= size)
+            return size;
+    return XXLargeSize;
+}
+
 QString ThumbnailCache::EntryPath(const QString& path, int size) {
-    return CacheFolder() + (size <= NormalSize ? QStringLiteral("/normal/") : QStringLiteral("/large/")) +
-           Md5Name(path);
+    const char* folder = "/xx-large/";
+    switch (StandardSize(size)) {
+    case NormalSize:
+        folder = "/normal/";
+        break;
+    case LargeSize:
+        folder = "/large/";
+        break;
+    case XLargeSize:
+        folder = "/x-large/";
+        break;
+    }
+    return CacheFolder() + QLatin1String(folder) + Md5Name(path);
 }
 
 QString ThumbnailCache::FailurePath(const QString& path) {
@@ -96,7 +114,7 @@ bool ThumbnailCache::Store(const QString& path, int size, const QImage& cover, i
     QString mtime, fileSize;
     if (cover.isNull() || !FileStamp(path, &mtime, &fileSize))
         return false;
-    const int box = size <= NormalSize ? NormalSize : LargeSize;
+    const int box = StandardSize(size);
     QImage image = cover.depth() < 32 ? cover.convertToFormat(cover.hasAlphaChannel() ? QImage::Format_ARGB32
                                                                                       : QImage::Format_RGB32)
                                       : cover;

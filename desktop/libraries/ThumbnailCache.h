@@ -6,13 +6,18 @@
 #include <optional>
 
 // The desktop's shared thumbnail cache as file managers keep it: PNG files named
-// after the MD5 of the file's URI under $XDG_CACHE_HOME/thumbnails/normal (128 px)
-// or large (256 px), valid while their Thumb::MTime matches the file's, and
+// after the MD5 of the file's URI under $XDG_CACHE_HOME/thumbnails/normal (128 px),
+// large (256 px), x-large (512 px) or xx-large (1024 px), valid while their Thumb::MTime matches the file's, and
 // failures under fail/tessarine. Safe to use from any thread.
 class ThumbnailCache {
 public:
     static constexpr int NormalSize = 128;
     static constexpr int LargeSize = 256;
+    static constexpr int XLargeSize = 512;
+    static constexpr int XXLargeSize = 1024;
+
+    // The smallest standard size that fills a box of `devicePixels`, at most xx-large.
+    static int StandardSize(int devicePixels);
 
     struct Entry {
         QImage image;
@@ -21,7 +26,7 @@ public:
 
     static QString CacheFolder();
     static QString FileUri(const QString& path);
-    // The entry's file for a comic: normal up to 128 px, large above.
+    // The entry's file for a comic in the folder of StandardSize(size).
     static QString EntryPath(const QString& path, int size);
     static QString FailurePath(const QString& path);
 

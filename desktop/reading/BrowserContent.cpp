@@ -135,7 +135,9 @@ void BrowserContent::PlaceLabels() {
 // Every thumbnail is asked for at once in page order; the loader reads them below the
 // priority of the pages the reader turns to.
 void BrowserContent::RequestThumbnails() {
-    const QSize box(CurrentThumbnailSize(), CurrentThumbnailSize());
+    // In device pixels: the labels show them at the screen's density.
+    const int side = qRound(CurrentThumbnailSize() * devicePixelRatioF());
+    const QSize box(side, side);
     for (const auto& entry : _labels) {
         ++_pendingThumbnails;
         _loader->RequestThumbnail(entry.first, box);

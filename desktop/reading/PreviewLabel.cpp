@@ -97,7 +97,13 @@ void PreviewLabel::ShowScaledImage() {
     if (_image->isNull())
         setPixmap(QPixmap());
     else
-        setPixmap(_image->scaled(width(), height(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    {
+        // Scaled in device pixels, so a high-density screen shows the image sharp.
+        const qreal ratio = devicePixelRatioF();
+        QPixmap scaled = _image->scaled(size() * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        scaled.setDevicePixelRatio(ratio);
+        setPixmap(scaled);
+    }
 }
 
 void PreviewLabel::AddData(const char* key, const char* value) { _data[key ? key : ""] = value ? value : ""; }

@@ -9,6 +9,11 @@
 #include "common/DesktopComicUtilities.h"
 #include "DialogScript.h"
 #include "libraries/LibraryScanner.h"
+#include "libraries/ComicCover.h"
+#include "libraries/LibraryItemDelegate.h"
+#include "libraries/LibraryCheck.h"
+#include "libraries/NativePath.h"
+#include "TestArchive.h"
 #include "window/Orvandel.h"
 #include "TempDir.h"
 #include "TestImages.h"
@@ -24,6 +29,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QHeaderView>
+#include <QThreadPool>
 #include <QMenu>
 #include <QSettings>
 #include <QSplitter>
@@ -38,6 +47,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <unistd.h>
+#include <utime.h>
 #include <functional>
 
 namespace fs = std::filesystem;
@@ -629,8 +639,10 @@ TEST_F(LibraryViewContentTest, PreviewShowsTheSelectedComicsTitleImageAndOtherwi
     ASSERT_TRUE(WaitUntil([&] { return !preview->pixmap().isNull(); }));
     const QImage shown = preview->pixmap().toImage();
     EXPECT_EQ(QColor(Qt::red), shown.pixelColor(shown.width() / 2, shown.height() / 2));
-    // Read through the desktop's thumbnail cache, which now holds the cover.
-    EXPECT_TRUE(ThumbnailCache::Lookup(QString::fromStdString((_root / "Real" / "Red.cbz").string()), 256).has_value());
+    // Read through the desktop's thumbnail cache, which now holds the cover at the
+    // standard size that fills the label.
+    const int size = ThumbnailCache::StandardSize(std::max({preview->width(), preview->height(), 256}));
+    EXPECT_TRUE(ThumbnailCache::Lookup(QString::fromStdString((_root / "Real" / "Red.cbz").string()), size).has_value());
 
     SelectOnly(FindItem(Tree(), "Heroes"));
     EXPECT_EQ("No Preview", preview->text());
@@ -863,6 +875,317 @@ TEST_F(LibraryViewContentTest, ComicsShowWhetherTheyAreUnreadInProgressOrFinishe
     // The pass left the covers in the desktop's cache.
     EXPECT_TRUE(ThumbnailCache::Lookup(QString::fromStdString((folder / "Done.cbz").string()), 256).has_value());
     EXPECT_FALSE(ThumbnailCache::Lookup(QString::fromStdString((folder / "Fresh.cbz").string()), 256).has_value());
+}
+
+// One comic of every kind the reader opens, each with a red title image.
+void BuildEveryKind(const fs::path& folder) {
+    fs::create_directories(folder);
+    const QByteArray red = TestSupport::MakeImageBytes(40, 60, Qt::red);
+    const std::vector<TestSupport::ArchiveEntry> entries = {{"01.png", TestSupport::ToStdString(red)}};
+    TestSupport::WriteZip((folder / "Zipped Tale.cbz").string(), entries);
+    TestSupport::WriteRar((folder / "Rared Tale.cbr").string(), entries);
+    TestSupport::WriteWithTool((folder / "Seven Tale.cb7").string(), entries, {"7zz", "a", "-bd"});
+    TestSupport::WriteWithTool((folder / "Taped Tale.cbt").string(), entries, {"bsdtar", "-cf"});
+    QPdfWriter writer(QString::fromStdString((folder / "Paper Tale.pdf").string()));
+    writer.setResolution(72);
+    QPainter painter(&writer);
+    painter.fillRect(painter.viewport(), Qt::red);
+}
+
+TEST_F(LibraryViewContentTest, EveryKindTheReaderOpensIsListedSearchedAndPreviewed) {
+    BuildEveryKind(_root / "Kinds");
+    Register("Kinds", _root / "Kinds");
+    Panel().resize(250, 600);
+    Panel().show();
+    EXPECT_EQ("Kinds\n  Paper Tale\n  Rared Tale\n  Seven Tale\n  Taped Tale\n  Zipped Tale\n", DumpTree(Tree()));
+    EXPECT_EQ(5, Panel().NumberOfComicsInLibrary());
+
+    Search("tale");
+    EXPECT_EQ(DumpTree(Tree()), DumpShown(Tree()));
+    EXPECT_EQ(5, Tree()->topLevelItem(0)->childCount());
+    Search(QString());
+
+    QLabel* preview = Panel().findChild<QLabel*>("labelPreview");
+    for (const char* name : {"Paper Tale", "Rared Tale", "Seven Tale", "Taped Tale", "Zipped Tale"}) {
+        SelectOnly(FindItem(Tree(), name));
+        ASSERT_TRUE(WaitUntil([&] { return !preview->pixmap().isNull(); })) << name << ": " << preview->text().toStdString();
+        const QImage shown = preview->pixmap().toImage();
+        EXPECT_EQ(QColor(Qt::red), shown.pixelColor(shown.width() / 2, shown.height() / 2)) << name;
+    }
+}
+
+TEST_F(LibraryViewContentTest, NamesUseThePanelsWidthWithTheFullNameAsToolTipOnlyWhenCut) {
+    const fs::path folder = _root / "Names";
+    const std::string longName = "The Extraordinarily Long Adventures of Somebody Who Never Stops Travelling";
+    Touch(folder / "Deep" / "Deeper" / (longName + ".cbz"));
+    Touch(folder / "Short.cbz");
+    Register("Names", folder);
+    Panel().resize(250, 600);
+    Panel().show();
+    for (QTreeWidgetItem* item : Tree()->findItems("*", Qt::MatchWildcard | Qt::MatchRecursive))
+        item->setExpanded(true);
+    QCoreApplication::processEvents();
+    const auto* delegate = qobject_cast<LibraryItemDelegate*>(Tree()->itemDelegate());
+    ASSERT_NE(nullptr, delegate);
+    const auto tipOf = [&](const std::string& name) {
+        return delegate->ToolTipFor(Tree(), Tree()->indexFromItem(FindItem(Tree(), QString::fromStdString(name))));
+    };
+
+    // The column fills the panel, whatever was expanded when the tree was built.
+    EXPECT_EQ(Tree()->viewport()->width(), Tree()->header()->sectionSize(0));
+    EXPECT_EQ(longName, tipOf(longName).toStdString());
+    EXPECT_TRUE(tipOf("Short").isEmpty());
+
+    Panel().resize(1600, 600);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Tree()->viewport()->width(), Tree()->header()->sectionSize(0));
+    EXPECT_TRUE(tipOf(longName).isEmpty());
+}
+
+TEST_F(LibraryViewContentTest, APreviewTallerThanTheLargeThumbnailReadsALargerStandardCover) {
+    fs::create_directories(_root / "Big");
+    const QString comic = QString::fromStdString((_root / "Big" / "Tall.cbz").string());
+    TestSupport::WriteColorComic(comic.toStdString(), {{"01.png", 800, 1200, Qt::blue}});
+    Register("Big", _root / "Big");
+    Panel().resize(450, 1000);
+    Panel().show();
+    Panel().findChild<QSplitter*>("splitter")->setSizes({300, 700});
+    QCoreApplication::processEvents();
+    QLabel* preview = Panel().findChild<QLabel*>("labelPreview");
+    ASSERT_GT(preview->height(), ThumbnailCache::LargeSize);
+
+    SelectOnly(FindItem(Tree(), "Tall"));
+    ASSERT_TRUE(WaitUntil([&] { return !preview->pixmap().isNull(); }));
+    EXPECT_GT(preview->pixmap().height(), ThumbnailCache::LargeSize);
+    const auto cached = ThumbnailCache::Lookup(comic, ThumbnailCache::StandardSize(preview->height()));
+    ASSERT_TRUE(cached.has_value());
+    EXPECT_GT(cached->image.height(), ThumbnailCache::LargeSize);
+    const QString entry = ThumbnailCache::EntryPath(comic, ThumbnailCache::StandardSize(preview->height()));
+    EXPECT_TRUE(entry.contains("/thumbnails/x-large/") || entry.contains("/thumbnails/xx-large/")) << entry.toStdString();
+    EXPECT_TRUE(QFile::exists(entry));
+}
+
+TEST_F(LibraryViewContentTest, APlaceholderStandsInWhileASlowCoverIsRead) {
+    fs::create_directories(_root / "Covers");
+    TestSupport::WriteColorComic((_root / "Covers" / "Red.cbz").string(), {{"01.png", 40, 60, Qt::red}});
+    TestSupport::WriteColorComic((_root / "Covers" / "Blue.cbz").string(), {{"01.png", 40, 60, Qt::blue}});
+    Register("Covers", _root / "Covers");
+    Panel().resize(250, 600);
+    Panel().show();
+    QLabel* preview = Panel().findChild<QLabel*>("labelPreview");
+    SelectOnly(FindItem(Tree(), "Red"));
+    ASSERT_TRUE(WaitUntil([&] { return !preview->pixmap().isNull(); }));
+
+    // The cover thread is held, as a slow disk or a large page would hold it.
+    QSemaphore release;
+    ComicCover::Pool()->start([&] { release.acquire(); });
+    SelectOnly(FindItem(Tree(), "Blue"));
+    Wait(50);
+    EXPECT_TRUE(preview->pixmap().isNull());
+    EXPECT_EQ("Loading Preview", preview->text());
+    release.release();
+    ASSERT_TRUE(WaitUntil([&] { return !preview->pixmap().isNull(); }));
+    const QImage shown = preview->pixmap().toImage();
+    EXPECT_EQ(QColor(Qt::blue), shown.pixelColor(shown.width() / 2, shown.height() / 2));
+}
+
+// Folder times a second in the past, so the index trusts them as they are.
+void AgeFolders(const fs::path& root) {
+    std::vector<fs::path> folders{root};
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_directory() && !entry.is_symlink())
+            folders.push_back(entry.path());
+    for (const fs::path& folder : folders) {
+        const struct utimbuf old{1000000, 1000000};
+        utime(folder.c_str(), &old);
+    }
+}
+
+TEST_F(LibraryViewContentTest, ASecondStartShowsTheTreeFromTheIndexBeforeAnyFolderIsRead) {
+    Register("Comics", _comics);
+    EXPECT_EQ(ComicsTree, DumpTree(Tree()));
+    EXPECT_TRUE(QFileInfo::exists(LibraryCheck::IndexFile()));
+    _panel.reset();
+
+    // The check of the folder is held at the library folder itself: nothing on the
+    // disk is read, yet the whole tree and its count are there.
+    HeldScan hold(_comics);
+    _panel = std::make_unique<LibraryViewContent>();
+    ASSERT_TRUE(WaitUntil([&] { return hold.Held() && DumpTree(Tree()) == ComicsTree; }));
+    EXPECT_EQ(8, _panel->NumberOfComicsInLibrary());
+    EXPECT_TRUE(_panel->IsScanning());
+    hold.Release();
+    WaitForScan();
+    EXPECT_EQ(ComicsTree, DumpTree(Tree()));
+}
+
+TEST_F(LibraryViewContentTest, RefreshReadsChangedFoldersAndRescanReadsEveryFolder) {
+    AgeFolders(_comics);
+    Register("Comics", _comics);
+    WaitForScan();
+
+    // Gone, but its folder's time put back as it was: only a full rescan notices.
+    fs::remove(_comics / "Vol.1" / "Saga 001.zip");
+    AgeFolders(_comics);
+    Action("action_RefreshLibraries")->trigger();
+    WaitForScan();
+    EXPECT_NE(nullptr, FindItem(Tree(), "Saga #1"));
+
+    std::vector<long> counts;
+    QObject::connect(&Panel(), &LibraryViewContent::NumberOfComicsChanged, [&](long count) { counts.push_back(count); });
+    Panel().findChild<QAction*>("action_RescanLibraries")->trigger();
+    WaitForScan();
+    EXPECT_EQ(nullptr, FindItem(Tree(), "Saga #1"));
+    EXPECT_EQ(std::vector<long>{7}, counts);
+}
+
+TEST_F(LibraryViewContentTest, ComicsCopiedInOrRemovedShowWithoutARefresh) {
+    Register("Comics", _comics);
+    WaitForScan();
+    Tree()->collapseAll();
+    FindItem(Tree(), "Heroes")->setExpanded(true);
+    Touch(_comics / "Heroes" / "Inner" / "Live Wire.cbz");
+    ASSERT_TRUE(WaitUntil([&] { return FindItem(Tree(), "Live Wire") != nullptr; }, 8000));
+    // The reloaded tree keeps the folders the reader had open.
+    EXPECT_TRUE(FindItem(Tree(), "Heroes")->isExpanded());
+    Touch(_comics / "New Shelf" / "Fresh.cbz");
+    fs::remove(_comics / "Acrobat.cbr");
+    ASSERT_TRUE(WaitUntil([&] { return FindItem(Tree(), "Fresh") && !FindItem(Tree(), "Acrobat"); }, 8000));
+    WaitForScan();
+    // 8, one removed, one in a new folder, and the new comic twice: also through the Shortcut link.
+    EXPECT_EQ(10, Panel().NumberOfComicsInLibrary());
+}
+
+TEST_F(LibraryViewContentTest, AnAbsentLibraryKeepsItsTreeGreyedUntilItIsBack) {
+    Register("Comics", _comics);
+    WaitForScan();
+    _panel.reset();
+    const fs::path away = _root / "Unmounted";
+    fs::rename(_comics, away);
+
+    WaitForScan();
+    EXPECT_EQ(ComicsTree, DumpTree(Tree()));
+    EXPECT_EQ(8, Panel().NumberOfComicsInLibrary());
+    QTreeWidgetItem* library = Tree()->topLevelItem(0);
+    EXPECT_TRUE(library->isDisabled());
+    EXPECT_TRUE(FindItem(Tree(), "Batman #5")->isDisabled());
+    EXPECT_EQ("Comics\nThe library folder is not available.", library->toolTip(0));
+
+    // Still there after a refresh while absent, and usable again once back.
+    Action("action_RefreshLibraries")->trigger();
+    WaitForScan();
+    EXPECT_EQ(ComicsTree, DumpTree(Tree()));
+    fs::rename(away, _comics);
+    Action("action_RefreshLibraries")->trigger();
+    WaitForScan();
+    EXPECT_FALSE(Tree()->topLevelItem(0)->isDisabled());
+    EXPECT_EQ(ComicsTree, DumpTree(Tree()));
+}
+
+TEST(NativePath, AnyBytesSurviveTheWayThroughAStringAndValidNamesReadAsUsual) {
+    const struct {
+        const char* bytes;
+        const char16_t* shown; // nullptr: only the round trip matters
+    } cases[] = {
+        {"", u""},
+        {"plain.cbz", u"plain.cbz"},
+        {"Caf\xc3\xa9.cbz", u"Caf\u00e9.cbz"},
+        {"Caf\xe9.cbz", u"Caf\xdce9.cbz"},
+        {"\xff\xfe", u"\xdcff\xdcfe"},
+        {"cut \xe2\x82", nullptr},
+        {"overlong \xc0\xaf", nullptr},
+        {"\xf0\x9f\x98\x80 smile \xed\xa0\x80", nullptr},
+    };
+    for (const auto& c : cases) {
+        const QByteArray bytes(c.bytes);
+        const QString decoded = NativePath::Decode(bytes);
+        EXPECT_EQ(bytes, NativePath::Encode(decoded)) << c.bytes;
+        if (c.shown) {
+            EXPECT_EQ(QString::fromUtf16(c.shown), decoded) << c.bytes;
+        }
+    }
+}
+
+TEST_F(LibraryViewContentTest, AComicNamedInBytesThatAreNotUtf8IsListedOpenedAndPreviewed) {
+    const fs::path folder = _root / "Bytes";
+    fs::create_directories(folder);
+    const std::string file = folder.string() + "/Caf\xe9 Noir.cbz"; // Latin-1, not UTF-8
+    TestSupport::WriteColorComic(file, {{"01.png", 40, 60, Qt::red}});
+    Register("Bytes", folder);
+    Panel().resize(250, 600);
+    Panel().show();
+    ASSERT_EQ(1, Panel().NumberOfComicsInLibrary());
+    QTreeWidgetItem* comic = Tree()->topLevelItem(0)->child(0);
+    ASSERT_NE(nullptr, comic);
+
+    QString chosen;
+    QObject::connect(&Panel(), &LibraryViewContent::ComicChosen, [&](const QString& path) { chosen = path; });
+    Tree()->setCurrentItem(comic);
+    Action("action_OpenFile")->trigger();
+    EXPECT_EQ(file, NativePath::Encode(chosen).toStdString());
+
+    SelectOnly(comic);
+    QLabel* preview = Panel().findChild<QLabel*>("labelPreview");
+    ASSERT_TRUE(WaitUntil([&] { return !preview->pixmap().isNull(); })) << preview->text().toStdString();
+
+    // The same from the index on the next start.
+    _panel.reset();
+    ASSERT_EQ(1, Panel().NumberOfComicsInLibrary());
+    Tree()->setCurrentItem(Tree()->topLevelItem(0)->child(0));
+    QObject::connect(&Panel(), &LibraryViewContent::ComicChosen, [&](const QString& path) { chosen = path; });
+    Action("action_OpenFile")->trigger();
+    EXPECT_EQ(file, NativePath::Encode(chosen).toStdString());
+}
+
+std::string ComicInfoXml(const char* series, const char* volume, const char* number, const char* writer, int year) {
+    return std::string("<ComicInfo><Series>") + series + "</Series><Volume>" + volume + "</Volume><Number>" + number +
+           "</Number><Writer>" + writer + "</Writer><Publisher>Image</Publisher><Year>" + std::to_string(year) +
+           "</Year></ComicInfo>";
+}
+
+TEST_F(LibraryViewContentTest, ComicInfoIsReadInTheBackgroundForSearchAndGroupingBySeries) {
+    const fs::path shelf = _root / "Shelf";
+    fs::create_directories(shelf / "Later");
+    const std::string page = TestSupport::ToStdString(TestSupport::MakeImageBytes(20, 30, Qt::red));
+    TestSupport::WriteZip((shelf / "First Issue.cbz").string(),
+                          {{"01.png", page}, {"ComicInfo.xml", ComicInfoXml("Saga", "1", "1", "Brian K. Vaughan", 2012)}});
+    TestSupport::WriteZip((shelf / "Second Issue.cbz").string(),
+                          {{"01.png", page}, {"ComicInfo.xml", ComicInfoXml("Saga", "1", "2", "Brian K. Vaughan", 2012)}});
+    TestSupport::WriteZip((shelf / "Later" / "Tenth Issue.cbz").string(),
+                          {{"01.png", page}, {"ComicInfo.xml", ComicInfoXml("Saga", "2", "10", "Brian K. Vaughan", 2014)}});
+    TestSupport::WriteZip((shelf / "Loose.cbz").string(), {{"01.png", page}});
+    Register("Shelf", shelf);
+    WaitForScan();
+
+    Search("vaughan");
+    EXPECT_EQ("Shelf\n  First Issue\n  Second Issue\n  Tenth Issue\n", DumpShown(Tree()));
+    Search("2014");
+    EXPECT_EQ("Shelf\n  Tenth Issue\n", DumpShown(Tree()));
+    Search("loose");
+    EXPECT_EQ("Shelf\n  Loose\n", DumpShown(Tree()));
+    Search(QString());
+
+    Panel().findChild<QAction*>("action_GroupBySeries")->trigger();
+    WaitForScan();
+    EXPECT_EQ("Shelf\n"
+              "  Saga\n"
+              "    1\n"
+              "      First Issue\n"
+              "      Second Issue\n"
+              "    2\n"
+              "      Tenth Issue\n"
+              "  Loose\n",
+              DumpTree(Tree()));
+    // Grouped comics still open from where they lie.
+    QString chosen;
+    QObject::connect(&Panel(), &LibraryViewContent::ComicChosen, [&](const QString& path) { chosen = path; });
+    Tree()->setCurrentItem(FindItem(Tree(), "Tenth Issue"));
+    Action("action_OpenFile")->trigger();
+    EXPECT_EQ((shelf / "Later" / "Tenth Issue.cbz").string(), chosen.toStdString());
+
+    Panel().findChild<QAction*>("action_GroupBySeries")->trigger();
+    WaitForScan();
+    EXPECT_EQ("Shelf\n  Later\n    Tenth Issue\n  First Issue\n  Loose\n  Second Issue\n", DumpTree(Tree()));
 }
 
 } // namespace

@@ -91,4 +91,26 @@ TEST_F(ThumbnailCacheTest, AFailureIsRecordedUntilTheFileChanges) {
     EXPECT_EQ(QColor(Qt::blue), ComicCover::Obtain(damaged, 256).image.pixelColor(5, 5));
 }
 
+TEST_F(ThumbnailCacheTest, EachBoxGetsTheSmallestStandardSizeThatFillsIt) {
+    const struct {
+        int devicePixels;
+        int size;
+        const char* folder;
+    } cases[] = {{1, 128, "normal"},      {128, 128, "normal"},     {129, 256, "large"},
+                 {256, 256, "large"},     {410, 512, "x-large"},    {512, 512, "x-large"},
+                 {820, 1024, "xx-large"}, {1024, 1024, "xx-large"}, {4000, 1024, "xx-large"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.size, ThumbnailCache::StandardSize(c.devicePixels)) << c.devicePixels;
+        EXPECT_EQ(QStringLiteral("thumbnails/%1").arg(c.folder),
+                  QFileInfo(ThumbnailCache::EntryPath(_comic, c.devicePixels)).dir().path().section('/', -2))
+            << c.devicePixels;
+    }
+    // A 400 x 600 cover asked for at xx-large is stored whole, never enlarged.
+    const ComicCover::Result cover = ComicCover::Obtain(_comic, ThumbnailCache::XXLargeSize);
+    ASSERT_FALSE(cover.image.isNull());
+    const auto cached = ThumbnailCache::Lookup(_comic, ThumbnailCache::XXLargeSize);
+    ASSERT_TRUE(cached.has_value());
+    EXPECT_EQ(QSize(400, 600), cached->image.size());
+}
+
 } // namespace

@@ -36,6 +36,33 @@ TEST(ComicInfo, ReadsTheFieldsTheReaderUses) {
     }
 }
 
+TEST(ComicInfo, ReadsTheFieldsTheLibraryGroupsAndSearchesBy) {
+    const struct {
+        const char* xml;
+        const char* volume;
+        const char* writer;
+        const char* publisher;
+        int year;
+        bool manga;
+    } cases[] = {
+        {"<ComicInfo><Volume>2</Volume><Writer>Brian K. Vaughan</Writer><Publisher>Image</Publisher>"
+         "<Year>2012</Year><Manga>No</Manga></ComicInfo>",
+         "2", "Brian K. Vaughan", "Image", 2012, false},
+        {"<ComicInfo><Year>soon</Year><Manga>Yes</Manga></ComicInfo>", "", "", "", 0, true},
+        {"<ComicInfo><Year>-4</Year><Manga>YesAndRightToLeft</Manga></ComicInfo>", "", "", "", 0, true},
+        {"<ComicInfo><Year>123456</Year></ComicInfo>", "", "", "", 0, false},
+    };
+    for (const auto& c : cases) {
+        ComicInfo info;
+        ASSERT_TRUE(ComicInfo::Parse(c.xml, info)) << c.xml;
+        EXPECT_EQ(info.volume, c.volume) << c.xml;
+        EXPECT_EQ(info.writer, c.writer) << c.xml;
+        EXPECT_EQ(info.publisher, c.publisher) << c.xml;
+        EXPECT_EQ(info.year, c.year) << c.xml;
+        EXPECT_EQ(info.manga, c.manga) << c.xml;
+    }
+}
+
 TEST(ComicInfo, MalformedOrForeignDocumentsAreRefusedAndLeaveNothing) {
     for (const char* xml : {"<ComicInfo><Title>Open", "not xml at all", "", "<Other><Title>X</Title></Other>",
                             "<ComicInfo><Title>A</Title></ComicInfo><ComicInfo>"}) {

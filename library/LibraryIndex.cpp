@@ -1,0 +1,373 @@
+#include "LibraryIndex.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <set>
+#include <unordered_map>
+#include <utility>
+
+namespace Velloran {
+
+namespace {
+
+const char* const Schema = R"(
+CREATE TABLE folders(
+  library TEXT NOT NULL,
+  path BLOB NOT NULL,
+  modified INTEGER NOT NULL,
+  PRIMARY KEY(library, path)) WITHOUT ROWID;
+CREATE TABLE comics(
+  library TEXT NOT NULL,
+  path BLOB NOT NULL,
+  folder BLOB NOT NULL,
+  size INTEGER NOT NULL,
+  modified INTEGER NOT NULL,
+  kind INTEGER NOT NULL,
+  pages INTEGER NOT NULL DEFAULT 0,
+  remembered_page INTEGER NOT NULL DEFAULT -1,
+  cover_key TEXT NOT NULL DEFAULT '',
+  info_modified INTEGER NOT NULL DEFAULT 0,
+  series TEXT NOT NULL DEFAULT '',
+  number TEXT NOT NULL DEFAULT '',
+  volume TEXT NOT NULL DEFAULT '',
+  title TEXT NOT NULL DEFAULT '',
+  writer TEXT NOT NULL DEFAULT '',
+  publisher TEXT NOT NULL DEFAULT '',
+  year INTEGER NOT NULL DEFAULT 0,
+  manga INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY(library, path));
+CREATE INDEX comics_by_folder ON comics(library, folder);
+CREATE INDEX comics_by_path ON comics(path);
+)";
+
+const char* const ComicColumns =
+    "path, folder, size, modified, kind, pages, remembered_page, cover_key, info_modified, series, number, volume, "
+    "title, writer, publisher, year, manga";
+
+// A prepared statement, finalized when it goes out of scope.
+class Statement {
+public:
+    Statement(sqlite3* db, const std::string& sql) {
+        if (db)
+            sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &_statement, nullptr);
+    }
+    ~Statement() { sqlite3_finalize(_statement); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool Valid() const { return _statement != nullptr; }
+    Statement& Bind(int index, const std::string& text, bool blob = false) {
+        if (blob)
+            sqlite3_bind_blob(_statement, index, text.data(), int(text.size()), SQLITE_TRANSIENT);
+        else
+            sqlite3_bind_text(_statement, index, text.data(), int(text.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& Bind(int index, std::int64_t value) {
+        sqlite3_bind_int64(_statement, index, value);
+        return *this;
+    }
+    // SQLITE_ROW while rows come, SQLITE_DONE at the end, else an error.
+    int Step() { return _statement ? sqlite3_step(_statement) : SQLITE_MISUSE; }
+    void Reset() {
+        sqlite3_reset(_statement);
+        sqlite3_clear_bindings(_statement);
+    }
+    std::string Bytes(int column) const {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(_statement, column));
+        return data ? std::string(data, size_t(sqlite3_column_bytes(_statement, column))) : std::string();
+    }
+    std::int64_t Integer(int column) const { return sqlite3_column_int64(_statement, column); }
+
+private:
+    sqlite3_stmt* _statement = nullptr;
+};
+
+IndexedComic ReadComic(const Statement& row) {
+    IndexedComic comic;
+    comic.path = row.Bytes(0);
+    comic.folder = row.Bytes(1);
+    comic.size = row.Integer(2);
+    comic.modified = row.Integer(3);
+    comic.kind = int(row.Integer(4));
+    comic.pages = int(row.Integer(5));
+    comic.rememberedPage = int(row.Integer(6));
+    comic.coverKey = row.Bytes(7);
+    comic.infoModified = row.Integer(8);
+    comic.series = row.Bytes(9);
+    comic.number = row.Bytes(10);
+    comic.volume = row.Bytes(11);
+    comic.title = row.Bytes(12);
+    comic.writer = row.Bytes(13);
+    comic.publisher = row.Bytes(14);
+    comic.year = int(row.Integer(15));
+    comic.manga = row.Integer(16) != 0;
+    return comic;
+}
+
+std::vector<IndexedComic> ReadComics(Statement& query) {
+    std::vector<IndexedComic> comics;
+    while (query.Step() == SQLITE_ROW)
+        comics.push_back(ReadComic(query));
+    return comics;
+}
+
+// Everything below `folder`: paths that start with "folder/".
+std::string DescendantPattern(const std::string& folder) {
+    std::string prefix = folder;
+    if (prefix.empty() || prefix.back() != '/')
+        prefix += '/';
+    return prefix;
+}
+
+} // namespace
+
+LibraryIndex::LibraryIndex(const std::string& file, std::function<void(const std::string&)> log)
+    : _file(file), _log(std::move(log)) {
+    std::string why;
+    if (Open(&why))
+        return;
+    Close();
+    // Kept for whoever wants to look at it or recover from it; never deleted.
+    const std::string aside = _file + ".damaged-" + std::to_string(std::time(nullptr));
+    const bool moved = std::rename(_file.c_str(), aside.c_str()) == 0;
+    std::remove((_file + "-wal").c_str());
+    std::remove((_file + "-shm").c_str());
+    if (_log)
+        _log("The library index " + _file + " could not be used (" + why + ")" +
+             (moved ? "; it was moved to " + aside + " and is rebuilt from the library folders."
+                    : "; it could not be moved aside."));
+    std::string again;
+    if (moved && !Open(&again)) {
+        Close();
+        if (_log)
+            _log("A new library index " + _file + " could not be made either (" + again + ").");
+    }
+}
+
+LibraryIndex::~LibraryIndex() { Close(); }
+
+void LibraryIndex::Close() {
+    if (_db)
+        sqlite3_close_v2(_db);
+    _db = nullptr;
+}
+
+bool LibraryIndex::Exec(const char* sql, std::string* why) const {
+    char* error = nullptr;
+    const int result = sqlite3_exec(_db, sql, nullptr, nullptr, &error);
+    if (result != SQLITE_OK && why)
+        *why = error ? error : sqlite3_errstr(result);
+    sqlite3_free(error);
+    return result == SQLITE_OK;
+}
+
+bool LibraryIndex::Open(std::string* why) {
+    const int opened = sqlite3_open_v2(_file.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                       nullptr);
+    if (opened != SQLITE_OK) {
+        *why = _db ? sqlite3_errmsg(_db) : sqlite3_errstr(opened);
+        return false;
+    }
+    // Another thread or window may be writing: wait for it a little rather than fail.
+    sqlite3_busy_timeout(_db, 5000);
+    if (!Exec("PRAGMA journal_mode=WAL", why) || !Exec("PRAGMA synchronous=NORMAL", why))
+        return false;
+    Statement version(_db, "PRAGMA user_version");
+    if (version.Step() != SQLITE_ROW) {
+        *why = sqlite3_errmsg(_db);
+        return false;
+    }
+    const std::int64_t found = version.Integer(0);
+    if (found == SchemaVersion)
+        return Exec("SELECT count(*) FROM folders, comics WHERE 0", why);
+    if (found != 0) {
+        *why = "schema version " + std::to_string(found) + ", this program knows " + std::to_string(SchemaVersion);
+        return false;
+    }
+    Statement tables(_db, "SELECT count(*) FROM sqlite_master");
+    if (tables.Step() != SQLITE_ROW || tables.Integer(0) != 0) {
+        *why = "not a library index";
+        return false;
+    }
+    const std::string create = std::string("BEGIN;") + Schema + "PRAGMA user_version=" + std::to_string(SchemaVersion) +
+                               ";COMMIT;";
+    if (!Exec(create.c_str(), why)) {
+        Exec("ROLLBACK");
+        return false;
+    }
+    return true;
+}
+
+std::vector<IndexedFolder> LibraryIndex::Folders(const std::string& library) const {
+    std::vector<IndexedFolder> folders;
+    Statement query(_db, "SELECT path, modified FROM folders WHERE library=?1 ORDER BY path");
+    query.Bind(1, library);
+    while (query.Step() == SQLITE_ROW)
+        folders.push_back(IndexedFolder{query.Bytes(0), query.Integer(1)});
+    return folders;
+}
+
+std::vector<IndexedComic> LibraryIndex::Comics(const std::string& library) const {
+    Statement query(_db, std::string("SELECT ") + ComicColumns + " FROM comics WHERE library=?1 ORDER BY folder, path");
+    query.Bind(1, library);
+    return ReadComics(query);
+}
+
+std::vector<IndexedComic> LibraryIndex::ComicsIn(const std::string& library, const std::string& folder) const {
+    Statement query(_db, std::string("SELECT ") + ComicColumns + " FROM comics WHERE library=?1 AND folder=?2 ORDER BY path");
+    query.Bind(1, library).Bind(2, folder, true);
+    return ReadComics(query);
+}
+
+bool LibraryIndex::HasLibrary(const std::string& library) const {
+    Statement query(_db, "SELECT 1 FROM folders WHERE library=?1 LIMIT 1");
+    query.Bind(1, library);
+    return query.Step() == SQLITE_ROW;
+}
+
+std::vector<IndexedComic> LibraryIndex::ComicsWithoutInfo(const std::string& library, int limit) const {
+    Statement query(_db, std::string("SELECT ") + ComicColumns +
+                             " FROM comics WHERE library=?1 AND info_modified<>modified ORDER BY path LIMIT ?2");
+    query.Bind(1, library).Bind(2, std::int64_t(limit));
+    return ReadComics(query);
+}
+
+FolderDifference LibraryIndex::Difference(const std::vector<IndexedComic>& indexed, const FolderListing& listing) {
+    FolderDifference difference;
+    std::unordered_map<std::string, const IndexedComic*> known;
+    for (const IndexedComic& comic : indexed)
+        known.emplace(comic.path, &comic);
+    for (const ListedComic& listed : listing.comics) {
+        const std::string path = Join(listing.path, listed.name);
+        const auto found = known.find(path);
+        if (found == known.end()) {
+            difference.added.push_back(listed);
+            continue;
+        }
+        const IndexedComic& comic = *found->second;
+        if (comic.size != listed.size || comic.modified != listed.modified || comic.kind != listed.kind) {
+            difference.removed.push_back(path);
+            difference.added.push_back(listed);
+        }
+        known.erase(found);
+    }
+    for (const IndexedComic& comic : indexed)
+        if (known.count(comic.path))
+            difference.removed.push_back(comic.path);
+    return difference;
+}
+
+void LibraryIndex::Apply(const std::string& library, const std::vector<FolderListing>& listings,
+                         const std::vector<std::string>& vanished) {
+    if (!_db)
+        return;
+    Exec("BEGIN IMMEDIATE");
+    {
+        Statement dropFolder(_db, "DELETE FROM folders WHERE library=?1 AND (path=?2 OR substr(path,1,?4)=?3)");
+        Statement dropComics(_db, "DELETE FROM comics WHERE library=?1 AND (folder=?2 OR substr(folder,1,?4)=?3)");
+        for (const std::string& folder : vanished) {
+            const std::string below = DescendantPattern(folder);
+            for (Statement* drop : {&dropFolder, &dropComics}) {
+                drop->Bind(1, library).Bind(2, folder, true).Bind(3, below, true).Bind(4, std::int64_t(below.size()));
+                drop->Step();
+                drop->Reset();
+            }
+        }
+        Statement setFolder(_db, "INSERT OR REPLACE INTO folders(library, path, modified) VALUES(?1, ?2, ?3)");
+        Statement dropComic(_db, "DELETE FROM comics WHERE library=?1 AND path=?2");
+        Statement addComic(_db, "INSERT OR REPLACE INTO comics(library, path, folder, size, modified, kind) "
+                                "VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
+        for (const FolderListing& listing : listings) {
+            const FolderDifference difference = Difference(ComicsIn(library, listing.path), listing);
+            setFolder.Bind(1, library).Bind(2, listing.path, true).Bind(3, listing.modified);
+            setFolder.Step();
+            setFolder.Reset();
+            for (const std::string& path : difference.removed) {
+                dropComic.Bind(1, library).Bind(2, path, true);
+                dropComic.Step();
+                dropComic.Reset();
+            }
+            for (const ListedComic& comic : difference.added) {
+                addComic.Bind(1, library)
+                    .Bind(2, Join(listing.path, comic.name), true)
+                    .Bind(3, listing.path, true)
+                    .Bind(4, comic.size)
+                    .Bind(5, comic.modified)
+                    .Bind(6, std::int64_t(comic.kind));
+                addComic.Step();
+                addComic.Reset();
+            }
+        }
+    }
+    Exec("COMMIT");
+}
+
+void LibraryIndex::RemoveLibrary(const std::string& library) {
+    if (!_db)
+        return;
+    Exec("BEGIN IMMEDIATE");
+    for (const char* sql : {"DELETE FROM folders WHERE library=?1", "DELETE FROM comics WHERE library=?1"}) {
+        Statement drop(_db, sql);
+        drop.Bind(1, library);
+        drop.Step();
+    }
+    Exec("COMMIT");
+}
+
+void LibraryIndex::SetReading(const std::string& path, int rememberedPage, int pages) {
+    Statement update(_db, "UPDATE comics SET remembered_page=?2, pages=CASE WHEN ?3>0 THEN ?3 ELSE pages END WHERE path=?1");
+    update.Bind(1, path, true).Bind(2, std::int64_t(rememberedPage)).Bind(3, std::int64_t(pages));
+    update.Step();
+}
+
+void LibraryIndex::SetCoverKey(const std::string& path, const std::string& key) {
+    Statement update(_db, "UPDATE comics SET cover_key=?2 WHERE path=?1");
+    update.Bind(1, path, true).Bind(2, key);
+    update.Step();
+}
+
+void LibraryIndex::SetInfo(const std::vector<IndexedComic>& comics) {
+    if (!_db)
+        return;
+    Exec("BEGIN IMMEDIATE");
+    {
+        Statement update(_db, "UPDATE comics SET info_modified=?2, series=?3, number=?4, volume=?5, title=?6, writer=?7, "
+                              "publisher=?8, year=?9, manga=?10, pages=CASE WHEN ?11>0 THEN ?11 ELSE pages END "
+                              "WHERE path=?1");
+        for (const IndexedComic& info : comics) {
+            update.Bind(1, info.path, true)
+                .Bind(2, info.infoModified)
+                .Bind(3, info.series)
+                .Bind(4, info.number)
+                .Bind(5, info.volume)
+                .Bind(6, info.title)
+                .Bind(7, info.writer)
+                .Bind(8, info.publisher)
+                .Bind(9, std::int64_t(info.year))
+                .Bind(10, std::int64_t(info.manga ? 1 : 0))
+                .Bind(11, std::int64_t(info.pages));
+            update.Step();
+            update.Reset();
+        }
+    }
+    Exec("COMMIT");
+}
+
+std::string LibraryIndex::Join(const std::string& folder, const std::string& name) {
+    if (folder.empty())
+        return name;
+    return folder.back() == '/' ? folder + name : folder + '/' + name;
+}
+
+std::string LibraryIndex::Parent(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return std::string();
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+} // namespace Velloran

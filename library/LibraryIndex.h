@@ -1,0 +1,117 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace Velloran {
+
+// One comic as the index knows it. Paths are the file system's bytes, whatever
+// their encoding, so a name that is not UTF-8 survives the round trip.
+struct IndexedComic {
+    std::string path;   // full path
+    std::string folder; // path of the folder that holds it
+    std::int64_t size = 0;
+    std::int64_t modified = 0; // nanoseconds since the epoch
+    int kind = 0;              // ComicFile::ComicFileType
+    int pages = 0;             // 0: not known yet
+    int rememberedPage = -1;   // -1: never opened
+    std::string coverKey;      // key of its cover in the thumbnail cache, empty: none yet
+    // ComicInfo.xml, read for the comic as it was at `infoModified` (0: not read).
+    std::int64_t infoModified = 0;
+    std::string series, number, volume, title, writer, publisher;
+    int year = 0;
+    bool manga = false;
+};
+
+struct IndexedFolder {
+    std::string path;
+    std::int64_t modified = 0;
+};
+
+// A comic file as a folder listing shows it.
+struct ListedComic {
+    std::string name; // file name, bytes
+    std::int64_t size = 0;
+    std::int64_t modified = 0;
+    int kind = 0;
+    bool operator==(const ListedComic& other) const {
+        return name == other.name && size == other.size && modified == other.modified && kind == other.kind;
+    }
+};
+
+// One folder read from the disk: its time, its comics and its subfolders' names.
+struct FolderListing {
+    std::string path;
+    std::int64_t modified = 0;
+    std::vector<ListedComic> comics;
+    std::vector<std::string> subfolders;
+};
+
+// What changed in one folder since the index last saw it.
+struct FolderDifference {
+    std::vector<ListedComic> added;   // new, or changed in size or time
+    std::vector<std::string> removed; // full paths of comics gone (or changed: re-added)
+    bool Empty() const { return added.empty() && removed.empty(); }
+};
+
+// The library index: a SQLite file of every comic and folder of the registered
+// libraries, so the panel shows them before any folder is read. Writes run in
+// transactions on a write-ahead log. One object per thread: SQLite connections are
+// not shared.
+class LibraryIndex {
+public:
+    static constexpr int SchemaVersion = 1;
+
+    // Opens or creates the file. A damaged file, or one of another schema version, is
+    // renamed aside (".damaged-<seconds>") and a fresh index made; `log` hears why.
+    explicit LibraryIndex(const std::string& file, std::function<void(const std::string&)> log = {});
+    ~LibraryIndex();
+    LibraryIndex(const LibraryIndex&) = delete;
+    LibraryIndex& operator=(const LibraryIndex&) = delete;
+
+    // False when not even a fresh file could be made (unwritable folder): the index
+    // then holds nothing and stores nothing.
+    bool IsOpen() const { return _db != nullptr; }
+    const std::string& File() const { return _file; }
+
+    std::vector<IndexedFolder> Folders(const std::string& library) const;
+    // Ordered by folder, then path.
+    std::vector<IndexedComic> Comics(const std::string& library) const;
+    std::vector<IndexedComic> ComicsIn(const std::string& library, const std::string& folder) const;
+    bool HasLibrary(const std::string& library) const;
+
+    // Stores what listings found, in one transaction: each folder's time, its comics
+    // replaced by the listing's (reading state and metadata kept for unchanged ones),
+    // and the folders in `vanished` dropped with everything below them.
+    void Apply(const std::string& library, const std::vector<FolderListing>& listings,
+               const std::vector<std::string>& vanished);
+    void RemoveLibrary(const std::string& library);
+
+    void SetReading(const std::string& path, int rememberedPage, int pages);
+    void SetCoverKey(const std::string& path, const std::string& key);
+    // Stores the ComicInfo fields of comics read as they were at `infoModified`, in
+    // one transaction.
+    void SetInfo(const std::vector<IndexedComic>& comics);
+    // Comics whose ComicInfo was never read for their current time.
+    std::vector<IndexedComic> ComicsWithoutInfo(const std::string& library, int limit) const;
+
+    // What a listing changes against the comics indexed for that folder (pure).
+    static FolderDifference Difference(const std::vector<IndexedComic>& indexed, const FolderListing& listing);
+    static std::string Join(const std::string& folder, const std::string& name);
+    static std::string Parent(const std::string& path);
+
+private:
+    bool Open(std::string* why);
+    bool Exec(const char* sql, std::string* why = nullptr) const;
+    void Close();
+
+    std::string _file;
+    std::function<void(const std::string&)> _log;
+    sqlite3* _db = nullptr;
+};
+
+} // namespace Velloran

@@ -1,0 +1,269 @@
+#include "ComicFile.h"
+#include "LibraryFolderCheck.h"
+#include "LibraryIndex.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <utility>
+
+#include <sys/stat.h>
+#include <utime.h>
+
+namespace fs = std::filesystem;
+using Velloran::FolderListing;
+using Velloran::IndexedComic;
+using Velloran::IndexedFolder;
+using Velloran::LibraryFolderCheck;
+using Velloran::LibraryIndex;
+using Velloran::ListedComic;
+
+namespace {
+
+constexpr int Zip = Velloran::ComicFile::ComicFileTypeZip;
+
+std::vector<std::string> Paths(const std::vector<IndexedComic>& comics) {
+    std::vector<std::string> paths;
+    for (const IndexedComic& comic : comics)
+        paths.push_back(comic.path);
+    return paths;
+}
+
+std::vector<std::string> Names(const std::vector<ListedComic>& comics) {
+    std::vector<std::string> names;
+    for (const ListedComic& comic : comics)
+        names.push_back(comic.name);
+    return names;
+}
+
+TEST(LibraryIndex, AListingDiffersFromTheIndexByNewGoneAndChangedComics) {
+    const auto indexed = [](std::vector<std::pair<const char*, std::int64_t>> comics) {
+        std::vector<IndexedComic> rows;
+        for (const auto& [name, modified] : comics) {
+            IndexedComic row;
+            row.path = std::string("/l/") + name;
+            row.folder = "/l";
+            row.size = 10;
+            row.modified = modified;
+            row.kind = Zip;
+            rows.push_back(row);
+        }
+        return rows;
+    };
+    const auto listing = [](std::vector<std::pair<const char*, std::int64_t>> comics) {
+        FolderListing folder{"/l", 1, {}, {}};
+        for (const auto& [name, modified] : comics)
+            folder.comics.push_back(ListedComic{name, 10, modified, Zip});
+        return folder;
+    };
+    const struct {
+        std::vector<IndexedComic> indexed;
+        FolderListing listing;
+        std::vector<std::string> added;
+        std::vector<std::string> removed;
+    } cases[] = {
+        {{}, listing({}), {}, {}},
+        {indexed({{"a.cbz", 5}}), listing({{"a.cbz", 5}}), {}, {}},
+        {{}, listing({{"a.cbz", 5}, {"b.cbz", 6}}), {"a.cbz", "b.cbz"}, {}},
+        {indexed({{"a.cbz", 5}, {"b.cbz", 6}}), listing({{"b.cbz", 6}}), {}, {"/l/a.cbz"}},
+        {indexed({{"a.cbz", 5}}), listing({{"a.cbz", 7}}), {"a.cbz"}, {"/l/a.cbz"}},
+        {indexed({{"a.cbz", 5}}), listing({{"b.cbz", 5}}), {"b.cbz"}, {"/l/a.cbz"}},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto difference = LibraryIndex::Difference(cases[i].indexed, cases[i].listing);
+        EXPECT_EQ(cases[i].added, Names(difference.added)) << "case " << i;
+        EXPECT_EQ(cases[i].removed, difference.removed) << "case " << i;
+    }
+}
+
+TEST(LibraryIndex, StoresFoldersAndComicsKeepingStateOfUnchangedOnesAndAnyPathBytes) {
+    TestSupport::TempDir temp;
+    const std::string file = temp.File("index.sqlite");
+    const std::string odd = "/l/caf\xe9 \xff.cbz"; // Latin-1 bytes, not UTF-8
+    {
+        LibraryIndex index(file);
+        ASSERT_TRUE(index.IsOpen());
+        index.Apply("/l", {FolderListing{"/l", 100, {{"caf\xe9 \xff.cbz", 10, 5, Zip}, {"b.cbz", 20, 6, Zip}}, {"ab", "a"}},
+                          FolderListing{"/l/a", 101, {{"x.cbz", 1, 1, Zip}}, {}},
+                          FolderListing{"/l/ab", 102, {{"y.cbz", 1, 1, Zip}}, {}}},
+                    {});
+        index.SetReading(odd, 3, 12);
+        IndexedComic info;
+        info.path = "/l/b.cbz";
+        info.infoModified = 6;
+        info.series = "Saga";
+        info.year = 2012;
+        IndexedComic other = info;
+        other.path = odd;
+        other.infoModified = 5;
+        other.series = "Odd";
+        index.SetInfo({info, other});
+    }
+    LibraryIndex index(file);
+    EXPECT_TRUE(index.HasLibrary("/l"));
+    EXPECT_FALSE(index.HasLibrary("/other"));
+    EXPECT_EQ((std::vector<std::string>{"/l/b.cbz", odd, "/l/a/x.cbz", "/l/ab/y.cbz"}), Paths(index.Comics("/l")));
+
+    // Listed again unchanged: the reading state and the metadata stay; a changed comic loses them.
+    index.Apply("/l", {FolderListing{"/l", 103, {{"caf\xe9 \xff.cbz", 10, 5, Zip}, {"b.cbz", 21, 9, Zip}}, {"ab", "a"}}},
+                {});
+    const auto comics = index.ComicsIn("/l", "/l");
+    ASSERT_EQ(2u, comics.size());
+    EXPECT_EQ(odd, comics[1].path);
+    EXPECT_EQ(3, comics[1].rememberedPage);
+    EXPECT_EQ(12, comics[1].pages);
+    EXPECT_EQ("", comics[0].series);
+    EXPECT_EQ("Odd", comics[1].series);
+    EXPECT_EQ(2012, comics[1].year);
+    EXPECT_EQ((std::vector<std::string>{"/l/a/x.cbz", "/l/ab/y.cbz", "/l/b.cbz"}),
+              Paths(index.ComicsWithoutInfo("/l", 10)));
+
+    // A vanished folder takes what is below it, never a sibling that shares its prefix.
+    index.Apply("/l", {}, {"/l/a"});
+    EXPECT_EQ((std::vector<std::string>{"/l/b.cbz", odd, "/l/ab/y.cbz"}), Paths(index.Comics("/l")));
+    std::vector<std::string> folders;
+    for (const IndexedFolder& folder : index.Folders("/l"))
+        folders.push_back(folder.path);
+    EXPECT_EQ((std::vector<std::string>{"/l", "/l/ab"}), folders);
+
+    index.RemoveLibrary("/l");
+    EXPECT_TRUE(index.Comics("/l").empty());
+    EXPECT_FALSE(index.HasLibrary("/l"));
+}
+
+TEST(LibraryIndex, ADamagedOrForeignFileIsMovedAsideAndRebuiltWithALogLine) {
+    const auto makeGarbage = [](const std::string& file) {
+        TestSupport::WriteFileBytes(file, std::string(8192, '\x5a'));
+    };
+    const auto makeFutureVersion = [](const std::string& file) {
+        sqlite3* db = nullptr;
+        sqlite3_open(file.c_str(), &db);
+        sqlite3_exec(db, "CREATE TABLE comics(x); PRAGMA user_version=99;", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    };
+    const auto makeOtherDatabase = [](const std::string& file) {
+        sqlite3* db = nullptr;
+        sqlite3_open(file.c_str(), &db);
+        sqlite3_exec(db, "CREATE TABLE notes(x);", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    };
+    for (const auto& [name, make] : std::vector<std::pair<const char*, std::function<void(const std::string&)>>>{
+             {"garbage", makeGarbage}, {"future version", makeFutureVersion}, {"other database", makeOtherDatabase}}) {
+        TestSupport::TempDir temp;
+        const std::string file = temp.File("index.sqlite");
+        make(file);
+        std::vector<std::string> log;
+        LibraryIndex index(file, [&](const std::string& line) { log.push_back(line); });
+        ASSERT_TRUE(index.IsOpen()) << name;
+        ASSERT_EQ(1u, log.size()) << name;
+        EXPECT_NE(std::string::npos, log[0].find("moved to")) << log[0];
+        index.Apply("/l", {FolderListing{"/l", 1, {{"a.cbz", 1, 1, Zip}}, {}}}, {});
+        EXPECT_EQ(1u, index.Comics("/l").size()) << name;
+        int aside = 0;
+        for (const auto& entry : fs::directory_iterator(temp.Path()))
+            aside += entry.path().filename().string().rfind("index.sqlite.damaged-", 0) == 0;
+        EXPECT_EQ(1, aside) << name;
+    }
+}
+
+class LibraryFolderCheckTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        _root = fs::path(_temp.Path()) / "Library";
+        for (const char* file : {"A.cbz", "notes.txt", ".hidden.cbz", "One/B.cb7", "One/Deep/C.pdf", "Two/D.cbr",
+                                 "Two/E.cbt", ".Secret/F.cbz"})
+            Write(file);
+        fs::create_directory_symlink("..", _root / "One" / "Deep" / "loop");
+        AgeAllFolders();
+    }
+    void Write(const std::string& relative) {
+        fs::create_directories((_root / relative).parent_path());
+        TestSupport::WriteFileBytes((_root / relative).string(), "pages");
+    }
+    // Folder times are whole seconds: set them to the past so a change now shows.
+    void AgeAllFolders() {
+        std::vector<fs::path> folders{_root};
+        for (const auto& entry : fs::recursive_directory_iterator(_root))
+            if (entry.is_directory() && !entry.is_symlink())
+                folders.push_back(entry.path());
+        for (const fs::path& folder : folders) {
+            const struct utimbuf old{1000000, 1000000};
+            utime(folder.c_str(), &old);
+        }
+    }
+    std::string Root() const { return _root.string(); }
+    // Stores a check's result the way the panel does and returns what the index holds.
+    std::vector<std::string> Store(const LibraryFolderCheck::Result& result) {
+        _index.Apply(Root(), result.listings, result.vanished);
+        std::vector<std::string> relative;
+        for (const std::string& path : Paths(_index.Comics(Root())))
+            relative.push_back(path.substr(Root().size() + 1));
+        std::sort(relative.begin(), relative.end());
+        return relative;
+    }
+
+    TestSupport::TempDir _temp;
+    fs::path _root;
+    LibraryIndex _index{_temp.File("index.sqlite")};
+};
+
+TEST_F(LibraryFolderCheckTest, AFullCheckListsEveryKindSkipsHiddenAndLoopsAndAQuickOneOnlyChangedFolders) {
+    const auto first = LibraryFolderCheck::Run(Root(), {}, false);
+    EXPECT_EQ(4, first.foldersListed); // the library, One, One/Deep, Two
+    EXPECT_EQ((std::vector<std::string>{"A.cbz", "One/B.cb7", "One/Deep/C.pdf", "Two/D.cbr", "Two/E.cbt"}), Store(first));
+
+    // Nothing changed: one stat per folder and nothing listed.
+    const auto unchanged = LibraryFolderCheck::Run(Root(), _index.Folders(Root()), false);
+    EXPECT_EQ(4, unchanged.foldersStatted);
+    EXPECT_EQ(0, unchanged.foldersListed);
+    EXPECT_FALSE(unchanged.Changes(_index.Comics(Root())));
+
+    // A comic added, a folder with comics added, a folder removed: only the changed folders are read.
+    Write("Two/G.cbz");
+    Write("One/New/H.cbz");
+    fs::remove_all(_root / "One" / "Deep");
+    const auto changed = LibraryFolderCheck::Run(Root(), _index.Folders(Root()), false);
+    EXPECT_EQ(3, changed.foldersListed); // One, One/New, Two
+    EXPECT_TRUE(changed.Changes(_index.Comics(Root())));
+    EXPECT_EQ((std::vector<std::string>{"A.cbz", "One/B.cb7", "One/New/H.cbz", "Two/D.cbr", "Two/E.cbt", "Two/G.cbz"}),
+              Store(changed));
+
+    // A comic rewritten in place leaves its folder's time alone: only the full check sees it.
+    // Folders read moments after they changed are read again by the next check.
+    EXPECT_EQ(3, LibraryFolderCheck::Run(Root(), _index.Folders(Root()), false).foldersListed);
+    AgeAllFolders();
+    Store(LibraryFolderCheck::Run(Root(), _index.Folders(Root()), false));
+    TestSupport::WriteFileBytes((_root / "A.cbz").string(), "more pages");
+    EXPECT_EQ(0, LibraryFolderCheck::Run(Root(), _index.Folders(Root()), false).foldersListed);
+    const auto full = LibraryFolderCheck::Run(Root(), _index.Folders(Root()), true);
+    EXPECT_TRUE(full.Changes(_index.Comics(Root())));
+}
+
+TEST_F(LibraryFolderCheckTest, AnAbsentLibraryFolderChangesNothingAndACancelledCheckStopsEarly) {
+    Store(LibraryFolderCheck::Run(Root(), {}, true));
+    const auto known = _index.Folders(Root());
+    fs::rename(_root, fs::path(_temp.Path()) / "Unmounted");
+    for (bool full : {false, true}) {
+        const auto absent = LibraryFolderCheck::Run(Root(), known, full);
+        EXPECT_TRUE(absent.rootMissing);
+        EXPECT_TRUE(absent.listings.empty());
+        EXPECT_TRUE(absent.vanished.empty());
+    }
+    fs::rename(fs::path(_temp.Path()) / "Unmounted", _root);
+
+    std::atomic<bool> cancel{false};
+    int opened = 0;
+    const auto cancelled = LibraryFolderCheck::Run(Root(), {}, true, &cancel, [&](const std::string&) {
+        if (++opened == 2)
+            cancel = true;
+    });
+    EXPECT_TRUE(cancelled.cancelled);
+    EXPECT_LT(cancelled.foldersListed, 4);
+}
+
+} // namespace
