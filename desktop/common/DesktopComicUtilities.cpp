@@ -3,7 +3,6 @@
 #include "common/ComicStateFile.h"
 #include "common/ContrastColor.h"
 #include "common/DesktopSettings.h"
-#include "window/KeyMap.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -47,8 +46,4 @@ QPixmap DesktopComicUtilities::ConvertRawImageToPixmap(Velloran::VByteArray& dat
 
 bool DesktopComicUtilities::IsPixmapDoublePage(const QPixmap& pixmap) {
     return !pixmap.isNull() && pixmap.width() >= pixmap.height();
-}
-
-DesktopComicUtilities::KeyCommand DesktopComicUtilities::CheckKeyCombination(QKeyEvent* event) {
-    return KeyMap::CommandForKeyPress(event);
 }

@@ -10,10 +10,8 @@
 
 #include <string>
 
-class QKeyEvent;
-
 // The desktop helpers by their long-standing names: each is a thin call into the class
-// that does the job (DesktopSettings, ComicStateFile, ContrastColor, KeyMap), except page
+// that does the job (DesktopSettings, ComicStateFile, ContrastColor), except page
 // decoding, which lives here. The key commands come from KeyCommands.
 class DesktopComicUtilities : public KeyCommands {
 public:
@@ -55,8 +53,4 @@ public:
     static QPixmap ConvertRawImageToPixmap(Velloran::VByteArray& data, int width, int height);
     // Wide (or square) pictures are spreads.
     static bool IsPixmapDoublePage(const QPixmap& pixmap);
-
-    // The program's meaning of a key press under the user's keys (the key map's defaults
-    // unless rebound); leaves the event as it is.
-    static KeyCommand CheckKeyCombination(QKeyEvent* event);
 };

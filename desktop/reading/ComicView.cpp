@@ -1,6 +1,6 @@
 #include "reading/ComicView.h"
 
-#include "window/KeyMap.h"
+#include "commands/KeyMap.h"
 #include "reading/PageLoader.h"
 #include "reading/ReadingSession.h"
 

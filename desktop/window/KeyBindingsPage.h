@@ -1,6 +1,6 @@
 #pragma once
 
-#include "window/KeyMap.h"
+#include "commands/KeyMap.h"
 
 #include <QWidget>
 

@@ -3,7 +3,7 @@
 #include "ComicState.h"
 #include "common/ComicStateFile.h"
 #include "window/KeyBindingsPage.h"
-#include "window/KeyMap.h"
+#include "commands/KeyMap.h"
 #include "window/OpenComicsSession.h"
 #include "window/TextUpdateBrowser.h"
 

@@ -16,7 +16,7 @@
 #include "common/ProgramVersion.h"
 #include "common/DesktopSettings.h"
 #include "FileFormatMinizipException.h"
-#include "window/KeyMap.h"
+#include "commands/KeyMap.h"
 #include "libraries/LibraryViewContent.h"
 #include "window/OpenComicsSession.h"
 #include "window/Options.h"

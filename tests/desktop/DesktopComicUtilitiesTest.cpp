@@ -2,6 +2,7 @@
 #include "common/ComicStateFile.h"
 #include "common/DesktopComicUtilities.h"
 #include "common/DesktopSettings.h"
+#include "commands/KeyMap.h"
 #include "VIni.h"
 #include "DialogScript.h"
 #include "TempDir.h"
@@ -427,7 +428,7 @@ TEST(DesktopComicUtilities, KeyTable) {
     for (const auto& c : cases) {
         QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers, QString());
         event.ignore();
-        EXPECT_EQ(DesktopComicUtilities::CheckKeyCombination(&event), c.command)
+        EXPECT_EQ(KeyMap::CommandForKeyPress(&event), c.command)
             << "key " << c.key << " modifiers " << c.modifiers.toInt();
         EXPECT_FALSE(event.isAccepted()) << "the caller decides whether to accept";
     }
@@ -440,6 +441,6 @@ TEST(DesktopComicUtilities, CompressedAutoRepeatIsNoCommand) {
     } cases[] = {{Qt::Key_BracketRight, Qt::NoModifier}, {Qt::Key_1, Qt::NoModifier}, {Qt::Key_O, Qt::ControlModifier}};
     for (const auto& c : cases) {
         QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers, QString(), true, 2);
-        EXPECT_EQ(DesktopComicUtilities::CheckKeyCombination(&event), DesktopComicUtilities::None) << c.key;
+        EXPECT_EQ(KeyMap::CommandForKeyPress(&event), DesktopComicUtilities::None) << c.key;
     }
 }

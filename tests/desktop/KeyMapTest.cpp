@@ -1,7 +1,7 @@
 // The key table: no key serves two commands, the user's keys survive a restart, and the
 // README's key table says what the program does.
 #include "common/DesktopComicUtilities.h"
-#include "window/KeyMap.h"
+#include "commands/KeyMap.h"
 #include "SettingsStore.h"
 
 #include <QFile>
@@ -60,7 +60,7 @@ TEST_F(KeyMapTest, RebindingsSurviveAndOnlyDifferencesAreStored) {
     };
     for (const auto& c : cases) {
         QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers);
-        EXPECT_EQ(DesktopComicUtilities::CheckKeyCombination(&event), c.command) << c.key;
+        EXPECT_EQ(KeyMap::CommandForKeyPress(&event), c.command) << c.key;
     }
 
     // Back to the defaults: nothing of the user's is left behind.
@@ -106,10 +106,10 @@ TEST_F(KeyMapTest, KeyDiagnosticsAreSilentUnlessTheirCategoryIsOn) {
     debugLines.clear();
     const QtMessageHandler previous = qInstallMessageHandler(&CollectDebug);
     QKeyEvent press(QEvent::KeyPress, Qt::Key_BracketRight, Qt::NoModifier, "]");
-    DesktopComicUtilities::CheckKeyCombination(&press);
+    KeyMap::CommandForKeyPress(&press);
     EXPECT_TRUE(debugLines.empty());
     QLoggingCategory::setFilterRules("tessarine.keys.debug=true");
-    DesktopComicUtilities::CheckKeyCombination(&press);
+    KeyMap::CommandForKeyPress(&press);
     QLoggingCategory::setFilterRules(QString());
     qInstallMessageHandler(previous);
     ASSERT_EQ(debugLines.size(), 2u);

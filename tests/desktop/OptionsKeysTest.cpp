@@ -2,7 +2,7 @@
 // them up.
 #include "DialogScript.h"
 #include "window/KeyBindingsPage.h"
-#include "window/KeyMap.h"
+#include "commands/KeyMap.h"
 #include "window/Options.h"
 #include "OrvandelTesting.h"
 #include "window/TextUpdateBrowser.h"

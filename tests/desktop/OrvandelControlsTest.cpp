@@ -3,7 +3,7 @@
 #include "ComicState.h"
 #include "DialogScript.h"
 #include "EventLoopWait.h"
-#include "window/KeyMap.h"
+#include "commands/KeyMap.h"
 #include "OrvandelTesting.h"
 
 #include <QApplication>

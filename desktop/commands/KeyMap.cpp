@@ -1,4 +1,4 @@
-#include "window/KeyMap.h"
+#include "commands/KeyMap.h"
 
 #include "common/DesktopLogging.h"
 #include "common/DesktopSettings.h"
