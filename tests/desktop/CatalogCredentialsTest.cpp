@@ -22,8 +22,8 @@ bool HomeHolds(const QByteArray& text) {
 } // namespace
 
 TEST(CatalogCredentials, OneEntryPerCatalogWhateverTheAddressCarries) {
-    EXPECT_EQ(CatalogCredentials::Key(QUrl("https://me:pw@Host:8443/opds?page=2#x")), "https://host:8443/opds");
-    EXPECT_NE(CatalogCredentials::Key(QUrl("http://host/opds")), CatalogCredentials::Key(QUrl("https://host/opds")));
+    EXPECT_EQ(CatalogCredentials::Key(QUrl("https://me:pw@LocalHost:8443/opds?page=2#x")), "https://localhost:8443/opds");
+    EXPECT_NE(CatalogCredentials::Key(QUrl("http://localhost/opds")), CatalogCredentials::Key(QUrl("https://localhost/opds")));
 }
 
 // The tests run without a desktop session, so without a secret store: the password is

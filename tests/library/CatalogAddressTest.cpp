@@ -7,35 +7,35 @@ using Velloran::CatalogAddress;
 using Velloran::OpenSearchDescription;
 
 TEST(CatalogAddress, ResolvesLinksAgainstTheFeedsAddress) {
-    const std::string base = "http://host:8080/opds/books/index.xml?page=2#top";
+    const std::string base = "http://localhost:8080/opds/books/index.xml?page=2#top";
     const struct {
         const char* reference;
         const char* resolved;
     } cases[] = {
-        {"next.xml", "http://host:8080/opds/books/next.xml"},
-        {"./next.xml?page=3", "http://host:8080/opds/books/next.xml?page=3"},
-        {"../authors/", "http://host:8080/opds/authors/"},
-        {"../../../../etc/passwd", "http://host:8080/etc/passwd"},
-        {"/get/cbz/12", "http://host:8080/get/cbz/12"},
-        {"?page=3", "http://host:8080/opds/books/index.xml?page=3"},
-        {"#here", "http://host:8080/opds/books/index.xml?page=2#here"},
+        {"next.xml", "http://localhost:8080/opds/books/next.xml"},
+        {"./next.xml?page=3", "http://localhost:8080/opds/books/next.xml?page=3"},
+        {"../authors/", "http://localhost:8080/opds/authors/"},
+        {"../../../../etc/passwd", "http://localhost:8080/etc/passwd"},
+        {"/get/cbz/12", "http://localhost:8080/get/cbz/12"},
+        {"?page=3", "http://localhost:8080/opds/books/index.xml?page=3"},
+        {"#here", "http://localhost:8080/opds/books/index.xml?page=2#here"},
         {"//other:81/x", "http://other:81/x"},
         {"HTTPS://Elsewhere/a/./b/../c", "https://Elsewhere/a/c"},
-        {"  stream/{pageNumber}?w={maxWidth}  ", "http://host:8080/opds/books/stream/{pageNumber}?w={maxWidth}"},
+        {"  stream/{pageNumber}?w={maxWidth}  ", "http://localhost:8080/opds/books/stream/{pageNumber}?w={maxWidth}"},
         {"", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CatalogAddress::Resolve(base, c.reference), c.resolved) << c.reference;
-    EXPECT_EQ(CatalogAddress::Resolve("http://host", "a"), "http://host/a");
+    EXPECT_EQ(CatalogAddress::Resolve("http://localhost", "a"), "http://localhost/a");
     EXPECT_EQ(CatalogAddress::Resolve("not an address", "a"), "");
 }
 
 TEST(CatalogAddress, OnlyWebAddressesAreFetched) {
     EXPECT_TRUE(CatalogAddress::IsWeb("http://127.0.0.1:80/x"));
-    EXPECT_TRUE(CatalogAddress::IsWeb("HTTPS://host"));
-    for (const char* other : {"file:///etc/passwd", "ftp://host/x", "javascript:alert(1)", "http:/nohost", "relative/x", ""})
+    EXPECT_TRUE(CatalogAddress::IsWeb("HTTPS://localhost"));
+    for (const char* other : {"file:///etc/passwd", "ftp://localhost/x", "javascript:alert(1)", "http:/nohost", "relative/x", ""})
         EXPECT_FALSE(CatalogAddress::IsWeb(other)) << other;
-    EXPECT_EQ(CatalogAddress::Authority("http://user:pw@Host:8080/x"), "host:8080");
+    EXPECT_EQ(CatalogAddress::Authority("http://user:pw@LocalHost:8080/x"), "localhost:8080");
 }
 
 TEST(OpenSearchDescription, PrefersTheCatalogTemplateAndResolvesIt) {
