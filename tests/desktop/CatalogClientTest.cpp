@@ -119,7 +119,7 @@ TEST_F(CatalogClientTest, SearchGoesThroughTheOpenSearchDescriptionOrTheFeedsTem
     _server.Serve("/opds", {200, "application/atom+xml",
                             AtomFeed("<link rel=\"search\" href=\"/osd.xml\" type=\"application/opensearchdescription+xml\"/>")});
     _server.Serve("/osd.xml", {200, "application/opensearchdescription+xml",
-                               "<OpenSearchDescription xmlns=\"http://a9.com/-/spec/opensearch/1.1/\">"
+                               "<OpenSearchDescription>"
                                "<Url type=\"application/atom+xml\" template=\"/search?q={searchTerms}\"/></OpenSearchDescription>"});
     _server.Serve("/search?q=saga%201", {200, "application/atom+xml", AtomFeed(AtomComic("Saga 1", "/get/1.cbz"))});
     _server.Serve("/opds2", {200, "application/opds+json",

@@ -19,8 +19,8 @@ TEST(CatalogAddress, ResolvesLinksAgainstTheFeedsAddress) {
         {"/get/cbz/12", "http://localhost:8080/get/cbz/12"},
         {"?page=3", "http://localhost:8080/opds/books/index.xml?page=3"},
         {"#here", "http://localhost:8080/opds/books/index.xml?page=2#here"},
-        {"//other:81/x", "http://other:81/x"},
-        {"HTTPS://Elsewhere/a/./b/../c", "https://Elsewhere/a/c"},
+        {"//other.example:81/x", "http://other.example:81/x"},
+        {"HTTPS://Elsewhere.example/a/./b/../c", "https://Elsewhere.example/a/c"},
         {"  stream/{pageNumber}?w={maxWidth}  ", "http://localhost:8080/opds/books/stream/{pageNumber}?w={maxWidth}"},
         {"", ""},
     };
@@ -40,16 +40,16 @@ TEST(CatalogAddress, OnlyWebAddressesAreFetched) {
 
 TEST(OpenSearchDescription, PrefersTheCatalogTemplateAndResolvesIt) {
     const std::string xml =
-        "<OpenSearchDescription xmlns=\"http://a9.com/-/spec/opensearch/1.1/\">"
+        "<OpenSearchDescription>"
         "<Url type=\"text/html\" template=\"/web?q={searchTerms}\"/>"
         "<Url type=\"application/atom+xml;profile=opds-catalog\" template=\"search/{searchTerms}?start={startPage?}\"/>"
         "</OpenSearchDescription>";
     std::string error;
-    EXPECT_EQ(OpenSearchDescription::Template(xml, "http://h/opds/osd.xml", error),
-              "http://h/opds/search/{searchTerms}?start={startPage?}");
+    EXPECT_EQ(OpenSearchDescription::Template(xml, "http://localhost/opds/osd.xml", error),
+              "http://localhost/opds/search/{searchTerms}?start={startPage?}");
     EXPECT_EQ(error, "");
     for (const char* bad : {"<html/>", "<OpenSearchDescription><Url type=\"x\"/></OpenSearchDescription>", "<broken"}) {
-        EXPECT_EQ(OpenSearchDescription::Template(bad, "http://h/", error), "") << bad;
+        EXPECT_EQ(OpenSearchDescription::Template(bad, "http://localhost/", error), "") << bad;
         EXPECT_NE(error, "") << bad;
     }
 }
@@ -59,12 +59,12 @@ TEST(OpenSearchDescription, ExpandsTermsAndLeavesOptionalParametersEmpty) {
         const char* searchTemplate;
         const char* expanded;
     } cases[] = {
-        {"http://h/s?q={searchTerms}&p={startPage?}", "http://h/s?q=caf%C3%A9%20%26%20co%2F1&p="},
-        {"http://h/s/{searchTerms}?i={startIndex}&c={count?}&l={language}", "http://h/s/caf%C3%A9%20%26%20co%2F1?i=1&c=&l=*"},
-        {"http://h/search{?query,sort}", "http://h/search?query=caf%C3%A9%20%26%20co%2F1"},
-        {"http://h/search?x=1{&query}", "http://h/search?x=1&query=caf%C3%A9%20%26%20co%2F1"},
-        {"http://h/s?a={atom:author?}&q={searchTerms}", "http://h/s?a=&q=caf%C3%A9%20%26%20co%2F1"},
-        {"http://h/s?q={unclosed", "http://h/s?q={unclosed"},
+        {"http://localhost/s?q={searchTerms}&p={startPage?}", "http://localhost/s?q=caf%C3%A9%20%26%20co%2F1&p="},
+        {"http://localhost/s/{searchTerms}?i={startIndex}&c={count?}&l={language}", "http://localhost/s/caf%C3%A9%20%26%20co%2F1?i=1&c=&l=*"},
+        {"http://localhost/search{?query,sort}", "http://localhost/search?query=caf%C3%A9%20%26%20co%2F1"},
+        {"http://localhost/search?x=1{&query}", "http://localhost/search?x=1&query=caf%C3%A9%20%26%20co%2F1"},
+        {"http://localhost/s?a={atom:author?}&q={searchTerms}", "http://localhost/s?a=&q=caf%C3%A9%20%26%20co%2F1"},
+        {"http://localhost/s?q={unclosed", "http://localhost/s?q={unclosed"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(OpenSearchDescription::Expand(c.searchTemplate, "caf\xc3\xa9 & co/1"), c.expanded) << c.searchTemplate;

@@ -168,7 +168,7 @@ TEST(CatalogFeed, DamagedJsonIsOneMessage) {
         {R"({"publications": "not a list", "links": 5, "navigation": [7]})", "1 entry was left out: no link to open."},
     };
     for (const auto& c : cases) {
-        const CatalogFeed feed = CatalogFeed::Parse(c.json, "", "http://h/");
+        const CatalogFeed feed = CatalogFeed::Parse(c.json, "", "http://catalog.example/");
         EXPECT_TRUE(feed.entries.empty()) << c.json;
         EXPECT_EQ(feed.error, c.error) << c.json;
     }

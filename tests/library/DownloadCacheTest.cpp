@@ -33,11 +33,11 @@ TEST(DownloadCache, FileNamesStayInTheFolderAndFollowTheAddress) {
         ComicMediaKind kind;
         const char* readable;
     } cases[] = {
-        {"http://h/get/Saga%201.cbz?user=me", ComicMediaKind::Cbz, "-Saga_201.cbz"},
-        {"http://h/../../etc/passwd", ComicMediaKind::Cbr, "-passwd.cbr"},
-        {"http://h/get/..%2F..%2F.bashrc", ComicMediaKind::Pdf, "-2F_2F.pdf"},
-        {"http://h/", ComicMediaKind::Cbz, ".cbz"},
-        {"http://h/a/\xc3\xa9t\xc3\xa9/", ComicMediaKind::Cbz, ".cbz"},
+        {"http://catalog.example/get/Saga%201.cbz?user=me", ComicMediaKind::Cbz, "-Saga_201.cbz"},
+        {"http://catalog.example/../../etc/passwd", ComicMediaKind::Cbr, "-passwd.cbr"},
+        {"http://catalog.example/get/..%2F..%2F.bashrc", ComicMediaKind::Pdf, "-2F_2F.pdf"},
+        {"http://catalog.example/", ComicMediaKind::Cbz, ".cbz"},
+        {"http://catalog.example/a/\xc3\xa9t\xc3\xa9/", ComicMediaKind::Cbz, ".cbz"},
     };
     for (const auto& c : cases) {
         const std::string name = DownloadCache::FileName(c.address, c.kind);
@@ -45,8 +45,8 @@ TEST(DownloadCache, FileNamesStayInTheFolderAndFollowTheAddress) {
         EXPECT_EQ(name.substr(16), c.readable) << c.address;
         EXPECT_EQ(name, DownloadCache::FileName(c.address, c.kind));
     }
-    EXPECT_NE(DownloadCache::FileName("http://h/1.cbz", ComicMediaKind::Cbz),
-              DownloadCache::FileName("http://h/1.cbz?v=2", ComicMediaKind::Cbz));
+    EXPECT_NE(DownloadCache::FileName("http://catalog.example/1.cbz", ComicMediaKind::Cbz),
+              DownloadCache::FileName("http://catalog.example/1.cbz?v=2", ComicMediaKind::Cbz));
     for (const char* title : {"../../evil", ".hidden", "a/b\\c", "\x01\x02", "   ", ""}) {
         const std::string name = DownloadCache::SafeName(title);
         EXPECT_EQ(name.find('/'), std::string::npos) << title;
@@ -77,7 +77,7 @@ TEST(DownloadCache, OnlyAWholeFileOfTheAnnouncedKindEntersTheCache) {
         {"nothing", "", ComicMediaKind::Cbz, "The server announced a CBZ comic but sent something that is not a comic."},
     };
     for (const auto& c : cases) {
-        const std::string address = std::string("http://h/") + c.name;
+        const std::string address = std::string("http://catalog.example/") + c.name;
         const std::string final = cache.PathFor(address, c.kind);
         const std::string temporary = DownloadCache::TemporaryPathFor(final);
         EXPECT_NE(temporary, DownloadCache::TemporaryPathFor(final));
