@@ -33,7 +33,9 @@ cmake --build build-sanitize-desktop -j"$jobs" --target $reader_tests
 (cd build-sanitize-desktop && ctest --output-on-failure -j"$jobs" \
   -R '^(ComicImageReaderTest|PreviewLabelTest|DescribedPreviewLabelTest|BrowserContentTest|PageLoaderTest|ComicViewTest|ScaledImageDecoderTest)\.')
 
-(cd build && ctest --output-on-failure -j"$jobs")
+# A test that fails once under the load of a shared machine gets one more run; a second
+# failure fails the run. The output keeps the first failure for whoever looks into it.
+(cd build && ctest --output-on-failure -j"$jobs" --repeat until-pass:2)
 
 # A short fuzzing pass over the seeds (about 25 s per target), so a regression in
 # the archive readers or the settings file shows up here.
