@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/KeyCommands.h"
+#include "commands/CommandTable.h"
 
 #include <QKeySequence>
 #include <QList>
@@ -14,31 +14,16 @@ class QAction;
 class QKeyEvent;
 class QWidget;
 
-// Every command of the main window with its keys, in one table: the window's actions take
-// their shortcuts and tool tips from it, the home tab's key help and the Keys page of the
-// options are made from it, and the user's own keys are kept in the settings store
-// ("Keys/<id>", a list of key sequences; absent means the defaults).
+// The keys of every command of the command table: loaded from the settings store once
+// ("Keys/<id>", a list of key sequences; absent means the table's defaults) and again
+// only when the Keys page of the options changed them. It gives each command's action
+// its shortcuts and tool tip, and the home tab's key help is made from it.
 class KeyMap : public QObject {
     Q_OBJECT
 
 public:
-    enum class Section { Viewing, Window };
-
-    struct Command {
-        const char* id;          // stable name, also the settings key
-        const char* actionName;  // object name of the window's action
-        const char* text;        // text of an action this map creates
-        const char* description; // what the key help and the Keys page say
-        Section section;
-        KeyCommands::KeyCommand keyCommand;
-        QList<QKeySequence> defaults;
-    };
-
     // Command id -> its keys.
     using Bindings = std::map<QString, QList<QKeySequence>>;
-
-    static const std::vector<Command>& Commands();
-    static const Command* Find(const QString& id);
 
     static Bindings DefaultBindings();
     // The user's keys from the settings store; defaults for commands never rebound.
@@ -51,9 +36,6 @@ public:
     // The command a key press stands for; symbols typed with Shift (like +) also match
     // their unshifted binding.
     static QString CommandFor(const Bindings& bindings, const QKeyEvent* event);
-    // The program's meaning of a key press under the user's keys; leaves the event as it
-    // is. Compressed auto-repeat (a count other than 1) means nothing.
-    static KeyCommands::KeyCommand CommandForKeyPress(QKeyEvent* event);
     static QKeySequence SequenceOf(const QKeyEvent* event);
 
     // Keys as the user reads them, "Ctrl+G, End".
@@ -61,11 +43,16 @@ public:
     // The key help of the home tab: one list per section, "keys: description".
     static QString HelpHtml(const Bindings& bindings);
 
-    // Finds each command's action among the window's children (making the ones the form
-    // has not got) and gives them their keys.
+    // Finds each window command's action among the window's children (making the ones the
+    // form has not got) and gives them their keys. Reading commands' actions are added.
     explicit KeyMap(QWidget* window);
 
+    // Gives a command's action its keys, now and whenever they change.
+    void Add(const QString& id, QAction* action);
     QAction* Action(const QString& id) const;
+    // The command a key press stands for under the current keys; compressed auto-repeat
+    // (a count other than 1) stands for none.
+    QString CommandFor(const QKeyEvent* event) const;
     const Bindings& CurrentBindings() const { return _bindings; }
     // Takes up the stored keys again after the options changed them.
     void Reload();
@@ -78,6 +65,7 @@ protected:
 
 private:
     void Apply();
+    void Apply(const QString& id, QAction* action);
 
     QWidget* _window;
     Bindings _bindings;

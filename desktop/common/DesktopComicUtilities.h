@@ -1,7 +1,6 @@
 #pragma once
 
 #include "common/DesktopSettings.h"
-#include "common/KeyCommands.h"
 #include "common/ProgramVersion.h"
 #include "VByteArray.h"
 
@@ -12,8 +11,8 @@
 
 // The desktop helpers by their long-standing names: each is a thin call into the class
 // that does the job (DesktopSettings, ComicStateFile, ContrastColor), except page
-// decoding, which lives here. The key commands come from KeyCommands.
-class DesktopComicUtilities : public KeyCommands {
+// decoding, which lives here.
+class DesktopComicUtilities {
 public:
     static constexpr const char* CompanyName = DesktopSettings::CompanyName;
     static constexpr const char* ApplicationName = DesktopSettings::ApplicationName;

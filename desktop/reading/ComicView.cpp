@@ -1,6 +1,5 @@
 #include "reading/ComicView.h"
 
-#include "commands/KeyMap.h"
 #include "reading/PageLoader.h"
 #include "reading/ReadingSession.h"
 
@@ -354,69 +353,12 @@ void ComicView::keyPressEvent(QKeyEvent* event) {
             UserTurn(down, true);
         return;
     }
-    // Only the full-screen window handles its other keys itself; embedded, the main window does.
-    if (windowModality() != Qt::ApplicationModal || !HandleFullScreenKey(event))
-        QGraphicsView::keyPressEvent(event);
-}
-
-bool ComicView::HandleFullScreenKey(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
+    // Escape leaves full screen; every command key is the reading actions', there too.
+    if (event->key() == Qt::Key_Escape && windowModality() == Qt::ApplicationModal) {
         close();
-        return true;
+        return;
     }
-    ReadingSession& session = *_session;
-    switch (KeyMap::CommandForKeyPress(event)) {
-    case KeyCommands::FullScreen:
-        close();
-        break;
-    case KeyCommands::PageForward:
-        UserTurn(true);
-        break;
-    case KeyCommands::PageBack:
-        UserTurn(false);
-        break;
-    case KeyCommands::FitWidth:
-        session.SetState(Velloran::ImageStateFitToWidth);
-        break;
-    case KeyCommands::FitHeight:
-        session.SetState(Velloran::ImageStateFitToHeight);
-        break;
-    case KeyCommands::FitAll:
-        session.SetState(Velloran::ImageStateFitToWidthAndHeight);
-        break;
-    case KeyCommands::OnePage:
-        session.SetView(Velloran::ImageViewOnePage);
-        emit ViewChanged(session.View());
-        break;
-    case KeyCommands::TwoPages:
-        session.SetView(Velloran::ImageViewTwoPages);
-        emit ViewChanged(session.View());
-        break;
-    case KeyCommands::PageRight:
-        UserTurn(!session.RightToLeft());
-        break;
-    case KeyCommands::PageLeft:
-        UserTurn(session.RightToLeft());
-        break;
-    case KeyCommands::FirstPage:
-        session.FirstPage();
-        break;
-    case KeyCommands::LastPage:
-        session.LastPage();
-        break;
-    case KeyCommands::ZoomIn:
-        session.ZoomIn();
-        break;
-    case KeyCommands::ZoomOut:
-        session.ZoomOut();
-        break;
-    case KeyCommands::ZoomReset:
-        session.ZoomReset();
-        break;
-    default:
-        return false;
-    }
-    return true;
+    QGraphicsView::keyPressEvent(event);
 }
 
 void ComicView::wheelEvent(QWheelEvent* event) {

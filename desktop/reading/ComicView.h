@@ -20,7 +20,7 @@ struct LoadedPage;
 
 // The page view: draws what its reading session targets, one page or a two-page spread
 // on a scene of its own, fitted by the session's fit mode, and turns pages by click,
-// scroll and (in full screen) by key, with a magnifying lens under the mouse. Pages are
+// scroll and the page keys, with a magnifying lens under the mouse. Pages are
 // decoded at display size in the background; until the target is ready the last ready
 // picture stays. Scene units are the pages' full-size pixels whatever size they were
 // decoded at.
@@ -52,7 +52,6 @@ public:
 signals:
     void UserPageChange();
     void ViewClosed();
-    void ViewChanged(Velloran::ImageView view);
     void MagnificationChanged(bool magnified);
     // A different page or spread is now on screen (also after a queued turn resolved).
     void PageShown(int page, bool secondVisible);
@@ -79,7 +78,6 @@ private:
     void PageArrived(int page);
     void Announce();
     void UserTurn(bool forward, bool byScrolling = false);
-    bool HandleFullScreenKey(QKeyEvent* event);
     void ZoomAround(const QPoint& position, bool in);
     void MagnifyPoint(const QPoint& position);
     QColor BackgroundColor() const;

@@ -24,12 +24,8 @@ ComicViewWidget::ComicViewWidget(const std::string& path, std::shared_ptr<const 
     _session->SetSpreadOffset(remembered.spreadOffset);
     _ui.widgetBrowser->SetComic(_path.c_str());
     _ui.widgetBrowser->SetLoader(_session->Loader());
-    _ui.widgetBrowser->SetRightToLeft(remembered.rightToLeft);
     _ui.widgetBrowser->hide();
-
-    const bool onePage = _session->View() == Velloran::ImageViewOnePage;
-    _ui.toolButton1->setChecked(onePage);
-    _ui.toolButton2->setChecked(!onePage);
+    ShowLayout();
 
     connect(_session, &ReadingSession::ScaleChanged, this, &ComicViewWidget::ScaleChanged);
     connect(_ui.graphicsView, &ComicView::ViewClosed, this, &ComicViewWidget::ComicViewClosed);
@@ -39,18 +35,17 @@ ComicViewWidget::ComicViewWidget(const std::string& path, std::shared_ptr<const 
     connect(_ui.graphicsView, &ComicView::UserPageChange, this, &ComicViewWidget::ViewUserPageChange);
     connect(_ui.toolButton1, &QToolButton::clicked, this, &ComicViewWidget::OnePageClicked);
     connect(_ui.toolButton2, &QToolButton::clicked, this, &ComicViewWidget::TwoPageClicked);
-    connect(_ui.graphicsView, &ComicView::ViewChanged, this, &ComicViewWidget::ComicViewChanged);
     connect(_ui.toolButtonMagnify, &QToolButton::toggled, this, &ComicViewWidget::MagnifyToggled);
     connect(_ui.graphicsView, &ComicView::MagnificationChanged, this, &ComicViewWidget::ComicViewMagnifyToggled);
     // Turns land when their pages are decoded; the browser, the page memory and the
     // window follow what is on screen.
     connect(_ui.graphicsView, &ComicView::PageShown, this, &ComicViewWidget::ViewPageShown);
-    // A fit chosen anywhere, full screen too, is remembered for the comic; a zoom is not.
-    connect(_session, &ReadingSession::FitChanged, this, [this](Velloran::ImageState state) {
-        if (state != Velloran::ImageStateScaled)
-            RememberView();
-        emit FitChanged(state);
-    });
+    // Connected after the remembered view was restored, so opening stores nothing: a view
+    // chosen anywhere, full screen too, is remembered for the comic; a zoom is not.
+    connect(_session, &ReadingSession::ViewChosen, this, &ComicViewWidget::RememberView);
+    connect(_session, &ReadingSession::LayoutChanged, this, &ComicViewWidget::ShowLayout);
+    // Every move of the target is stored, once the turns pause.
+    connect(_session, &ReadingSession::TargetChanged, this, &ComicViewWidget::UpdatePage);
 
     ScaleChanged(_session->ScaleFactor());
     setFocusProxy(_ui.graphicsView);
@@ -68,58 +63,10 @@ ComicViewWidget::~ComicViewWidget() {
         delete _ui.graphicsView;
 }
 
-int ComicViewWidget::NumberOfPages() const { return _session->NumberOfPages(); }
-
 int ComicViewWidget::CurrentPage(bool& secondVisible) const {
     secondVisible = _ui.graphicsView->SecondPageVisible();
     return _session->CurrentPage();
 }
-
-// True when the turn moved the target page; the window hears PageChanged once it shows.
-bool ComicViewWidget::PageForward() {
-    const int before = _session->CurrentPage();
-    _session->PageForward();
-    if (_session->CurrentPage() == before)
-        return false;
-    UpdatePage();
-    return true;
-}
-
-bool ComicViewWidget::PageBack() {
-    const int before = _session->CurrentPage();
-    _session->PageBack();
-    if (_session->CurrentPage() == before)
-        return false;
-    UpdatePage();
-    return true;
-}
-
-void ComicViewWidget::FirstPage() { _session->FirstPage(); }
-
-void ComicViewWidget::LastPage() { _session->LastPage(); }
-
-void ComicViewWidget::GoToPage(int page) { _session->SetPage(page); }
-
-void ComicViewWidget::SetRightToLeft(bool on) {
-    _session->SetRightToLeft(on);
-    _ui.widgetBrowser->SetRightToLeft(on);
-    RememberView();
-}
-
-bool ComicViewWidget::RightToLeft() const { return _session->RightToLeft(); }
-
-void ComicViewWidget::SetSpreadOffset(bool on) {
-    _session->SetSpreadOffset(on);
-    RememberView();
-}
-
-bool ComicViewWidget::SpreadOffset() const { return _session->SpreadOffset(); }
-
-void ComicViewWidget::ZoomIn() { _session->ZoomIn(); }
-
-void ComicViewWidget::ZoomOut() { _session->ZoomOut(); }
-
-void ComicViewWidget::ZoomReset() { _session->ZoomReset(); }
 
 void ComicViewWidget::ViewPageShown(int page, bool) {
     // A choice in the browser or a user's turn announces itself.
@@ -160,29 +107,14 @@ void ComicViewWidget::AnnouncePageChange() {
     emit PageChanged(page, secondVisible);
 }
 
-void ComicViewWidget::setState(Velloran::ImageState state) {
-    // A change is remembered as the view announces it; the same fit chosen again still is.
-    if (_session->State() == state)
-        RememberView();
-    _session->SetState(state);
+// The tab's layout buttons act as a pair, also when a click turned the active one off;
+// the browser reads the comic's way.
+void ComicViewWidget::ShowLayout() {
+    const bool onePage = _session->View() == Velloran::ImageViewOnePage;
+    _ui.toolButton1->setChecked(onePage);
+    _ui.toolButton2->setChecked(!onePage);
+    _ui.widgetBrowser->SetRightToLeft(_session->RightToLeft());
 }
-
-Velloran::ImageState ComicViewWidget::State() const { return _session->State(); }
-
-void ComicViewWidget::setView(Velloran::ImageView view) {
-    if (_session->View() != view)
-        _session->SetView(view);
-    // The two checkable buttons act as a pair, also when a click turned the active one off.
-    _ui.toolButton1->setChecked(view == Velloran::ImageViewOnePage);
-    _ui.toolButton2->setChecked(view != Velloran::ImageViewOnePage);
-    RememberView();
-}
-
-Velloran::ImageView ComicViewWidget::View() const { return _session->View(); }
-
-void ComicViewWidget::setScaleFactor(double factor) { _session->SetScaleFactor(factor); }
-
-double ComicViewWidget::ScaleFactor() const { return _session->ScaleFactor(); }
 
 void ComicViewWidget::FullScreen() {
     ComicView* view = _ui.graphicsView;
@@ -191,6 +123,21 @@ void ComicViewWidget::FullScreen() {
     view->setWindowModality(Qt::ApplicationModal);
     view->showFullScreen();
 }
+
+void ComicViewWidget::LeaveFullScreen() {
+    if (IsFullScreen())
+        _ui.graphicsView->close();
+}
+
+bool ComicViewWidget::IsFullScreen() const { return _ui.graphicsView->parentWidget() != this; }
+
+bool ComicViewWidget::Magnified() const { return _ui.toolButtonMagnify->isChecked(); }
+
+void ComicViewWidget::SetMagnified(bool on) { _ui.toolButtonMagnify->setChecked(on); }
+
+bool ComicViewWidget::BrowserShown() const { return _ui.toolButtonBrowser->isChecked(); }
+
+void ComicViewWidget::SetBrowserShown(bool shown) { _ui.toolButtonBrowser->setChecked(shown); }
 
 void ComicViewWidget::ComicViewClosed() {
     ComicView* view = _ui.graphicsView;
@@ -224,13 +171,14 @@ void ComicViewWidget::SlideValueChanged(int) {
 }
 
 void ComicViewWidget::BrowseToggled(bool checked) {
-    if (!checked) {
+    if (checked) {
+        _ui.widgetBrowser->LoadComic();
+        _ui.widgetBrowser->show();
+        _ui.widgetBrowser->SelectPage(_session->CurrentPage(), _ui.graphicsView->SecondPageVisible());
+    } else {
         _ui.widgetBrowser->hide();
-        return;
     }
-    _ui.widgetBrowser->LoadComic();
-    _ui.widgetBrowser->show();
-    _ui.widgetBrowser->SelectPage(_session->CurrentPage(), _ui.graphicsView->SecondPageVisible());
+    emit ToolsChanged();
 }
 
 void ComicViewWidget::BrowserPageSelected(int page) {
@@ -251,12 +199,19 @@ void ComicViewWidget::ViewUserPageChange() {
         AnnouncePageChange();
 }
 
-void ComicViewWidget::OnePageClicked() { setView(Velloran::ImageViewOnePage); }
+void ComicViewWidget::OnePageClicked() {
+    _session->SetView(Velloran::ImageViewOnePage);
+    ShowLayout();
+}
 
-void ComicViewWidget::TwoPageClicked() { setView(Velloran::ImageViewTwoPages); }
+void ComicViewWidget::TwoPageClicked() {
+    _session->SetView(Velloran::ImageViewTwoPages);
+    ShowLayout();
+}
 
-void ComicViewWidget::ComicViewChanged(Velloran::ImageView view) { setView(view); }
-
-void ComicViewWidget::MagnifyToggled(bool checked) { _ui.graphicsView->SetMagnified(checked); }
+void ComicViewWidget::MagnifyToggled(bool checked) {
+    _ui.graphicsView->SetMagnified(checked);
+    emit ToolsChanged();
+}
 
 void ComicViewWidget::ComicViewMagnifyToggled(bool magnify) { _ui.toolButtonMagnify->setChecked(magnify); }

@@ -28,41 +28,27 @@ public:
     ~ComicViewWidget() override;
 
     std::string Path() const { return _path; }
-    int NumberOfPages() const;
+    // Where the comic is read: its page, moves, fit, layout, direction and offset.
+    ReadingSession& Session() const { return *_session; }
+    ComicView& PageView() const { return *_ui.graphicsView; }
     int CurrentPage(bool& secondVisible) const;
 
-    bool PageForward();
-    bool PageBack();
-    void FirstPage();
-    void LastPage();
-    void GoToPage(int page);
-
-    // Per comic, remembered with the page.
-    void SetRightToLeft(bool on);
-    bool RightToLeft() const;
-    void SetSpreadOffset(bool on);
-    bool SpreadOffset() const;
-
-    void ZoomIn();
-    void ZoomOut();
-    void ZoomReset();
-
-    void setState(Velloran::ImageState state);
-    Velloran::ImageState State() const;
-    void setView(Velloran::ImageView view);
-    Velloran::ImageView View() const;
-    void setScaleFactor(double factor);
-    double ScaleFactor() const;
-
+    // The page view alone on the screen, and back into its place in the tab.
     void FullScreen();
+    void LeaveFullScreen();
+    bool IsFullScreen() const;
+
+    bool Magnified() const;
+    void SetMagnified(bool on);
+    bool BrowserShown() const;
+    void SetBrowserShown(bool shown);
 
     int ReadPageSetting() const;
-    void UpdatePage();
 
 signals:
     void PageChanged(int page, bool secondVisible);
-    // The page view's fit mode changed, by any command or by zooming.
-    void FitChanged(Velloran::ImageState state);
+    // The magnifier or the page browser was switched on or off.
+    void ToolsChanged();
 
 private slots:
     void ScaleChanged(double scale);
@@ -73,11 +59,12 @@ private slots:
     void ComicViewClosed();
     void OnePageClicked();
     void TwoPageClicked();
-    void ComicViewChanged(Velloran::ImageView view);
     void MagnifyToggled(bool checked);
     void ComicViewMagnifyToggled(bool magnify);
 
 private:
+    void UpdatePage();
+    void ShowLayout();
     void AnnouncePageChange();
     void ViewPageShown(int page, bool secondVisible);
     void RememberView() const;

@@ -147,14 +147,17 @@ void ReadingSession::ChangeFit(Velloran::ImageState state) {
     emit ZoomChanged();
     if (changed)
         emit FitChanged(_state);
+    if (_state != Velloran::ImageStateScaled)
+        emit ViewChosen();
 }
 
 void ReadingSession::SetView(Velloran::ImageView view) {
-    if (view == _view)
-        return;
-    _view = view;
-    emit LayoutChanged();
-    ResolveMoves();
+    if (view != _view) {
+        _view = view;
+        emit LayoutChanged();
+        ResolveMoves();
+    }
+    emit ViewChosen();
 }
 
 double ReadingSession::ScaleFactor() const {
@@ -191,18 +194,20 @@ void ReadingSession::ZoomOut() { ApplyScale(std::max(SmallestZoom, ScaleFactor()
 void ReadingSession::ZoomReset() { ChangeFit(Velloran::ImageStateFitToWidthAndHeight); }
 
 void ReadingSession::SetRightToLeft(bool on) {
-    if (on == _rightToLeft)
-        return;
-    _rightToLeft = on;
-    emit LayoutChanged();
+    if (on != _rightToLeft) {
+        _rightToLeft = on;
+        emit LayoutChanged();
+    }
+    emit ViewChosen();
 }
 
 void ReadingSession::SetSpreadOffset(bool on) {
-    if (on == _spreadOffset)
-        return;
-    _spreadOffset = on;
-    emit LayoutChanged();
-    ResolveMoves();
+    if (on != _spreadOffset) {
+        _spreadOffset = on;
+        emit LayoutChanged();
+        ResolveMoves();
+    }
+    emit ViewChosen();
 }
 
 void ReadingSession::PageForward() { Queue(MoveKind::Forward); }

@@ -95,6 +95,9 @@ signals:
     void ZoomChanged();
     // The zoom the pages are shown at now, against fitting the whole page.
     void ScaleChanged(double scale);
+    // The reader chose a fit, a layout, a direction or an offset (also the one already
+    // in use): what is remembered of the comic follows. A free zoom is no such choice.
+    void ViewChosen();
 
 private:
     enum class MoveKind { Forward, Back, First, Last, GoTo };

@@ -13,14 +13,14 @@
 namespace {
 const int idRole = Qt::UserRole;
 
-QString Description(const KeyMap::Command& command) {
+QString Description(const CommandTable::Command& command) {
     return QCoreApplication::translate("KeyMap", command.description);
 }
 } // namespace
 
 KeyBindingsPage::KeyBindingsPage(QWidget* parent) : QWidget(parent), _bindings(KeyMap::LoadBindings()) {
     setObjectName("keyBindingsPage");
-    _table = new QTableWidget(static_cast<int>(KeyMap::Commands().size()), 2, this);
+    _table = new QTableWidget(static_cast<int>(CommandTable::Commands().size()), 2, this);
     _table->setObjectName("tableKeys");
     _table->setHorizontalHeaderLabels({tr("Command"), tr("Keys")});
     _table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
@@ -30,7 +30,7 @@ KeyBindingsPage::KeyBindingsPage(QWidget* parent) : QWidget(parent), _bindings(K
     _table->setSelectionMode(QAbstractItemView::SingleSelection);
     _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     int row = 0;
-    for (const KeyMap::Command& command : KeyMap::Commands()) {
+    for (const CommandTable::Command& command : CommandTable::Commands()) {
         auto* name = new QTableWidgetItem(Description(command));
         name->setData(idRole, QString::fromLatin1(command.id));
         _table->setItem(row, 0, name);
@@ -70,7 +70,7 @@ KeyBindingsPage::KeyBindingsPage(QWidget* parent) : QWidget(parent), _bindings(K
 }
 
 bool KeyBindingsPage::AddKey(const QString& id, const QKeySequence& key) {
-    if (!KeyMap::Find(id) || key.isEmpty())
+    if (!CommandTable::Find(id) || key.isEmpty())
         return false;
     // One key press per binding: the window's keys are single presses.
     const QKeySequence single(key[0]);
@@ -83,7 +83,7 @@ bool KeyBindingsPage::AddKey(const QString& id, const QKeySequence& key) {
         request.icon = QMessageBox::Warning;
         request.title = tr("Keys");
         request.text = tr("%1 is already the key of \"%2\". Take it away from there first.")
-                           .arg(single.toString(QKeySequence::NativeText), Description(*KeyMap::Find(holder)));
+                           .arg(single.toString(QKeySequence::NativeText), Description(*CommandTable::Find(holder)));
         request.buttons = QMessageBox::Ok;
         UserDialogs::ShowMessage(request);
         return false;
@@ -94,14 +94,14 @@ bool KeyBindingsPage::AddKey(const QString& id, const QKeySequence& key) {
 }
 
 void KeyBindingsPage::ClearKeys(const QString& id) {
-    if (!KeyMap::Find(id))
+    if (!CommandTable::Find(id))
         return;
     _bindings[id].clear();
     ShowKeys(id);
 }
 
 void KeyBindingsPage::RestoreDefaults(const QString& id) {
-    const KeyMap::Command* command = KeyMap::Find(id);
+    const CommandTable::Command* command = CommandTable::Find(id);
     if (!command)
         return;
     // The defaults come back only where no other command took them meanwhile.

@@ -17,6 +17,8 @@
 #include "common/DesktopSettings.h"
 #include "FileFormatMinizipException.h"
 #include "commands/KeyMap.h"
+#include "reading/ReadingCommands.h"
+#include "reading/ReadingSession.h"
 #include "libraries/LibraryViewContent.h"
 #include "window/OpenComicsSession.h"
 #include "window/Options.h"
@@ -25,7 +27,6 @@
 #include "common/UserDialogs.h"
 #include "VException.h"
 
-#include <QActionGroup>
 #include <QCloseEvent>
 #include <QDebug>
 #include <QFile>
@@ -55,6 +56,7 @@ Orvandel::Orvandel(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent,
     setWindowTitle(windowTitle().replace("{VERSION}", QString::fromUtf8(ProgramVersion::VersionString)));
     _plainTitle = windowTitle();
     _keyMap = new KeyMap(this);
+    _reading = new ReadingCommands(*_keyMap, this);
     _probe = new ComicProbe(
         this,
         [this](const std::string& path, std::shared_ptr<ComicDocument> document) {
@@ -102,6 +104,7 @@ void Orvandel::InitializeButtons() {
     QWidget* spacer = new QWidget(_ui.mainToolBar);
     spacer->setObjectName("toolBarSpacer");
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    _reading->AddToToolBar(_ui.mainToolBar, _ui.action_Show);
     _ui.mainToolBar->insertWidget(_ui.action_Show, spacer);
     _ui.action_Labels->setChecked(true);
     _recentMenu = new RecentComicMenu(_ui.mainToolBar);
@@ -159,52 +162,19 @@ void Orvandel::MakeConnections() {
     connect(_ui.tabWidget, &QTabWidget::tabCloseRequested, this, &Orvandel::TabCloseRequested);
     connect(_ui.action_Home, &QAction::triggered, this, &Orvandel::HomeTriggered);
     connect(_ui.tabWidget, &QTabWidget::currentChanged, this, &Orvandel::TabCurrentChanged);
-    // The fit buttons show the selected comic's fit; none is on while it is zoomed freely.
-    auto* fits = new QActionGroup(this);
-    fits->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-    for (QAction* fit : {_ui.action_FitWidth, _ui.action_FitHeight, _ui.action_FitAll}) {
-        fit->setCheckable(true);
-        fits->addAction(fit);
-    }
-    connect(_ui.action_FitAll, &QAction::triggered, this, &Orvandel::PageFitAllTriggered);
-    connect(_ui.action_FitHeight, &QAction::triggered, this, &Orvandel::PageFitHeightTriggered);
-    connect(_ui.action_FitWidth, &QAction::triggered, this, &Orvandel::PageFitWidthTriggered);
-    connect(_ui.action_PageBack, &QAction::triggered, this, &Orvandel::PageBackTriggered);
-    connect(_ui.action_PageFoward, &QAction::triggered, this, &Orvandel::PageForwardTriggered);
     connect(_libraryDock, &ComicDockWidget::closeTriggered, this, &Orvandel::LibrariesCloseTriggered);
     connect(_recentMenu, &RecentComicMenu::RecentClicked, this, &Orvandel::RecentItemSelected);
     connect(_ui.actionOptions, &QAction::triggered, this, &Orvandel::OptionsClicked);
-    connect(_ui.action_FullScreen, &QAction::triggered, this, &Orvandel::FullscreenClicked);
+    connect(_reading, &ReadingCommands::CurrentChanged, this, &Orvandel::SetComicInformation);
 
     // Actions the key map made for commands the form has no button for.
     const std::pair<const char*, void (Orvandel::*)()> keyCommands[] = {
-        {"NextTab", &Orvandel::NextTabTriggered},       {"SearchLibrary", &Orvandel::SearchLibraryTriggered},
-        {"OnePage", &Orvandel::OnePageTriggered},       {"TwoPages", &Orvandel::TwoPagesTriggered},
-        {"CloseComic", &Orvandel::CloseTabTriggered},   {"PageRight", &Orvandel::PageRightTriggered},
-        {"PageLeft", &Orvandel::PageLeftTriggered},     {"FirstPage", &Orvandel::FirstPageTriggered},
-        {"LastPage", &Orvandel::LastPageTriggered},     {"GoToPage", &Orvandel::GoToPageTriggered},
-        {"ZoomIn", &Orvandel::ZoomInTriggered},         {"ZoomOut", &Orvandel::ZoomOutTriggered},
-        {"ZoomReset", &Orvandel::ZoomResetTriggered},
+        {"NextTab", &Orvandel::NextTabTriggered},
+        {"SearchLibrary", &Orvandel::SearchLibraryTriggered},
+        {"CloseComic", &Orvandel::CloseTabTriggered},
     };
     for (const auto& [id, slot] : keyCommands)
         connect(_keyMap->Action(id), &QAction::triggered, this, slot);
-
-    // Two switches of the selected comic, beside the fit buttons on the toolbar.
-    for (const char* id : {"RightToLeft", "SpreadOffset"}) {
-        QAction* action = _keyMap->Action(id);
-        action->setCheckable(true);
-        // Nothing to switch until a comic is selected.
-        action->setEnabled(false);
-        _ui.mainToolBar->insertAction(_ui.action_FullScreen, action);
-    }
-    connect(_keyMap->Action("RightToLeft"), &QAction::triggered, this, [this](bool on) {
-        if (ComicViewWidget* comic = SelectedComicWidget())
-            comic->SetRightToLeft(on);
-    });
-    connect(_keyMap->Action("SpreadOffset"), &QAction::triggered, this, [this](bool on) {
-        if (ComicViewWidget* comic = SelectedComicWidget())
-            comic->SetSpreadOffset(on);
-    });
 
     _dropHandler = new ComicDropHandler(this);
     connect(_dropHandler, &ComicDropHandler::ComicsDropped, this, &Orvandel::ComicsDropped);
@@ -275,17 +245,10 @@ void Orvandel::ShowProbedComic(const std::string& path, std::shared_ptr<ComicDoc
         const bool firstOpening = !ComicMemory(path).HasView();
         const Velloran::ComicInfo info = document->Info();
         ComicViewWidget* comic = new ComicViewWidget(path, std::move(document), this);
-        connect(comic, &ComicViewWidget::PageChanged, this, &Orvandel::ComicPageChanged);
-        connect(comic, &ComicViewWidget::FitChanged, this, [this] { SetComicInformation(); });
         comic->setProperty("rightToLeft", info.rightToLeft);
         // A manga's own direction applies until the reader chooses one for it.
         if (firstOpening && info.rightToLeft)
-            comic->SetRightToLeft(true);
-        // The tab's own one/two-page buttons show or hide a second page: the counter follows.
-        for (const char* name : {"toolButton1", "toolButton2"}) {
-            if (auto* button = comic->findChild<QAbstractButton*>(name))
-                connect(button, &QAbstractButton::clicked, this, [this] { SetComicInformation(); });
-        }
+            comic->Session().SetRightToLeft(true);
         const int kind = ComicFile::ClassifyFileExtension(Velloran::ComicUtilities::GetFileExtension(path.c_str()).c_str());
         const QIcon icon(kind == ComicFile::ComicFileTypeRar ? ":/Orvandel/Resources/FileRar.png"
                                                              : ":/Orvandel/Resources/FileZip.png");
@@ -325,7 +288,7 @@ void Orvandel::keyPressEvent(QKeyEvent* event) {
 bool Orvandel::eventFilter(QObject* watched, QEvent* event) {
     if (watched == _pageLabel && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        _keyMap->Action("GoToPage")->trigger();
+        _reading->Action("GoToPage")->trigger();
         return true;
     }
     return QMainWindow::eventFilter(watched, event);
@@ -415,69 +378,30 @@ void Orvandel::HomeTriggered() {
 }
 
 void Orvandel::TabCurrentChanged(int) {
-    SetComicInformation();
+    _reading->SetCurrent(SelectedComicWidget());
     if (ComicViewWidget* comic = SelectedComicWidget())
         comic->setFocus();
 }
 
+// The status bar and the title follow the selected comic; its actions follow it themselves.
 void Orvandel::SetComicInformation() {
-    QAction* const pageActions[] = {_ui.action_FitAll, _ui.action_FitHeight, _ui.action_FitWidth,
-                                    _ui.action_FullScreen};
-    QAction* const viewActions[] = {_keyMap->Action("OnePage"), _keyMap->Action("TwoPages"),
-                                    _keyMap->Action("ZoomIn"),  _keyMap->Action("ZoomOut"),
-                                    _keyMap->Action("ZoomReset")};
-    QAction* const directionAction = _keyMap->Action("RightToLeft");
-    QAction* const offsetAction = _keyMap->Action("SpreadOffset");
-    QAction* const pagingActions[] = {_keyMap->Action("PageRight"), _keyMap->Action("PageLeft"),
-                                      _keyMap->Action("FirstPage"), _keyMap->Action("LastPage"),
-                                      _keyMap->Action("GoToPage")};
     ComicViewWidget* comic = SelectedComicWidget();
     if (!comic) {
-        for (QAction* action : pageActions) {
-            action->setEnabled(false);
-            action->setChecked(false);
-        }
-        for (QAction* action : viewActions)
-            action->setEnabled(false);
-        for (QAction* action : pagingActions)
-            action->setEnabled(false);
-        for (QAction* action : {directionAction, offsetAction}) {
-            action->setEnabled(false);
-            action->setChecked(false);
-        }
-        _ui.action_PageBack->setEnabled(false);
-        _ui.action_PageFoward->setEnabled(false);
         _fileLabel->setText(tr("Not viewing a comic"));
         _pageLabel->setText(tr("---"));
         _pageLabel->setToolTip(QString());
         setWindowTitle(_plainTitle);
         return;
     }
-    for (QAction* action : pageActions)
-        action->setEnabled(true);
-    const Velloran::ImageState fit = comic->State();
-    _ui.action_FitWidth->setChecked(fit == Velloran::ImageStateFitToWidth);
-    _ui.action_FitHeight->setChecked(fit == Velloran::ImageStateFitToHeight);
-    _ui.action_FitAll->setChecked(fit == Velloran::ImageStateFitToWidthAndHeight);
-    for (QAction* action : viewActions)
-        action->setEnabled(true);
-    directionAction->setEnabled(true);
-    directionAction->setChecked(comic->RightToLeft());
-    offsetAction->setEnabled(true);
-    offsetAction->setChecked(comic->SpreadOffset());
     bool secondVisible = false;
     const int page = comic->CurrentPage(secondVisible);
-    const int pages = comic->NumberOfPages();
-    for (QAction* action : pagingActions)
-        action->setEnabled(pages > 0);
-    _ui.action_PageBack->setEnabled(page > 0);
-    _ui.action_PageFoward->setEnabled(page < pages - 1);
+    const int pages = comic->Session().NumberOfPages();
     _fileLabel->setText(tr("File: %1").arg(QString::fromStdString(comic->Path())));
     // A comic that could not be read has no page to count.
     if (pages > 0) {
         const QString second = secondVisible ? QString("/%1").arg(page + 2) : QString();
         _pageLabel->setText(tr("Page: %1%2 of %3").arg(page + 1).arg(second).arg(pages));
-        _pageLabel->setToolTip(_keyMap->Action("GoToPage")->toolTip());
+        _pageLabel->setToolTip(_reading->Action("GoToPage")->toolTip());
     } else {
         _pageLabel->setText(tr("No pages"));
         _pageLabel->setToolTip(QString());
@@ -486,46 +410,6 @@ void Orvandel::SetComicInformation() {
                        .arg(_ui.tabWidget->tabText(_ui.tabWidget->currentIndex()),
                             QString::fromUtf8(DesktopSettings::ApplicationName)));
 }
-
-void Orvandel::PageFitAllTriggered() {
-    if (ComicViewWidget* comic = SelectedComicWidget())
-        comic->setState(Velloran::ImageStateFitToWidthAndHeight);
-    // Chosen again, the active fit stays on.
-    SetComicInformation();
-}
-
-void Orvandel::PageFitWidthTriggered() {
-    if (ComicViewWidget* comic = SelectedComicWidget())
-        comic->setState(Velloran::ImageStateFitToWidth);
-    // Chosen again, the active fit stays on.
-    SetComicInformation();
-}
-
-void Orvandel::PageFitHeightTriggered() {
-    if (ComicViewWidget* comic = SelectedComicWidget())
-        comic->setState(Velloran::ImageStateFitToHeight);
-    // Chosen again, the active fit stays on.
-    SetComicInformation();
-}
-
-void Orvandel::PageForwardTriggered() {
-    TurnSelectedComic([](ComicViewWidget& comic) { comic.PageForward(); });
-}
-
-void Orvandel::PageBackTriggered() {
-    TurnSelectedComic([](ComicViewWidget& comic) { comic.PageBack(); });
-}
-
-// A turn's target is known before the page is drawn: the paging actions follow it at once.
-void Orvandel::TurnSelectedComic(const std::function<void(ComicViewWidget&)>& turn) {
-    ComicViewWidget* comic = SelectedComicWidget();
-    if (!comic)
-        return;
-    turn(*comic);
-    SetComicInformation();
-}
-
-void Orvandel::ComicPageChanged(int, bool) { SetComicInformation(); }
 
 void Orvandel::NumberOfComicsChanged(long count) {
     _libraryLabel->setText(tr("Library: %1 comic(s)").arg(count));
@@ -551,11 +435,6 @@ void Orvandel::OptionsClicked() {
     ApplyVersionCheckOption();
 }
 
-void Orvandel::FullscreenClicked() {
-    if (ComicViewWidget* comic = SelectedComicWidget())
-        comic->FullScreen();
-}
-
 void Orvandel::NextTabTriggered() {
     const int current = _ui.tabWidget->currentIndex();
     if (current >= 0)
@@ -566,73 +445,10 @@ void Orvandel::SearchLibraryTriggered() {
     static_cast<LibraryViewContent*>(_libraryDock->ContainedWidget())->FocusSearch();
 }
 
-void Orvandel::OnePageTriggered() {
-    if (ComicViewWidget* comic = SelectedComicWidget())
-        comic->setView(Velloran::ImageViewOnePage);
-    SetComicInformation();
-}
-
-void Orvandel::TwoPagesTriggered() {
-    if (ComicViewWidget* comic = SelectedComicWidget())
-        comic->setView(Velloran::ImageViewTwoPages);
-    SetComicInformation();
-}
-
 void Orvandel::CloseTabTriggered() {
     const int current = _ui.tabWidget->currentIndex();
     if (current >= 0)
         TabCloseRequested(current);
-}
-
-// The arrow keys follow the page on screen: in right-to-left reading the next page lies left.
-void Orvandel::PageRightTriggered() {
-    TurnSelectedComic([](ComicViewWidget& comic) { comic.RightToLeft() ? comic.PageBack() : comic.PageForward(); });
-}
-
-void Orvandel::PageLeftTriggered() {
-    TurnSelectedComic([](ComicViewWidget& comic) { comic.RightToLeft() ? comic.PageForward() : comic.PageBack(); });
-}
-
-void Orvandel::FirstPageTriggered() {
-    TurnSelectedComic([](ComicViewWidget& comic) { comic.FirstPage(); });
-}
-
-void Orvandel::LastPageTriggered() {
-    TurnSelectedComic([](ComicViewWidget& comic) { comic.LastPage(); });
-}
-
-void Orvandel::GoToPageTriggered() {
-    ComicViewWidget* comic = SelectedComicWidget();
-    const int pages = comic ? comic->NumberOfPages() : 0;
-    if (pages <= 0)
-        return;
-    bool secondVisible = false;
-    UserDialogs::IntegerRequest request;
-    request.parent = this;
-    request.title = tr("Go to Page");
-    request.label = tr("Page (1 to %1):").arg(pages);
-    request.value = comic->CurrentPage(secondVisible) + 1;
-    request.minimum = 1;
-    request.maximum = pages;
-    int chosen = 0;
-    if (!UserDialogs::GetInteger(request, &chosen))
-        return;
-    comic->GoToPage(std::clamp(chosen, 1, pages) - 1);
-}
-
-void Orvandel::ZoomInTriggered() {
-    if (ComicViewWidget* comic = SelectedComicWidget())
-        comic->ZoomIn();
-}
-
-void Orvandel::ZoomOutTriggered() {
-    if (ComicViewWidget* comic = SelectedComicWidget())
-        comic->ZoomOut();
-}
-
-void Orvandel::ZoomResetTriggered() {
-    if (ComicViewWidget* comic = SelectedComicWidget())
-        comic->ZoomReset();
 }
 
 void Orvandel::ComicsDropped(const QStringList& paths) {

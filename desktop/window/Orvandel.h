@@ -4,7 +4,6 @@
 
 #include <QMainWindow>
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,6 +12,7 @@ class ComicDockWidget;
 class ComicDropHandler;
 class ComicViewWidget;
 class KeyMap;
+class ReadingCommands;
 class QLabel;
 class RecentComicMenu;
 class ComicProbe;
@@ -59,37 +59,18 @@ private slots:
     void TabCloseRequested(int index);
     void HomeTriggered();
     void TabCurrentChanged(int index);
-    void PageFitAllTriggered();
-    void PageFitWidthTriggered();
-    void PageFitHeightTriggered();
-    void PageForwardTriggered();
-    void PageBackTriggered();
-    void ComicPageChanged(int page, bool secondVisible);
     void NumberOfComicsChanged(long count);
     void RecentTriggered();
     void RecentItemSelected(std::string path);
     void OptionsClicked();
-    void FullscreenClicked();
-    // Commands that only have a key (or came with the key map).
+    // Window commands that only have a key.
     void NextTabTriggered();
     void SearchLibraryTriggered();
-    void OnePageTriggered();
-    void TwoPagesTriggered();
     void CloseTabTriggered();
-    void PageRightTriggered();
-    void PageLeftTriggered();
-    void FirstPageTriggered();
-    void LastPageTriggered();
-    void GoToPageTriggered();
-    void ZoomInTriggered();
-    void ZoomOutTriggered();
-    void ZoomResetTriggered();
     void ComicsDropped(const QStringList& paths);
     void FoldersDropped(const QStringList& folders);
 
 private:
-    // Applies a paging command to the selected comic, if any, and updates the paging actions.
-    void TurnSelectedComic(const std::function<void(ComicViewWidget&)>& turn);
     void CreateStatusBar();
     void InitializeButtons();
     void CreateLibraryView();
@@ -113,6 +94,7 @@ private:
     RecentComicMenu* _recentMenu = nullptr;
     ComicProbe* _probe = nullptr;
     KeyMap* _keyMap = nullptr;
+    ReadingCommands* _reading = nullptr;
     ComicDropHandler* _dropHandler = nullptr;
     QString _homePage;   // the home page before the key help is filled in
     QString _plainTitle; // the title while no comic is selected

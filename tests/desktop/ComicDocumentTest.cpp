@@ -61,9 +61,10 @@ TEST_F(ComicDocumentTest, EntriesOfTheSameNameAreEachTheirOwnPageInTheWindow) {
     Orvandel window;
     ComicViewWidget* comic = OpenInWindow(window, path);
     ASSERT_NE(comic, nullptr);
-    ASSERT_EQ(comic->NumberOfPages(), 2);
+    ASSERT_EQ(comic->Session().NumberOfPages(), 2);
     EXPECT_EQ(ShownCentre(*comic), QColor(Qt::red));
-    ASSERT_TRUE(comic->PageForward());
+    comic->Session().PageForward();
+    ASSERT_EQ(comic->Session().CurrentPage(), 1);
     ASSERT_TRUE(TestSupport::WaitSettled(*comic->findChild<ComicView*>()));
     EXPECT_EQ(ShownCentre(*comic), QColor(Qt::blue));
 }
@@ -80,10 +81,10 @@ TEST_F(ComicDocumentTest, AComicIsListedOncePerOpenHoweverMuchOfItIsRead) {
     Orvandel window;
     ComicViewWidget* comic = OpenInWindow(window, path);
     ASSERT_NE(comic, nullptr);
-    ASSERT_EQ(comic->NumberOfPages(), 3);
+    ASSERT_EQ(comic->Session().NumberOfPages(), 3);
     // Reading on, to the end, and opening the thumbnail column read pages, never the list.
-    comic->PageForward();
-    comic->LastPage();
+    comic->Session().PageForward();
+    comic->Session().LastPage();
     comic->findChild<QAbstractButton*>("toolButtonBrowser")->click();
     ASSERT_TRUE(TestSupport::WaitSettled(*comic->findChild<ComicView*>()));
     EXPECT_EQ(ShownCentre(*comic), QColor(Qt::blue));

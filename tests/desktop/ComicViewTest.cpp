@@ -322,51 +322,29 @@ TEST_F(ComicViewTest, ClickTurnsForwardFromHalfTheWidthAndBackLeftOfIt) {
     EXPECT_EQ(Describe(*view), "4");
 }
 
-TEST_F(ComicViewTest, FullScreenKeysPageFitSwitchAndClose) {
+// Full screen, the command keys are the reading actions' (see the main window's tests):
+// the view itself only leaves on Escape and reads on with the page keys.
+TEST_F(ComicViewTest, FullScreenViewLeavesOnEscapeAndLeavesCommandKeysToTheActions) {
     auto view = std::make_unique<ComicView>(nullptr);
     view->setWindowModality(Qt::ApplicationModal);
     view->resize(405, 305);
     view->show();
     view->Initialize(WriteComic(Pages(5)).c_str(), 2);
     ASSERT_TRUE(WaitSettled(*view));
-    int userChanges = 0;
     int closes = 0;
-    std::vector<Velloran::ImageView> viewChanges;
-    QObject::connect(view.get(), &ComicView::UserPageChange, [&] { ++userChanges; });
     QObject::connect(view.get(), &ComicView::ViewClosed, [&] { ++closes; });
-    QObject::connect(view.get(), &ComicView::ViewChanged, [&](Velloran::ImageView v) { viewChanges.push_back(v); });
+    const Velloran::ImageState fit = view->Session().State();
 
     PressKey(*view, Qt::Key_BracketRight, "]");
-    EXPECT_EQ(view->Session().CurrentPage(), 3);
-    PressKey(*view, Qt::Key_BracketLeft, "[");
-    PressKey(*view, Qt::Key_Back);
-    EXPECT_EQ(view->Session().CurrentPage(), 1);
-    PressKey(*view, Qt::Key_Forward);
-    EXPECT_EQ(view->Session().CurrentPage(), 2);
-    EXPECT_EQ(userChanges, 4);
-
-    const std::pair<int, Velloran::ImageState> fits[] = {{Qt::Key_4, Velloran::ImageStateFitToWidth},
-                                                          {Qt::Key_5, Velloran::ImageStateFitToHeight},
-                                                          {Qt::Key_6, Velloran::ImageStateFitToWidthAndHeight}};
-    for (const auto& [key, state] : fits) {
-        PressKey(*view, key, QString(QChar(key)));
-        EXPECT_EQ(view->Session().State(), state);
-    }
-
-    PressKey(*view, Qt::Key_2, "2");
-    EXPECT_EQ(Describe(*view), "2+3");
-    PressKey(*view, Qt::Key_1, "1");
-    EXPECT_EQ(Describe(*view), "2");
-    EXPECT_EQ(viewChanges, (std::vector<Velloran::ImageView>{Velloran::ImageViewTwoPages, Velloran::ImageViewOnePage}));
-
+    PressKey(*view, Qt::Key_4, "4");
     PressKey(*view, Qt::Key_F11);
-    PressKey(*view, Qt::Key_Escape, QString(), Qt::ShiftModifier);
-    EXPECT_EQ(closes, 2);
-    EXPECT_TRUE(view->isVisible()); // closing only asks the tab to take the view back
-
-    // A modifier makes "]" no page key.
-    PressKey(*view, Qt::Key_BracketRight, "]", Qt::ControlModifier);
     EXPECT_EQ(view->Session().CurrentPage(), 2);
+    EXPECT_EQ(view->Session().State(), fit);
+    EXPECT_EQ(closes, 0);
+
+    PressKey(*view, Qt::Key_Escape, QString(), Qt::ShiftModifier);
+    EXPECT_EQ(closes, 1);
+    EXPECT_TRUE(view->isVisible()); // closing only asks the tab to take the view back
 }
 
 TEST_F(ComicViewTest, EmbeddedViewLeavesKeysToItsWindow) {

@@ -2,7 +2,6 @@
 #include "common/ComicStateFile.h"
 #include "common/DesktopComicUtilities.h"
 #include "common/DesktopSettings.h"
-#include "commands/KeyMap.h"
 #include "VIni.h"
 #include "DialogScript.h"
 #include "TempDir.h"
@@ -14,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QKeyEvent>
 #include <QStandardPaths>
 
 #include <sys/stat.h>
@@ -371,76 +369,3 @@ TEST(DesktopComicUtilities, LargeDoublePageScansDecode) {
     EXPECT_EQ(QImageReader::allocationLimit(), DesktopComicUtilities::ImageAllocationLimitMegabytes);
 }
 
-TEST(DesktopComicUtilities, KeyTable) {
-    const Qt::KeyboardModifiers none = Qt::NoModifier;
-    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
-    const struct {
-        Qt::KeyboardModifiers modifiers;
-        int key;
-        DesktopComicUtilities::KeyCommand command;
-    } cases[] = {
-        {none, Qt::Key_1, DesktopComicUtilities::OnePage},
-        {none, Qt::Key_2, DesktopComicUtilities::TwoPages},
-        {none, Qt::Key_3, DesktopComicUtilities::None},
-        {none, Qt::Key_4, DesktopComicUtilities::FitWidth},
-        {Qt::KeypadModifier, Qt::Key_4, DesktopComicUtilities::None},
-        {none, Qt::Key_5, DesktopComicUtilities::FitHeight},
-        {none, Qt::Key_6, DesktopComicUtilities::FitAll},
-        {none, Qt::Key_BracketLeft, DesktopComicUtilities::PageBack},
-        {none, Qt::Key_Back, DesktopComicUtilities::PageBack},
-        {none, Qt::Key_BracketRight, DesktopComicUtilities::PageForward},
-        {none, Qt::Key_Forward, DesktopComicUtilities::PageForward},
-        {none, Qt::Key_Home, DesktopComicUtilities::Home},
-        {none, Qt::Key_F1, DesktopComicUtilities::Home},
-        {none, Qt::Key_F11, DesktopComicUtilities::FullScreen},
-        {none, Qt::Key_O, DesktopComicUtilities::None},
-        {none, Qt::Key_Tab, DesktopComicUtilities::None},
-        {ctrl, Qt::Key_C, DesktopComicUtilities::CloseComic},
-        {ctrl, Qt::Key_F, DesktopComicUtilities::SearchLibrary},
-        {ctrl, Qt::Key_H, DesktopComicUtilities::Home},
-        {ctrl, Qt::Key_L, DesktopComicUtilities::ToggleLibraries},
-        {ctrl, Qt::Key_O, DesktopComicUtilities::OpenComic},
-        {ctrl, Qt::Key_P, DesktopComicUtilities::ShowOptions},
-        {ctrl, Qt::Key_Q, DesktopComicUtilities::Quit},
-        {ctrl, Qt::Key_R, DesktopComicUtilities::ShowRecent},
-        {ctrl, Qt::Key_T, DesktopComicUtilities::ToggleTabs},
-        {ctrl, Qt::Key_Tab, DesktopComicUtilities::NextTab},
-        {ctrl, Qt::Key_1, DesktopComicUtilities::None},
-        // Keys added since the first version.
-        {none, Qt::Key_Right, DesktopComicUtilities::PageRight},
-        {none, Qt::Key_Left, DesktopComicUtilities::PageLeft},
-        {ctrl, Qt::Key_Home, DesktopComicUtilities::FirstPage},
-        {ctrl, Qt::Key_End, DesktopComicUtilities::LastPage},
-        {none, Qt::Key_End, DesktopComicUtilities::LastPage},
-        {ctrl, Qt::Key_G, DesktopComicUtilities::GoToPage},
-        {ctrl, Qt::Key_W, DesktopComicUtilities::CloseComic},
-        {none, Qt::Key_Plus, DesktopComicUtilities::ZoomIn},
-        {Qt::ShiftModifier, Qt::Key_Plus, DesktopComicUtilities::ZoomIn},
-        {none, Qt::Key_Minus, DesktopComicUtilities::ZoomOut},
-        {ctrl, Qt::Key_0, DesktopComicUtilities::ZoomReset},
-        {Qt::ShiftModifier, Qt::Key_Right, DesktopComicUtilities::None},
-        {ctrl | Qt::ShiftModifier, Qt::Key_O, DesktopComicUtilities::None},
-        {ctrl | Qt::KeypadModifier, Qt::Key_O, DesktopComicUtilities::None},
-        {Qt::AltModifier, Qt::Key_O, DesktopComicUtilities::None},
-        {Qt::ShiftModifier, Qt::Key_F11, DesktopComicUtilities::None},
-        {Qt::MetaModifier, Qt::Key_Q, DesktopComicUtilities::None},
-    };
-    for (const auto& c : cases) {
-        QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers, QString());
-        event.ignore();
-        EXPECT_EQ(KeyMap::CommandForKeyPress(&event), c.command)
-            << "key " << c.key << " modifiers " << c.modifiers.toInt();
-        EXPECT_FALSE(event.isAccepted()) << "the caller decides whether to accept";
-    }
-}
-
-TEST(DesktopComicUtilities, CompressedAutoRepeatIsNoCommand) {
-    const struct {
-        int key;
-        Qt::KeyboardModifiers modifiers;
-    } cases[] = {{Qt::Key_BracketRight, Qt::NoModifier}, {Qt::Key_1, Qt::NoModifier}, {Qt::Key_O, Qt::ControlModifier}};
-    for (const auto& c : cases) {
-        QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers, QString(), true, 2);
-        EXPECT_EQ(KeyMap::CommandForKeyPress(&event), DesktopComicUtilities::None) << c.key;
-    }
-}

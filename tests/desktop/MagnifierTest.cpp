@@ -180,7 +180,7 @@ TEST_F(MagnifierTest, EnlargementsFollowEveryNewlyDecodedPage) {
     EXPECT_EQ(LensPixel(*view, 50, 50), QColor(Qt::red));
 }
 
-TEST_F(MagnifierTest, ClickTurnRedrawsTheLensAtOnceKeyTurnOnTheNextMove) {
+TEST_F(MagnifierTest, ClickTurnRedrawsTheLensAtOnceOtherTurnsOnTheNextMove) {
     auto view = Open(Velloran::ImageViewOnePage);
     view->SetMagnified(true);
     const QPoint cursor(view->width() / 2, view->height() / 2);
@@ -188,10 +188,7 @@ TEST_F(MagnifierTest, ClickTurnRedrawsTheLensAtOnceKeyTurnOnTheNextMove) {
     EXPECT_EQ(view->Session().CurrentPage(), 1);
     EXPECT_EQ(LensPixel(*view, 50, 50), QColor(Qt::green));
 
-    view->hide();
-    view->setWindowModality(Qt::ApplicationModal);
-    view->show();
-    PressKey(*view, Qt::Key_BracketRight, "]");
+    view->Session().PageForward();
     EXPECT_EQ(view->Session().CurrentPage(), 2);
     EXPECT_EQ(Lens(*view), nullptr);
     MoveMouse(*view, cursor);

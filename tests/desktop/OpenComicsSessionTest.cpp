@@ -65,7 +65,7 @@ TEST_F(OpenComicsSessionTest, QuittingWithTwoComicsOpenBringsBothBackAtTheirPage
         // Each comic is turned while its tab is shown, as a reader does.
         for (const auto& [tab, page] : {std::pair{2, 2}, std::pair{1, 4}}) {
             Tabs(window)->setCurrentIndex(tab);
-            window.SelectedComicWidget()->GoToPage(page);
+            window.SelectedComicWidget()->Session().SetPage(page);
             ASSERT_TRUE(TestSupport::WaitSettled(*window.SelectedComicWidget()->findChild<ComicView*>()));
         }
         Quit(window);

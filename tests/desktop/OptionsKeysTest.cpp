@@ -54,7 +54,7 @@ TEST_F(OptionsKeysTest, TheKeyFieldAndButtonsEditTheSelectedCommand) {
     Options options;
     auto* table = options.findChild<QTableWidget*>("tableKeys");
     ASSERT_NE(table, nullptr);
-    ASSERT_EQ(table->rowCount(), static_cast<int>(KeyMap::Commands().size()));
+    ASSERT_EQ(table->rowCount(), static_cast<int>(CommandTable::Commands().size()));
     int row = 0;
     while (table->item(row, 0)->text() != "Go to a page")
         ++row;

@@ -33,7 +33,7 @@ protected:
         Launch(window, MakeComic(_folder, name, pages));
         ComicViewWidget* comic = window.SelectedComicWidget();
         // Pages are listed and drawn in the background.
-        EXPECT_TRUE(comic && TestSupport::ProcessEventsUntil([&] { return comic->NumberOfPages() == pages; }));
+        EXPECT_TRUE(comic && TestSupport::ProcessEventsUntil([&] { return comic->Session().NumberOfPages() == pages; }));
         return comic;
     }
     static int Page(ComicViewWidget* comic) {
@@ -133,13 +133,13 @@ TEST_F(OrvandelControlsTest, CtrlWClosesTheTabAndZoomKeysScaleThePage) {
     Orvandel window;
     ComicViewWidget* comic = OpenComic(window, 3);
     QWidget* view = comic->findChild<QGraphicsView*>();
-    comic->setScaleFactor(2.0);
+    comic->Session().SetScaleFactor(2.0);
     Type(view, Qt::Key_Plus);
-    EXPECT_DOUBLE_EQ(comic->ScaleFactor(), 2.5);
+    EXPECT_DOUBLE_EQ(comic->Session().ScaleFactor(), 2.5);
     Type(view, Qt::Key_Minus);
-    EXPECT_DOUBLE_EQ(comic->ScaleFactor(), 2.0);
+    EXPECT_DOUBLE_EQ(comic->Session().ScaleFactor(), 2.0);
     Type(view, Qt::Key_0, Qt::ControlModifier);
-    EXPECT_DOUBLE_EQ(comic->ScaleFactor(), 1.0);
+    EXPECT_DOUBLE_EQ(comic->Session().ScaleFactor(), 1.0);
 
     Type(view, Qt::Key_W, Qt::ControlModifier);
     EXPECT_EQ(Tabs(window)->count(), 1);
@@ -259,7 +259,7 @@ TEST_F(OrvandelControlsTest, FitButtonsShowTheSelectedComicsFitAndComicSwitchesW
     EXPECT_EQ(checked(), "H");
     // Another comic shows its own fit; home shows none.
     ComicViewWidget* other = OpenComic(window, 2, "other.cbz");
-    other->setState(Velloran::ImageStateFitToWidth);
+    other->Session().SetState(Velloran::ImageStateFitToWidth);
     EXPECT_EQ(checked(), "W");
     Tabs(window)->setCurrentWidget(comic);
     EXPECT_EQ(checked(), "H");

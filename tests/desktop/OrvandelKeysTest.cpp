@@ -4,6 +4,7 @@
 #include "window/Options.h"
 #include "OrvandelTesting.h"
 #include "window/RecentComicMenu.h"
+#include "reading/ComicView.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -35,6 +36,7 @@ public:
         }
     }
     std::map<std::string, int> Counts() const { return _counts; }
+    void Clear() { _counts.clear(); }
 
 private:
     std::map<std::string, int> _counts;
@@ -116,20 +118,85 @@ TEST_F(OrvandelKeysTest, PagesKeysChangeThePageAndViewOfTheSelectedComic) {
     Press(window, Qt::Key_BracketRight);
     EXPECT_EQ(view->CurrentPage(second), 1);
     Press(window, Qt::Key_2);
-    EXPECT_EQ(view->View(), Velloran::ImageViewTwoPages);
+    EXPECT_EQ(view->Session().View(), Velloran::ImageViewTwoPages);
     Press(window, Qt::Key_1);
-    EXPECT_EQ(view->View(), Velloran::ImageViewOnePage);
+    EXPECT_EQ(view->Session().View(), Velloran::ImageViewOnePage);
     Press(window, Qt::Key_BracketLeft);
     EXPECT_EQ(view->CurrentPage(second), 0);
     Press(window, Qt::Key_4);
-    EXPECT_EQ(view->State(), Velloran::ImageStateFitToWidth);
+    EXPECT_EQ(view->Session().State(), Velloran::ImageStateFitToWidth);
 
     // On the home tab the page keys have no comic to act on.
     Tabs(window)->setCurrentIndex(0);
     Press(window, Qt::Key_2);
     Press(window, Qt::Key_BracketRight);
-    EXPECT_EQ(view->View(), Velloran::ImageViewOnePage);
+    EXPECT_EQ(view->Session().View(), Velloran::ImageViewOnePage);
     EXPECT_EQ(view->CurrentPage(second), 0);
+}
+
+// The reading keys act through the same actions whether the page view sits in its tab or
+// fills the screen: R, S and Ctrl+G too, and a fit chosen in full screen is the comic's.
+TEST_F(OrvandelKeysTest, ReadingKeysGoThroughTheActionsInTheTabAndInFullScreen) {
+    const std::string path = MakeComic(_folder, "comic.cbz", 8);
+    DialogScript dialogs;
+    {
+        Orvandel window;
+        window.show();
+        Launch(window, path);
+        ComicViewWidget* comic = window.SelectedComicWidget();
+        ASSERT_NE(comic, nullptr);
+        ReadingSession& session = comic->Session();
+        ActionSpy spy(window);
+        for (const bool fullScreen : {false, true}) {
+            SCOPED_TRACE(fullScreen ? "full screen" : "in the tab");
+            if (fullScreen) {
+                Press(window, Qt::Key_F11);
+                ASSERT_TRUE(comic->IsFullScreen());
+                EXPECT_FALSE(window.findChild<QAction*>("action_FullScreen")->isChecked());
+            }
+            QWidget* target = fullScreen ? static_cast<QWidget*>(&comic->PageView()) : &window;
+            const auto press = [&](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+                QKeyEvent event(QEvent::KeyPress, key, modifiers);
+                QCoreApplication::sendEvent(target, &event);
+            };
+            spy.Clear();
+            session.SetPage(2);
+            press(Qt::Key_BracketRight);
+            EXPECT_EQ(session.CurrentPage(), 3);
+            press(Qt::Key_R);
+            EXPECT_EQ(session.RightToLeft(), !fullScreen);
+            press(Qt::Key_S);
+            EXPECT_EQ(session.SpreadOffset(), !fullScreen);
+            dialogs.AnswerInteger(true, 6);
+            press(Qt::Key_G, Qt::ControlModifier);
+            EXPECT_EQ(session.CurrentPage(), 5);
+            ASSERT_FALSE(dialogs.IntegerRequests().empty());
+            EXPECT_EQ(dialogs.IntegerRequests().back().parent, target) << "the prompt comes over the page";
+            press(fullScreen ? Qt::Key_4 : Qt::Key_5);
+            EXPECT_EQ(session.State(), fullScreen ? Velloran::ImageStateFitToWidth : Velloran::ImageStateFitToHeight);
+            // Keys of the window are not the full-screen page's.
+            dialogs.AnswerOpenFile(QString()); // in the tab, Ctrl+O asks for a file: none
+            press(Qt::Key_O, Qt::ControlModifier);
+            const std::map<std::string, int> expected = {{"action_PageFoward", 1}, {"action_RightToLeft", 1},
+                                                         {"action_SpreadOffset", 1}, {"action_GoToPage", 1},
+                                                         {fullScreen ? "action_FitWidth" : "action_FitHeight", 1},
+                                                         {"action_Open", fullScreen ? 0 : 1}};
+            std::map<std::string, int> counts = spy.Counts();
+            counts.try_emplace("action_Open", 0);
+            EXPECT_EQ(counts, expected);
+            if (fullScreen) {
+                EXPECT_TRUE(window.findChild<QAction*>("action_FitWidth")->isChecked());
+                press(Qt::Key_F11);
+                EXPECT_FALSE(comic->IsFullScreen());
+            }
+        }
+    }
+    // Opened again, the comic comes back as it was left in full screen.
+    Orvandel window;
+    Launch(window, path);
+    ASSERT_NE(window.SelectedComicWidget(), nullptr);
+    EXPECT_EQ(window.SelectedComicWidget()->Session().State(), Velloran::ImageStateFitToWidth);
+    EXPECT_FALSE(window.SelectedComicWidget()->Session().RightToLeft());
 }
 
 TEST_F(OrvandelKeysTest, CtrlTabWrapsFromTheLastTabToTheFirst) {

@@ -70,7 +70,7 @@ TEST_F(OrvandelStatusTest, PageButtonsMoveTheSelectedComicAndUpdateTheStatus) {
                 {"action_FitAll", Velloran::ImageStateFitToWidthAndHeight}};
     for (const auto& fit : fits) {
         Action(window, fit.action)->trigger();
-        EXPECT_EQ(view->State(), fit.state) << fit.action;
+        EXPECT_EQ(view->Session().State(), fit.state) << fit.action;
     }
 }
 

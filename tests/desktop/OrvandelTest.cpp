@@ -4,6 +4,7 @@
 #include "window/ComicSelectionTabWidget.h"
 #include "ComicUtilities.h"
 #include "reading/ComicViewWidget.h"
+#include "reading/ReadingSession.h"
 #include "DialogScript.h"
 #include "EventLoopWait.h"
 #include "window/Orvandel.h"
@@ -194,7 +195,7 @@ TEST_F(OrvandelTest, ProtectedComicsAskForTheirPasswordUntilItFitsAndOpen) {
         ASSERT_EQ(Tabs(window)->count(), 2);
         auto* comic = qobject_cast<ComicViewWidget*>(Tabs(window)->widget(1));
         ASSERT_NE(comic, nullptr);
-        EXPECT_TRUE(TestSupport::ProcessEventsUntil([&] { return comic->NumberOfPages() == 2; }));
+        EXPECT_TRUE(TestSupport::ProcessEventsUntil([&] { return comic->Session().NumberOfPages() == 2; }));
     }
 
     // Giving up leaves the comic closed, with a message.
@@ -231,13 +232,13 @@ TEST_F(OrvandelTest, ComicInfoTitlesTheTabAndMarksRightToLeftComics) {
     EXPECT_EQ(Tabs(window)->tabText(1), QString::fromUtf8("Saga #12 \u2013 The Fall"));
     EXPECT_EQ(Tabs(window)->tabToolTip(1), Tabs(window)->tabText(1));
     EXPECT_TRUE(Tabs(window)->widget(1)->property("rightToLeft").toBool());
-    EXPECT_TRUE(qobject_cast<ComicViewWidget*>(Tabs(window)->widget(1))->RightToLeft());
+    EXPECT_TRUE(qobject_cast<ComicViewWidget*>(Tabs(window)->widget(1))->Session().RightToLeft());
     // Malformed information is ignored without a dialog: the file name is the title.
     EXPECT_EQ(Tabs(window)->tabText(2), "Batman #12");
     EXPECT_FALSE(Tabs(window)->widget(2)->property("rightToLeft").toBool());
     auto* rar = qobject_cast<ComicViewWidget*>(Tabs(window)->widget(3));
     ASSERT_NE(rar, nullptr);
-    EXPECT_TRUE(TestSupport::ProcessEventsUntil([&] { return rar->NumberOfPages() == 1; }));
+    EXPECT_TRUE(TestSupport::ProcessEventsUntil([&] { return rar->Session().NumberOfPages() == 1; }));
     EXPECT_EQ(Recent(window).size(), 3);
 }
 

@@ -5,6 +5,7 @@
 #include "reading/ComicMemory.h"
 #include "window/ComicSelectionTabWidget.h"
 #include "reading/ComicViewWidget.h"
+#include "reading/ReadingSession.h"
 #include "common/DesktopComicUtilities.h"
 #include "window/Orvandel.h"
 #include "EventLoopWait.h"

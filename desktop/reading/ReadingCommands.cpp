@@ -1,0 +1,227 @@
+#include "reading/ReadingCommands.h"
+
+#include "commands/CommandTable.h"
+#include "commands/KeyMap.h"
+#include "common/UserDialogs.h"
+#include "reading/ComicView.h"
+#include "reading/ComicViewWidget.h"
+#include "reading/ReadingSession.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QKeyEvent>
+#include <QToolBar>
+
+#include <algorithm>
+
+namespace {
+
+using CommandTable::Command;
+using CommandTable::Kind;
+
+// What each reading command does to the selected comic, past choosing a fit or a layout.
+using Step = void (*)(ComicViewWidget& comic, bool checked);
+const std::map<QString, Step>& Steps() {
+    static const std::map<QString, Step> steps = {
+        {"PageForward", [](ComicViewWidget& comic, bool) { comic.Session().PageForward(); }},
+        {"PageBack", [](ComicViewWidget& comic, bool) { comic.Session().PageBack(); }},
+        // The arrow keys follow the page on screen: right to left, the next page lies left.
+        {"PageRight",
+         [](ComicViewWidget& comic, bool) {
+             ReadingSession& session = comic.Session();
+             session.RightToLeft() ? session.PageBack() : session.PageForward();
+         }},
+        {"PageLeft",
+         [](ComicViewWidget& comic, bool) {
+             ReadingSession& session = comic.Session();
+             session.RightToLeft() ? session.PageForward() : session.PageBack();
+         }},
+        {"FirstPage", [](ComicViewWidget& comic, bool) { comic.Session().FirstPage(); }},
+        {"LastPage", [](ComicViewWidget& comic, bool) { comic.Session().LastPage(); }},
+        {"ZoomIn", [](ComicViewWidget& comic, bool) { comic.Session().ZoomIn(); }},
+        {"ZoomOut", [](ComicViewWidget& comic, bool) { comic.Session().ZoomOut(); }},
+        {"ZoomReset", [](ComicViewWidget& comic, bool) { comic.Session().ZoomReset(); }},
+        {"RightToLeft", [](ComicViewWidget& comic, bool on) { comic.Session().SetRightToLeft(on); }},
+        {"SpreadOffset", [](ComicViewWidget& comic, bool on) { comic.Session().SetSpreadOffset(on); }},
+        {"Magnifier", [](ComicViewWidget& comic, bool on) { comic.SetMagnified(on); }},
+        {"PageBrowser", [](ComicViewWidget& comic, bool on) { comic.SetBrowserShown(on); }},
+        {"FullScreen",
+         [](ComicViewWidget& comic, bool) { comic.IsFullScreen() ? comic.LeaveFullScreen() : comic.FullScreen(); }},
+    };
+    return steps;
+}
+
+// The reading buttons of the tool bar, in order.
+const char* const ToolBarCommands[] = {"PageBack", "PageForward", "FitWidth",     "FitHeight",
+                                       "FitAll",   "RightToLeft", "SpreadOffset", "FullScreen"};
+
+bool SwitchOn(QLatin1String id, const ComicViewWidget& comic) {
+    if (id == QLatin1String("RightToLeft"))
+        return comic.Session().RightToLeft();
+    if (id == QLatin1String("SpreadOffset"))
+        return comic.Session().SpreadOffset();
+    if (id == QLatin1String("Magnifier"))
+        return comic.Magnified();
+    return comic.BrowserShown();
+}
+
+bool NeedsPages(const QString& id) {
+    return id == "PageRight" || id == "PageLeft" || id == "FirstPage" || id == "LastPage" || id == "GoToPage";
+}
+
+} // namespace
+
+ReadingCommands::ReadingCommands(KeyMap& keys, QWidget* window) : QObject(window), _keys(keys), _window(window) {
+    std::map<Kind, QActionGroup*> groups;
+    for (const Command& command : CommandTable::Commands()) {
+        if (command.section != CommandTable::Section::Reading)
+            continue;
+        auto* action = new QAction(CommandTable::Translated(command.text), this);
+        action->setObjectName(QLatin1String(command.actionName));
+        if (command.icon)
+            action->setIcon(QIcon(QLatin1String(command.icon)));
+        action->setCheckable(command.kind != Kind::Plain);
+        // Fits and layouts show the one in use; none is on while the page is zoomed freely.
+        if (command.kind == Kind::Fit || command.kind == Kind::Layout) {
+            QActionGroup*& group = groups[command.kind];
+            if (!group) {
+                group = new QActionGroup(this);
+                group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+            }
+            group->addAction(action);
+        }
+        connect(action, &QAction::triggered, this, [this, &command](bool checked) { Run(command, checked); });
+        const QString id = QString::fromLatin1(command.id);
+        _actions[id] = action;
+        keys.Add(id, action);
+    }
+    Update();
+}
+
+QAction* ReadingCommands::Action(const QString& id) const {
+    const auto found = _actions.find(id);
+    return found == _actions.end() ? nullptr : found->second;
+}
+
+void ReadingCommands::AddToToolBar(QToolBar* toolBar, QAction* before) const {
+    for (const char* id : ToolBarCommands)
+        toolBar->insertAction(before, Action(QString::fromLatin1(id)));
+    toolBar->insertSeparator(before);
+}
+
+void ReadingCommands::SetCurrent(ComicViewWidget* comic) {
+    if (_current != comic) {
+        if (_current) {
+            disconnect(_current, nullptr, this, nullptr);
+            disconnect(&_current->Session(), nullptr, this, nullptr);
+            _current->PageView().removeEventFilter(this);
+        }
+        _current = comic;
+        if (comic) {
+            ReadingSession* session = &comic->Session();
+            connect(session, &ReadingSession::Opened, this, &ReadingCommands::Changed);
+            connect(session, &ReadingSession::TargetChanged, this, &ReadingCommands::Changed);
+            connect(session, &ReadingSession::LayoutChanged, this, &ReadingCommands::Changed);
+            connect(session, &ReadingSession::FitChanged, this, &ReadingCommands::Changed);
+            connect(comic, &ComicViewWidget::PageChanged, this, &ReadingCommands::Changed);
+            connect(comic, &ComicViewWidget::ToolsChanged, this, &ReadingCommands::Changed);
+            comic->PageView().installEventFilter(this);
+        }
+    }
+    Changed();
+}
+
+void ReadingCommands::Changed() {
+    Update();
+    emit CurrentChanged();
+}
+
+void ReadingCommands::Run(const Command& command, bool checked) {
+    ComicViewWidget* comic = _current;
+    if (comic) {
+        ReadingSession& session = comic->Session();
+        const QString id = QString::fromLatin1(command.id);
+        if (command.kind == Kind::Fit)
+            session.SetState(static_cast<Velloran::ImageState>(command.value));
+        else if (command.kind == Kind::Layout)
+            session.SetView(static_cast<Velloran::ImageView>(command.value));
+        else if (id == QLatin1String("GoToPage"))
+            GoToPage(*comic);
+        else if (const auto step = Steps().find(id); step != Steps().end())
+            step->second(*comic, checked);
+    }
+    // A turn's target is known before its page is drawn: the actions follow it at once, and
+    // a fit chosen again stays on.
+    if (_current)
+        Changed();
+}
+
+void ReadingCommands::GoToPage(ComicViewWidget& comic) {
+    ReadingSession& session = comic.Session();
+    const int pages = session.NumberOfPages();
+    if (pages <= 0)
+        return;
+    UserDialogs::IntegerRequest request;
+    // Over the full-screen page, not behind it.
+    request.parent = comic.IsFullScreen() ? static_cast<QWidget*>(&comic.PageView()) : _window;
+    request.title = tr("Go to Page");
+    request.label = tr("Page (1 to %1):").arg(pages);
+    request.value = session.CurrentPage() + 1;
+    request.minimum = 1;
+    request.maximum = pages;
+    int chosen = 0;
+    if (UserDialogs::GetInteger(request, &chosen))
+        session.SetPage(std::clamp(chosen, 1, pages) - 1);
+}
+
+void ReadingCommands::Update() {
+    ComicViewWidget* comic = _current;
+    const ReadingSession* session = comic ? &comic->Session() : nullptr;
+    const int pages = session ? session->NumberOfPages() : 0;
+    const int page = session ? session->CurrentPage() : -1;
+    for (const Command& command : CommandTable::Commands()) {
+        QAction* action = Action(QString::fromLatin1(command.id));
+        if (!action)
+            continue;
+        bool enabled = comic != nullptr;
+        if (QLatin1String(command.id) == QLatin1String("PageBack"))
+            enabled = enabled && page > 0;
+        else if (QLatin1String(command.id) == QLatin1String("PageForward"))
+            enabled = enabled && page < pages - 1;
+        else if (NeedsPages(QString::fromLatin1(command.id)))
+            enabled = enabled && pages > 0;
+        action->setEnabled(enabled);
+
+        bool on = false;
+        if (session) {
+            switch (command.kind) {
+            case Kind::Fit:
+                on = session->State() == command.value;
+                break;
+            case Kind::Layout:
+                on = session->View() == command.value;
+                break;
+            case Kind::Switch:
+                on = SwitchOn(QLatin1String(command.id), *comic);
+                break;
+            case Kind::Plain:
+                break;
+            }
+        }
+        if (action->isCheckable())
+            action->setChecked(on);
+    }
+}
+
+bool ReadingCommands::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && _current && watched == &_current->PageView() &&
+        _current->IsFullScreen()) {
+        QAction* action = Action(_keys.CommandFor(static_cast<QKeyEvent*>(event)));
+        if (action) {
+            if (action->isEnabled())
+                action->trigger();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
