@@ -77,6 +77,8 @@ TEST_F(OrvandelKeysTest, EachKeyTriggersItsActionOnce) {
         {"Ctrl+C", Qt::Key_C, Qt::ControlModifier, "action_CloseTab"},
         {"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier, "action_NextTab"},
         {"+", Qt::Key_Plus, Qt::NoModifier, "action_ZoomIn"},
+        {"M", Qt::Key_M, Qt::NoModifier, "action_Magnifier"},
+        {"B", Qt::Key_B, Qt::NoModifier, "action_PageBrowser"},
         {"O", Qt::Key_O, Qt::NoModifier, nullptr},
         {"Ctrl+Shift+O", Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier, nullptr},
     };
@@ -125,6 +127,15 @@ TEST_F(OrvandelKeysTest, PagesKeysChangeThePageAndViewOfTheSelectedComic) {
     EXPECT_EQ(view->CurrentPage(second), 0);
     Press(window, Qt::Key_4);
     EXPECT_EQ(view->Session().State(), Velloran::ImageStateFitToWidth);
+    // The tab's magnifier and page browser, and their actions, switch together.
+    Press(window, Qt::Key_M);
+    EXPECT_TRUE(view->Magnified());
+    EXPECT_TRUE(Action(window, "action_Magnifier")->isChecked());
+    view->SetMagnified(false);
+    EXPECT_FALSE(Action(window, "action_Magnifier")->isChecked());
+    Press(window, Qt::Key_B);
+    EXPECT_TRUE(view->BrowserShown());
+    EXPECT_TRUE(Action(window, "action_PageBrowser")->isChecked());
 
     // On the home tab the page keys have no comic to act on.
     Tabs(window)->setCurrentIndex(0);
