@@ -17,8 +17,8 @@
 #include "reading/BrowserContent.h"
 #include "reading/ComicImageReader.h"
 #include "ComicState.h"
-#include "reading/DescribedPreviewLabel.h"
 #include "reading/PageLoader.h"
+#include "reading/PageThumbnailModel.h"
 #include "reading/PreviewLabel.h"
 #include "reading/ScaledImageDecoder.h"
 #include "TestArchive.h"
@@ -210,8 +210,9 @@ private:
 
 int LoadedThumbnails(const BrowserContent& browser) {
     int loaded = 0;
-    for (DescribedPreviewLabel* label : browser.widget()->findChildren<DescribedPreviewLabel*>())
-        loaded += label->ImageLabel()->pixmap().isNull() ? 0 : 1;
+    const PageThumbnailModel& model = *browser.Model();
+    for (int row = 0; row < model.rowCount(); ++row)
+        loaded += model.index(row).data(Qt::DecorationRole).isNull() ? 0 : 1;
     return loaded;
 }
 
@@ -226,7 +227,8 @@ void BM_BrowserInterfaceBlocking(benchmark::State& state) {
     for (auto _ : state) {
         BrowserContent browser(nullptr);
         browser.SetComic(comic.path.c_str());
-        browser.resize(ThumbnailSize + 40, 800);
+        // Tall enough to show every row: the column reads only the rows near its view.
+        browser.resize(ThumbnailSize + 40, PageCount * (ThumbnailSize + 12));
         cpuBefore = ProcessCpuMilliseconds();
         wall.start();
         QElapsedTimer timer;
