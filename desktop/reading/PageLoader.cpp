@@ -4,10 +4,10 @@
 #include "FileFormatMinizipException.h"
 #include "reading/ScaledImageDecoder.h"
 #include "VByteArray.h"
+#include "common/NativePath.h"
 #include "common/WorkerPool.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
 #include <QThreadPool>
@@ -200,7 +200,7 @@ void PageLoader::CheckFile() {
     std::shared_ptr<Shared> shared = _shared;
     Pool().start(
         [shared] {
-            const bool exists = QFileInfo(QString::fromUtf8(shared->document->Path().c_str())).isFile();
+            const bool exists = NativePath::IsFile(shared->document->Path());
             shared->Post([shared, exists] {
                 if (PageLoader* loader = shared->receiver) {
                     --loader->_checks;
@@ -237,8 +237,7 @@ void PageLoader::Start(int page, const QSize& box, Kind kind, int priority, bool
             Velloran::VByteArray raw;
             QByteArray bytes;
             try {
-                const QFileInfo archive(QString::fromUtf8(shared->document->Path().c_str()));
-                if (!archive.exists() || !archive.isFile()) {
+                if (!NativePath::IsFile(shared->document->Path())) {
                     result.failure = LoadedPage::Failure::FileMissing;
                 } else {
                     shared->document->ReadPage(page, raw);
