@@ -2,7 +2,8 @@
 // shown, then dragged through the whole list in steps and flung through it without
 // waiting, as a reader scrolls.
 //  - stall_ms_max: the longest the interface thread spent on one event (or on
-//    showing the column), i.e. how long a key press such as Ctrl+Q could wait.
+//    showing the column), i.e. how long a key press such as Ctrl+Q could wait;
+//    stall_cpu_ms_max: the same in the thread's CPU time, apart from waits for a core.
 //  - open_ms: from show() until the first screen of thumbnails is in.
 //  - rss_growth_mb: resident memory after the run less before the browser was
 //    made; peak_rss_growth_mb: the same for the peak. cache_kb: thumbnails kept.
@@ -23,6 +24,7 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -74,6 +76,14 @@ double PeakMegabytes() {
     return usage.ru_maxrss / 1024.0;
 }
 
+// CPU time of the calling thread: on a machine shared with other work the wall time of
+// an event includes the waits for a core.
+double ThreadCpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
 // Times every event the interface thread handles at the top level.
 class TimingApplication : public QApplication {
 public:
@@ -85,13 +95,16 @@ public:
         ++_depth;
         QElapsedTimer timer;
         timer.start();
+        const double cpuBefore = ThreadCpuMilliseconds();
         const bool handled = QApplication::notify(receiver, event);
         longestMilliseconds = std::max(longestMilliseconds, timer.nsecsElapsed() / 1e6);
+        longestCpuMilliseconds = std::max(longestCpuMilliseconds, ThreadCpuMilliseconds() - cpuBefore);
         --_depth;
         return handled;
     }
 
     double longestMilliseconds = 0;
+    double longestCpuMilliseconds = 0;
 
 private:
     int _depth = 0;
@@ -120,21 +133,25 @@ void BM_PageBrowser(benchmark::State& state) {
     const int pages = static_cast<int>(state.range(0));
     const std::string path = Comic(pages);
     auto* application = static_cast<TimingApplication*>(qApp);
-    double openMilliseconds = 0, showMilliseconds = 0, rssBefore = 0, rssAfter = 0, peakBefore = 0, peakAfter = 0;
+    double openMilliseconds = 0, showMilliseconds = 0, showCpuMilliseconds = 0;
+    double rssBefore = 0, rssAfter = 0, peakBefore = 0, peakAfter = 0;
     qint64 cacheBytes = 0;
     for (auto _ : state) {
         QCoreApplication::processEvents();
         rssBefore = ResidentMegabytes();
         peakBefore = PeakMegabytes();
         application->longestMilliseconds = 0;
+        application->longestCpuMilliseconds = 0;
         {
             BrowserContent browser(nullptr);
             browser.SetComic(path.c_str());
             browser.resize(ThumbnailSize + 40, 900);
             QElapsedTimer timer;
             timer.start();
+            const double showCpuBefore = ThreadCpuMilliseconds();
             browser.show();
             showMilliseconds = timer.nsecsElapsed() / 1e6;
+            showCpuMilliseconds = ThreadCpuMilliseconds() - showCpuBefore;
             WaitUntilSettled(browser, pages);
             openMilliseconds = timer.nsecsElapsed() / 1e6;
 
@@ -157,6 +174,7 @@ void BM_PageBrowser(benchmark::State& state) {
         QCoreApplication::processEvents();
     }
     state.counters["stall_ms_max"] = std::max(application->longestMilliseconds, showMilliseconds);
+    state.counters["stall_cpu_ms_max"] = std::max(application->longestCpuMilliseconds, showCpuMilliseconds);
     state.counters["open_ms"] = openMilliseconds;
     state.counters["rss_growth_mb"] = rssAfter - rssBefore;
     state.counters["peak_rss_growth_mb"] = peakAfter - peakBefore;
