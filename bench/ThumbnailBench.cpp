@@ -31,6 +31,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QScrollBar>
 
 #include <benchmark/benchmark.h>
 
@@ -227,8 +228,7 @@ void BM_BrowserInterfaceBlocking(benchmark::State& state) {
     for (auto _ : state) {
         BrowserContent browser(nullptr);
         browser.SetComic(comic.path.c_str());
-        // Tall enough to show every row: the column reads only the rows near its view.
-        browser.resize(ThumbnailSize + 40, PageCount * (ThumbnailSize + 12));
+        browser.resize(ThumbnailSize + 40, 800);
         cpuBefore = ProcessCpuMilliseconds();
         wall.start();
         QElapsedTimer timer;
@@ -237,8 +237,13 @@ void BM_BrowserInterfaceBlocking(benchmark::State& state) {
         buildMilliseconds = timer.nsecsElapsed() / 1e6;
         application->busyMilliseconds = 0;
         application->resultMilliseconds.clear();
-        while (LoadedThumbnails(browser) < PageCount)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        // The column reads only the rows near its view: it is scrolled on, a screen at a
+        // time, whenever those are in.
+        while (LoadedThumbnails(browser) < PageCount) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+            if (browser.PendingThumbnails() == 0)
+                browser.verticalScrollBar()->setValue(browser.verticalScrollBar()->value() + browser.viewport()->height());
+        }
         wallNanoseconds += wall.nsecsElapsed();
         cpuMilliseconds += ProcessCpuMilliseconds() - cpuBefore;
     }
