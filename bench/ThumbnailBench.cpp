@@ -17,8 +17,8 @@
 #include "reading/BrowserContent.h"
 #include "reading/ComicImageReader.h"
 #include "ComicState.h"
-#include "reading/DescribedPreviewLabel.h"
 #include "reading/PageLoader.h"
+#include "reading/PageThumbnailModel.h"
 #include "reading/PreviewLabel.h"
 #include "reading/ScaledImageDecoder.h"
 #include "TestArchive.h"
@@ -31,6 +31,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QScrollBar>
 
 #include <benchmark/benchmark.h>
 
@@ -210,8 +211,9 @@ private:
 
 int LoadedThumbnails(const BrowserContent& browser) {
     int loaded = 0;
-    for (DescribedPreviewLabel* label : browser.widget()->findChildren<DescribedPreviewLabel*>())
-        loaded += label->ImageLabel()->pixmap().isNull() ? 0 : 1;
+    const PageThumbnailModel& model = *browser.Model();
+    for (int row = 0; row < model.rowCount(); ++row)
+        loaded += model.index(row).data(Qt::DecorationRole).isNull() ? 0 : 1;
     return loaded;
 }
 
@@ -235,8 +237,13 @@ void BM_BrowserInterfaceBlocking(benchmark::State& state) {
         buildMilliseconds = timer.nsecsElapsed() / 1e6;
         application->busyMilliseconds = 0;
         application->resultMilliseconds.clear();
-        while (LoadedThumbnails(browser) < PageCount)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        // The column reads only the rows near its view: it is scrolled on, a screen at a
+        // time, whenever those are in.
+        while (LoadedThumbnails(browser) < PageCount) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+            if (browser.PendingThumbnails() == 0)
+                browser.verticalScrollBar()->setValue(browser.verticalScrollBar()->value() + browser.viewport()->height());
+        }
         wallNanoseconds += wall.nsecsElapsed();
         cpuMilliseconds += ProcessCpuMilliseconds() - cpuBefore;
     }

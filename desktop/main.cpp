@@ -1,13 +1,14 @@
 #include "window/ComicLaunchEvent.h"
 #include "common/ComicStateFile.h"
+#include "common/NativePath.h"
 #include "common/WorkerPool.h"
 #include "window/OpenComicsSession.h"
 #include "window/Orvandel.h"
 #include "window/SingleInstance.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSplashScreen>
 #include <QTextStream>
 
@@ -25,13 +26,14 @@ void loadStyleSheet() {
 }
 
 // Every argument is a comic to open; folders and missing files are passed over quietly.
-// argc and argv no longer hold the toolkit's own options at this point.
+// argc and argv no longer hold the toolkit's own options at this point. Names are the
+// file system's bytes, whether or not they are UTF-8.
 QStringList ComicArguments(int argc, char* argv[]) {
     QStringList files;
     for (int i = 1; i < argc; ++i) {
-        const QFileInfo candidate(QString::fromUtf8(argv[i]));
-        if (candidate.isFile())
-            files.append(candidate.absoluteFilePath());
+        const std::string name(argv[i]);
+        if (NativePath::IsFile(name))
+            files.append(QDir::cleanPath(NativePath::Decode(NativePath::Absolute(name))));
     }
     return files;
 }
@@ -60,7 +62,7 @@ int main(int argc, char* argv[]) {
 
     const auto open = [&window](const QStringList& paths) {
         for (const QString& path : paths) {
-            ComicLaunchEvent launch(path.toUtf8().constData());
+            ComicLaunchEvent launch(NativePath::Encode(path).constData());
             QApplication::sendEvent(window.get(), &launch);
         }
     };

@@ -1,13 +1,13 @@
 #include "common/DesktopSettings.h"
 
 #include "common/DesktopLogging.h"
+#include "common/NativePath.h"
 #include "common/UserDialogs.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QUrl>
 
 #include <atomic>
 
@@ -178,7 +178,7 @@ void DesktopSettings::RemoveKeyBinding(const QString& id) { Remove(keysGroup + i
 QString DesktopSettings::ComicMemoryGroup(const QString& path) {
     // Percent-encoding is reversible, so distinct paths never meet; it also keeps "/"
     // out of the key, which the store would read as groups.
-    return QStringLiteral("ComicMemory/%1").arg(QString::fromLatin1(QUrl::toPercentEncoding(path)));
+    return QStringLiteral("ComicMemory/%1").arg(QString::fromLatin1(NativePath::Encode(path).toPercentEncoding()));
 }
 
 QString DesktopSettings::LegacyFoldedPath(QString path) {
@@ -199,7 +199,7 @@ void DesktopSettings::AllComicPages(QHash<QString, int>& byPath, QHash<QString, 
     for (const QString& key : escaped) {
         const QVariant page = store.value(key + QStringLiteral("/Page"));
         if (page.isValid())
-            byPath.insert(QUrl::fromPercentEncoding(key.toLatin1()), page.toInt());
+            byPath.insert(NativePath::Decode(QByteArray::fromPercentEncoding(key.toLatin1())), page.toInt());
     }
     store.endGroup();
     store.beginGroup(QStringLiteral("PageMemory"));

@@ -19,6 +19,8 @@ public:
     static bool WithinAllocationLimit(quint64 width, quint64 height);
 
 protected:
+    // The size asked for; a handler that decodes straight to it saves the scale after.
+    QSize WantedSize() const { return _scaledSize; }
     // The picture's size from the header, without decoding pixels.
     virtual bool ReadSize(const QByteArray& bytes, QSize* size) const = 0;
     virtual bool ReadImage(const QByteArray& bytes, QImage* image) const = 0;

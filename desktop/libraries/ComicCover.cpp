@@ -1,5 +1,5 @@
 #include "libraries/ComicCover.h"
-#include "libraries/NativePath.h"
+#include "common/NativePath.h"
 
 #include "ComicFile.h"
 #include "FileFormatMinizipException.h"

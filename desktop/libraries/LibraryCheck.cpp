@@ -8,7 +8,7 @@
 #include "common/DesktopLogging.h"
 #include "common/DesktopSettings.h"
 #include "common/WorkerPool.h"
-#include "libraries/NativePath.h"
+#include "common/NativePath.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,7 +7,7 @@
 #include "NaturalOrder.h"
 #include "libraries/LibraryCheck.h"
 #include "libraries/LibraryTreeItem.h"
-#include "libraries/NativePath.h"
+#include "common/NativePath.h"
 #include "common/DesktopLogging.h"
 #include "common/WorkerPool.h"
 

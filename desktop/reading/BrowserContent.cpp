@@ -1,48 +1,62 @@
 #include "reading/BrowserContent.h"
 
 #include "ComicState.h"
-#include "reading/DescribedPreviewLabel.h"
 #include "common/ContrastColor.h"
 #include "reading/PageLoader.h"
+#include "reading/PageThumbnailDelegate.h"
+#include "reading/PageThumbnailModel.h"
 
-#include <QPainter>
-#include <QShowEvent>
-#include <QStyleOption>
-#include <QVBoxLayout>
+#include <QScrollBar>
 
 #include <algorithm>
-#include <memory>
-#include <string>
-#include <vector>
 
 namespace {
 
 const int BrowserWidthMargin = 40;
-const char* const SelectionStyle = "DescribedPreviewLabel { border: 3px solid green; }";
+const int RowSpacing = 5;
+// Room kept above and below a selected thumbnail scrolled into view.
+const int VisibilityMargin = 50;
 
 int CurrentThumbnailSize() { return Velloran::ComicState::State().ThumbnailSize(); }
 
 } // namespace
 
-const char* const BrowserContent::_previewDataNameText = "Text";
-const char* const BrowserContent::_previewDataNamePage = "Page";
-const char* const BrowserContent::_previewDataNameFile = "File";
-
-BrowserContent::BrowserContent(QWidget* parent) : QScrollArea(parent), _thumbnailSize(CurrentThumbnailSize()) {
-    _content = new QWidget(this);
-    setWidget(_content);
+BrowserContent::BrowserContent(QWidget* parent)
+    : QListView(parent), _model(new PageThumbnailModel(this)), _delegate(new PageThumbnailDelegate(this)),
+      _thumbnailSize(CurrentThumbnailSize()) {
     setMinimumWidth(_thumbnailSize + BrowserWidthMargin);
     setMaximumWidth(_thumbnailSize + BrowserWidthMargin);
-    setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setFrameShadow(QFrame::Plain);
     setLineWidth(0);
+    _delegate->SetSide(_thumbnailSize);
+    setItemDelegate(_delegate);
+    setModel(_model);
+    // Every row has the same size, so the list places 20,000 rows without asking each one.
+    setUniformItemSizes(true);
+    setSpacing(RowSpacing);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The keys stay with the page view.
+    setFocusPolicy(Qt::NoFocus);
+    setMouseTracking(false);
 
-    auto* layout = new QVBoxLayout(_content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(5);
-    layout->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    _content->adjustSize();
+    _visibleRowsTimer.setSingleShot(true);
+    _visibleRowsTimer.setInterval(0);
+    connect(&_visibleRowsTimer, &QTimer::timeout, this, &BrowserContent::UpdateVisibleRows);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, &_visibleRowsTimer, qOverload<>(&QTimer::start));
+    connect(_model, &QAbstractItemModel::modelReset, &_visibleRowsTimer, qOverload<>(&QTimer::start));
+    connect(_model, &QAbstractItemModel::modelReset, this, [this] {
+        _model->SelectPage(_selected, _selectedSecond >= 0);
+        if (isVisible())
+            EnsureSelectedVisibility();
+    });
+    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (index.isValid())
+            emit PageSelected(index.data(PageThumbnailModel::PageRole).toInt());
+    });
 
     ApplyBackgroundColor(Velloran::ComicState::State().BackgroundColor().c_str());
     _colorConnection = Velloran::ComicState::State().BackgroundColorChanged.connect(
@@ -56,11 +70,9 @@ BrowserContent::~BrowserContent() = default;
 void BrowserContent::SetComic(const char* path) { _path = path ? path : ""; }
 
 void BrowserContent::SetLoader(PageLoader* loader) {
-    if (_loader)
-        disconnect(_loader, nullptr, this, nullptr);
     _loader = loader;
-    if (_loader)
-        connect(_loader, &PageLoader::ThumbnailReady, this, &BrowserContent::ThumbnailArrived);
+    if (_loaded)
+        _model->SetLoader(loader);
 }
 
 void BrowserContent::LoadComic() {
@@ -70,156 +82,117 @@ void BrowserContent::LoadComic() {
     // Alone (no page view beside it) the browser reads through a loader of its own.
     if (!_loader) {
         auto* own = new PageLoader(this);
-        SetLoader(own);
         own->Open(_path, Velloran::ComicState::State().PageOrder());
+        _loader = own;
     }
-    switch (_loader->OpenStatus()) {
-    case PageLoader::Status::Open:
-        BuildList();
-        break;
-    case PageLoader::Status::Failed:
-        break; // a comic that cannot be listed leaves the column empty; it is not retried
-    default:
-        connect(_loader, &PageLoader::Opened, this, [this](bool success) {
-            if (success && _labels.empty())
-                BuildList();
-        });
-        break;
-    }
+    ApplyThumbnailBox();
+    // Lists the pages now or once the loader is open; a comic that cannot be listed
+    // leaves the column empty.
+    _model->SetLoader(_loader);
 }
 
-void BrowserContent::BuildList() {
-    const int size = CurrentThumbnailSize();
-    for (int i = 0; i < _loader->PageCount(); ++i) {
-        const std::string caption = std::to_string(i + 1);
-        auto* label = new DescribedPreviewLabel(_content);
-        label->setFixedSize(size, size);
-        label->AddData(_previewDataNameFile, _loader->EntryName(i).c_str());
-        label->AddData(_previewDataNamePage, std::to_string(i).c_str());
-        label->AddData(_previewDataNameText, caption.c_str());
-        label->SetText(caption);
-        connect(label, &DescribedPreviewLabel::Clicked, this, &BrowserContent::PreviewClicked);
-        _labels[i] = label;
-    }
-    PlaceLabels();
-    RequestThumbnails();
-    EnsureSelectedVisibility();
-}
+int BrowserContent::PendingThumbnails() const { return _model->PendingCount(); }
 
-void BrowserContent::SetRightToLeft(bool on) {
-    if (on == _rightToLeft)
-        return;
-    _rightToLeft = on;
-    if (_labels.empty())
-        return;
-    PlaceLabels();
-    EnsureSelectedVisibility();
-}
+void BrowserContent::SetRightToLeft(bool on) { _model->SetRightToLeft(on); }
 
-// The layout order is the reading order; each label keeps its page number, so a click
-// still names its own page.
-void BrowserContent::PlaceLabels() {
-    QLayout* layout = _content->layout();
-    for (const auto& entry : _labels)
-        layout->removeWidget(entry.second);
-    if (_rightToLeft) {
-        for (auto entry = _labels.rbegin(); entry != _labels.rend(); ++entry)
-            layout->addWidget(entry->second);
-    } else {
-        for (const auto& entry : _labels)
-            layout->addWidget(entry.second);
-    }
-    _content->adjustSize();
-}
-
-// Every thumbnail is asked for at once in page order; the loader reads them below the
-// priority of the pages the reader turns to.
-void BrowserContent::RequestThumbnails() {
-    // In device pixels: the labels show them at the screen's density.
-    const int side = qRound(CurrentThumbnailSize() * devicePixelRatioF());
-    const QSize box(side, side);
-    for (const auto& entry : _labels) {
-        ++_pendingThumbnails;
-        _loader->RequestThumbnail(entry.first, box);
-    }
-}
-
-void BrowserContent::ThumbnailArrived(int page, const QImage& image) {
-    _pendingThumbnails = std::max(0, _pendingThumbnails - 1);
-    const auto label = _labels.find(page);
-    // A page that cannot be read keeps its "No Image" text.
-    if (label != _labels.end() && !image.isNull())
-        label->second->SetPixmap(QPixmap::fromImage(image));
-}
+bool BrowserContent::RightToLeft() const { return _model->RightToLeft(); }
 
 void BrowserContent::SelectPage(int page, bool secondVisible) {
-    if (_selected)
-        _selected->setStyleSheet(QString());
-    if (_selectedSecond)
-        _selectedSecond->setStyleSheet(QString());
-    auto found = _labels.find(page);
-    if (found != _labels.end()) {
-        found->second->setStyleSheet(SelectionStyle);
-        _selected = found->second;
-    }
-    if (secondVisible) {
-        auto second = _labels.find(page + 1);
-        if (second != _labels.end()) {
-            second->second->setStyleSheet(SelectionStyle);
-            _selectedSecond = second->second;
-        }
-    }
+    // Kept as asked: a list not yet open shows it once it is.
+    _selected = page;
+    _selectedSecond = secondVisible ? page + 1 : -1;
+    _model->SelectPage(page, secondVisible);
     EnsureSelectedVisibility();
 }
 
 void BrowserContent::EnsureSelectedVisibility() {
-    if (_selected)
-        ensureWidgetVisible(_selected, 50, 50);
-    if (_selectedSecond)
-        ensureWidgetVisible(_selectedSecond, 50, 50);
-    if (_selected)
-        ensureWidgetVisible(_selected, 50, 50);
+    // The first page wins when both do not fit.
+    if (_selectedSecond >= 0)
+        EnsureRowVisible(_model->RowOf(_selectedSecond));
+    if (_selected >= 0)
+        EnsureRowVisible(_model->RowOf(_selected));
 }
 
-void BrowserContent::PreviewClicked(DescribedPreviewLabel* label) {
-    const std::string page = label ? label->Data(_previewDataNamePage) : std::string();
-    if (!page.empty())
-        emit PageSelected(QString::fromStdString(page).toInt());
+void BrowserContent::EnsureRowVisible(int row) {
+    if (row < 0 || row >= _model->PageCount())
+        return;
+    executeDelayedItemsLayout();
+    const QRect rect = visualRect(_model->index(row));
+    const int height = viewport()->height();
+    QScrollBar* bar = verticalScrollBar();
+    if (rect.top() - VisibilityMargin < 0)
+        bar->setValue(bar->value() + rect.top() - VisibilityMargin);
+    else if (rect.bottom() + VisibilityMargin >= height)
+        bar->setValue(bar->value() + std::min(rect.bottom() + VisibilityMargin - height + 1, rect.top() - VisibilityMargin));
+}
+
+// A row at height y of the viewport, looking past the spacing between rows in the
+// direction of step; -1 when there is none.
+int BrowserContent::RowNear(int y, int step) const {
+    const int x = viewport()->width() / 2;
+    for (int offset = 0; offset <= 2 * RowSpacing + 2; ++offset) {
+        const QModelIndex found = indexAt(QPoint(x, y + offset * step));
+        if (found.isValid())
+            return found.row();
+    }
+    return -1;
+}
+
+void BrowserContent::UpdateVisibleRows() {
+    const int count = _model->PageCount();
+    if (count == 0 || !isVisible())
+        return;
+    executeDelayedItemsLayout();
+    int first = RowNear(0, 1);
+    int last = RowNear(viewport()->height() - 1, -1);
+    if (first < 0)
+        first = 0;
+    if (last < first)
+        last = std::min(count - 1, first);
+    _model->SetVisibleRows(first, last);
+}
+
+void BrowserContent::ApplyThumbnailBox() {
+    // In device pixels: the rows show them at the screen's density.
+    const int side = qRound(_thumbnailSize * devicePixelRatioF());
+    _model->SetThumbnailBox(QSize(side, side));
 }
 
 void BrowserContent::ApplyBackgroundColor(const char* color) {
-    _content->setStyleSheet(QStringLiteral("background-color: %1; color: %2")
-                                .arg(QString::fromUtf8(color), QString::fromStdString(ContrastColor::ForegroundFor(color))));
+    const QColor background(QString::fromUtf8(color));
+    const QColor text(QString::fromStdString(ContrastColor::ForegroundFor(color)));
+    QPalette colors = palette();
+    for (const QPalette::ColorRole role : {QPalette::Base, QPalette::Window})
+        colors.setColor(role, background);
+    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText})
+        colors.setColor(role, text);
+    setPalette(colors);
+    viewport()->update();
 }
 
 void BrowserContent::ThumbnailSizeChanged(int size) {
     if (size == _thumbnailSize)
         return;
     _thumbnailSize = size;
-    setMinimumWidth(CurrentThumbnailSize() + BrowserWidthMargin);
-    setMaximumWidth(CurrentThumbnailSize() + BrowserWidthMargin);
-    if (_labels.empty())
-        return;
-    for (const auto& [page, label] : _labels) {
-        label->setFixedSize(size, size);
-        label->SetText(label->Data(_previewDataNameText));
-    }
-    RequestThumbnails();
-    adjustSize();
+    setMinimumWidth(size + BrowserWidthMargin);
+    setMaximumWidth(size + BrowserWidthMargin);
+    _delegate->SetSide(size);
+    // The rows take their new size; the near ones are read again at it.
+    scheduleDelayedItemsLayout();
+    if (_loaded)
+        ApplyThumbnailBox();
+    _visibleRowsTimer.start();
     EnsureSelectedVisibility();
 }
 
 void BrowserContent::showEvent(QShowEvent* event) {
-    QScrollArea::showEvent(event);
+    QListView::showEvent(event);
     LoadComic();
     EnsureSelectedVisibility();
+    _visibleRowsTimer.start();
 }
 
-void BrowserContent::paintEvent(QPaintEvent* event) {
-    QStyleOption option;
-    option.initFrom(this);
-    QPainter painter(viewport());
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
-    painter.end();
-    QScrollArea::paintEvent(event);
+void BrowserContent::resizeEvent(QResizeEvent* event) {
+    QListView::resizeEvent(event);
+    _visibleRowsTimer.start();
 }

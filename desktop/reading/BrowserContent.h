@@ -1,23 +1,24 @@
 #pragma once
 
-#include <QImage>
+#include <QListView>
 #include <QPointer>
-#include <QScrollArea>
+#include <QTimer>
 
 #include <boost/signals2/connection.hpp>
 
-#include <deque>
-#include <map>
 #include <string>
 
-class DescribedPreviewLabel;
 class PageLoader;
+class PageThumbnailDelegate;
+class PageThumbnailModel;
 
-// The thumbnail column beside the page view: one captioned thumbnail per page, read
-// at thumbnail size in page order through the comic's page loader (the one the page
-// view uses, so the archive is not opened again). The current page (and the second
-// page of a spread) carry a green border and are kept in view.
-class BrowserContent : public QScrollArea {
+// The thumbnail column beside the page view: one captioned thumbnail per page, read at
+// thumbnail size through the comic's page loader (the one the page view uses, so the
+// archive is not opened again). It is a list over a model, so only the rows on screen
+// are painted and only they and a few screens around them are read, whatever the page
+// count. The current page (and the second page of a spread) carry a green border and
+// are kept in view.
+class BrowserContent : public QListView {
     Q_OBJECT
 
 public:
@@ -28,23 +29,19 @@ public:
     void SetComic(const char* path);
     // Reads through this loader (not owned) instead of one of its own.
     void SetLoader(PageLoader* loader);
-    // Builds the thumbnail list once, as soon as the comic is listed; later calls do nothing.
+    // Lists the pages once, as soon as the comic is listed; later calls do nothing.
     void LoadComic();
     // Thumbnails asked for and not yet delivered.
-    int PendingThumbnails() const { return _pendingThumbnails; }
+    int PendingThumbnails() const;
     // Right to left the column lists the pages in reverse, the last one on top.
     void SetRightToLeft(bool on);
-    bool RightToLeft() const { return _rightToLeft; }
+    bool RightToLeft() const;
     // page is zero-based; pages outside the comic only clear the borders.
     void SelectPage(int page, bool secondVisible);
     void EnsureSelectedVisibility();
 
-    static const char* const _previewDataNameText;
-    static const char* const _previewDataNamePage;
-    static const char* const _previewDataNameFile;
-
-public slots:
-    void PreviewClicked(DescribedPreviewLabel* label);
+    PageThumbnailModel* Model() const { return _model; }
+    PageThumbnailDelegate* Delegate() const { return _delegate; }
 
 signals:
     // A thumbnail was clicked; page is zero-based.
@@ -52,26 +49,26 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void ApplyBackgroundColor(const char* color);
     void ThumbnailSizeChanged(int size);
-    void BuildList();
-    void PlaceLabels();
-    void RequestThumbnails();
-    void ThumbnailArrived(int page, const QImage& image);
+    void ApplyThumbnailBox();
+    void UpdateVisibleRows();
+    int RowNear(int y, int step) const;
+    void EnsureRowVisible(int row);
 
-    QWidget* _content;
-    std::map<int, DescribedPreviewLabel*> _labels;
-    DescribedPreviewLabel* _selected = nullptr;
-    DescribedPreviewLabel* _selectedSecond = nullptr;
+    PageThumbnailModel* _model;
+    PageThumbnailDelegate* _delegate;
     bool _loaded = false;
     std::string _path;
     boost::signals2::scoped_connection _colorConnection;
     boost::signals2::scoped_connection _sizeConnection;
     int _thumbnailSize;
     QPointer<PageLoader> _loader;
-    int _pendingThumbnails = 0;
-    bool _rightToLeft = false;
+    int _selected = -1;
+    int _selectedSecond = -1;
+    // Scrolling and resizing settle into one look at the visible rows.
+    QTimer _visibleRowsTimer;
 };

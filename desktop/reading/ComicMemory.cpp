@@ -1,15 +1,16 @@
 #include "reading/ComicMemory.h"
 
 #include "common/DesktopSettings.h"
+#include "common/NativePath.h"
 
 #include <utility>
 
 ComicMemory::ComicMemory(std::string path) : _path(std::move(path)) {}
 
-QString ComicMemory::Key() const { return DesktopSettings::ComicMemoryGroup(QString::fromUtf8(_path.c_str())); }
+QString ComicMemory::Key() const { return DesktopSettings::ComicMemoryGroup(NativePath::Decode(_path)); }
 
 QString ComicMemory::LegacyKey() const {
-    return DesktopSettings::LegacyPageMemoryKey(QString::fromUtf8(_path.c_str()));
+    return DesktopSettings::LegacyPageMemoryKey(NativePath::Decode(_path));
 }
 
 ComicMemory::RememberedPages ComicMemory::ReadAllPages() {
@@ -37,7 +38,7 @@ ComicMemory::View ComicMemory::Read() const {
     view.state = options.DefaultImageState();
     view.view = options.DefaultImageView();
     const DesktopSettings settings;
-    const QString path = QString::fromUtf8(_path.c_str());
+    const QString path = NativePath::Decode(_path);
     view.page = settings.ComicPage(path).value_or(0);
     const int state = settings.ComicFit(path).value_or(static_cast<int>(view.state));
     if (state >= 0 && state <= 3)
@@ -51,14 +52,14 @@ ComicMemory::View ComicMemory::Read() const {
 }
 
 bool ComicMemory::HasView() const {
-    return DesktopSettings().ComicRightToLeft(QString::fromUtf8(_path.c_str())).has_value();
+    return DesktopSettings().ComicRightToLeft(NativePath::Decode(_path)).has_value();
 }
 
-void ComicMemory::WritePage(int page) const { DesktopSettings().SetComicPage(QString::fromUtf8(_path.c_str()), page); }
+void ComicMemory::WritePage(int page) const { DesktopSettings().SetComicPage(NativePath::Decode(_path), page); }
 
 void ComicMemory::WriteView(const View& view) const {
     DesktopSettings settings;
-    const QString path = QString::fromUtf8(_path.c_str());
+    const QString path = NativePath::Decode(_path);
     settings.SetComicPage(path, view.page);
     settings.SetComicFit(path, static_cast<int>(view.state));
     settings.SetComicView(path, static_cast<int>(view.view));

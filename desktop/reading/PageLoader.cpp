@@ -4,10 +4,10 @@
 #include "FileFormatMinizipException.h"
 #include "reading/ScaledImageDecoder.h"
 #include "VByteArray.h"
+#include "common/NativePath.h"
 #include "common/WorkerPool.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
 #include <QThreadPool>
@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <limits>
 #include <mutex>
 
 namespace {
@@ -40,6 +41,9 @@ struct PageLoader::Shared {
     // The window of pages still wanted; read-ahead outside it is dropped unread.
     std::atomic<int> windowLow{0};
     std::atomic<int> windowHigh{-1};
+    // The thumbnails still wanted (the rows of a page browser near its view).
+    std::atomic<int> thumbnailLow{0};
+    std::atomic<int> thumbnailHigh{std::numeric_limits<int>::max()};
 
     template <typename Call> void Post(Call call) {
         std::lock_guard<std::mutex> lock(receiverLock);
@@ -184,6 +188,11 @@ void PageLoader::RequestThumbnail(int page, const QSize& box) {
         Start(page, box, Kind::Thumbnail, 0);
 }
 
+void PageLoader::SetThumbnailWindow(int low, int high) {
+    _shared->thumbnailLow = low;
+    _shared->thumbnailHigh = high;
+}
+
 void PageLoader::CheckFile() {
     if (_status != Status::Open)
         return;
@@ -191,7 +200,7 @@ void PageLoader::CheckFile() {
     std::shared_ptr<Shared> shared = _shared;
     Pool().start(
         [shared] {
-            const bool exists = QFileInfo(QString::fromUtf8(shared->document->Path().c_str())).isFile();
+            const bool exists = NativePath::IsFile(shared->document->Path());
             shared->Post([shared, exists] {
                 if (PageLoader* loader = shared->receiver) {
                     --loader->_checks;
@@ -215,13 +224,20 @@ void PageLoader::Start(int page, const QSize& box, Kind kind, int priority, bool
                 });
                 return;
             }
+            // So is a thumbnail scrolled past.
+            if (kind == Kind::Thumbnail && (page < shared->thumbnailLow || page > shared->thumbnailHigh)) {
+                shared->Post([shared, page, box] {
+                    if (PageLoader* loader = shared->receiver)
+                        emit loader->ThumbnailDropped(page, box);
+                });
+                return;
+            }
             LoadedPage result;
             // The decoder reads the archive's buffer in place: a page is not copied again.
             Velloran::VByteArray raw;
             QByteArray bytes;
             try {
-                const QFileInfo archive(QString::fromUtf8(shared->document->Path().c_str()));
-                if (!archive.exists() || !archive.isFile()) {
+                if (!NativePath::IsFile(shared->document->Path())) {
                     result.failure = LoadedPage::Failure::FileMissing;
                 } else {
                     shared->document->ReadPage(page, raw);
@@ -243,9 +259,9 @@ void PageLoader::Start(int page, const QSize& box, Kind kind, int priority, bool
                 if (result.image.isNull())
                     result.failure = LoadedPage::Failure::Unreadable;
             }
-            shared->Post([shared, page, kind, result]() {
+            shared->Post([shared, page, box, kind, result]() {
                 if (PageLoader* loader = shared->receiver)
-                    loader->Deliver(page, kind, result);
+                    loader->Deliver(page, box, kind, result);
             });
         },
         priority);
@@ -253,13 +269,13 @@ void PageLoader::Start(int page, const QSize& box, Kind kind, int priority, bool
 
 void PageLoader::Dropped(int page) { _pending.erase(page); }
 
-void PageLoader::Deliver(int page, Kind kind, LoadedPage result) {
+void PageLoader::Deliver(int page, const QSize& box, Kind kind, LoadedPage result) {
     if (kind == Kind::Full) {
         emit FullPageReady(page, result.image);
         return;
     }
     if (kind == Kind::Thumbnail) {
-        emit ThumbnailReady(page, result.image);
+        emit ThumbnailReady(page, box, result.image);
         return;
     }
     _pending.erase(page);

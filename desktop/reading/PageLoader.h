@@ -66,6 +66,9 @@ public:
     // Not cached: answered by FullPageReady and ThumbnailReady.
     void RequestFullPage(int page);
     void RequestThumbnail(int page, const QSize& box);
+    // Thumbnails of pages outside [low, high] still queued are dropped unread
+    // (ThumbnailDropped); every page is wanted until this is called.
+    void SetThumbnailWindow(int low, int high);
     // Looks in the background whether the comic file is still there; FileMissing if not.
     void CheckFile();
 
@@ -73,7 +76,8 @@ signals:
     void Opened(bool success);
     void PageReady(int page);
     void FullPageReady(int page, QImage image);
-    void ThumbnailReady(int page, QImage image);
+    void ThumbnailReady(int page, QSize box, QImage image);
+    void ThumbnailDropped(int page, QSize box);
     void FileMissing();
 
 private:
@@ -81,7 +85,7 @@ private:
     enum class Kind { Page, Full, Thumbnail };
 
     void Start(int page, const QSize& box, Kind kind, int priority, bool quick = false);
-    void Deliver(int page, Kind kind, LoadedPage result);
+    void Deliver(int page, const QSize& box, Kind kind, LoadedPage result);
     void Dropped(int page);
     void ListingDone(std::shared_ptr<const ComicDocument> document);
     void Evict();

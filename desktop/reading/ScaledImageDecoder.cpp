@@ -5,7 +5,62 @@
 #include <QBuffer>
 #include <QImageReader>
 
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+
 namespace {
+
+// Above the reader's limit for one picture (400 MB), so any page it accepts decodes
+// alone; with the pages kept by a loader (256 MB by default) the reader stays below
+// 800 MB however many workers decode.
+const qint64 DefaultDecodeBudget = 512LL * 1024 * 1024;
+
+struct DecodeMemory {
+    std::mutex lock;
+    std::condition_variable freed;
+    qint64 budget = DefaultDecodeBudget;
+    qint64 held = 0;
+    qint64 peak = 0;
+};
+
+DecodeMemory& Memory() {
+    static DecodeMemory memory;
+    return memory;
+}
+
+// Room for one decode's pictures, held while it runs.
+class DecodeRoom {
+public:
+    explicit DecodeRoom(qint64 bytes) : _bytes(bytes) {
+        DecodeMemory& memory = Memory();
+        std::unique_lock<std::mutex> lock(memory.lock);
+        if (_bytes > memory.budget) {
+            _bytes = 0;
+            _granted = false;
+            return;
+        }
+        memory.freed.wait(lock, [&] { return memory.held + _bytes <= memory.budget; });
+        memory.held += _bytes;
+        memory.peak = std::max(memory.peak, memory.held);
+    }
+    ~DecodeRoom() {
+        DecodeMemory& memory = Memory();
+        {
+            std::lock_guard<std::mutex> lock(memory.lock);
+            memory.held -= _bytes;
+        }
+        memory.freed.notify_all();
+    }
+    DecodeRoom(const DecodeRoom&) = delete;
+    DecodeRoom& operator=(const DecodeRoom&) = delete;
+
+    bool Granted() const { return _granted; }
+
+private:
+    qint64 _bytes;
+    bool _granted = true;
+};
 
 // The smallest of full / 2, / 4, / 8 (rounded up, as the JPEG decoder does) that
 // still covers `needed`; invalid when only the full size does.
@@ -65,9 +120,24 @@ ScaledImageDecoder::Result ScaledImageDecoder::Decode(const QByteArray& bytes, c
     }
     // A small file may claim a huge picture: refused before a byte is decoded.
     const QSize decodedSize = reader.scaledSize().isValid() ? reader.scaledSize() : result.fullSize;
+    // JPEG XL shrinks while it decodes, so the full-size picture is never held (the
+    // declared size is still checked above, by its handler).
+    if (wanted.isValid() && reader.format() == "jxl")
+        reader.setScaledSize(wanted);
     if (decodedSize.isValid() &&
         qint64(decodedSize.width()) * decodedSize.height() > DesktopComicUtilities::MaximumPagePixels) {
         result.error = QStringLiteral("The picture is %1 x %2 pixels, more than a page may have.")
+                           .arg(result.fullSize.width())
+                           .arg(result.fullSize.height());
+        return result;
+    }
+    // The decoded picture and, when it is scaled after, the scaled copy.
+    const QSize scaledCopy = target.isValid() && target != decodedSize ? target : QSize(0, 0);
+    const DecodeRoom room(decodedSize.isValid() ? (qint64(decodedSize.width()) * decodedSize.height() +
+                                                   qint64(scaledCopy.width()) * scaledCopy.height()) * 4
+                                                : 0);
+    if (!room.Granted()) {
+        result.error = QStringLiteral("The picture is %1 x %2 pixels, more than pages may take in memory.")
                            .arg(result.fullSize.width())
                            .arg(result.fullSize.height());
         return result;
@@ -89,4 +159,27 @@ ScaledImageDecoder::Result ScaledImageDecoder::Decode(const QByteArray& bytes, c
     if (result.image.format() != DrawingFormat(result.image))
         result.image = result.image.convertToFormat(DrawingFormat(result.image));
     return result;
+}
+
+void ScaledImageDecoder::SetDecodeBudget(qint64 bytes) {
+    {
+        std::lock_guard<std::mutex> lock(Memory().lock);
+        Memory().budget = bytes;
+    }
+    Memory().freed.notify_all();
+}
+
+qint64 ScaledImageDecoder::DecodeBudget() {
+    std::lock_guard<std::mutex> lock(Memory().lock);
+    return Memory().budget;
+}
+
+qint64 ScaledImageDecoder::PeakDecodeBytes() {
+    std::lock_guard<std::mutex> lock(Memory().lock);
+    return Memory().peak;
+}
+
+void ScaledImageDecoder::ResetPeakDecodeBytes() {
+    std::lock_guard<std::mutex> lock(Memory().lock);
+    Memory().peak = Memory().held;
 }

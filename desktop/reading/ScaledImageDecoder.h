@@ -29,7 +29,15 @@ public:
 
     // An invalid or empty box decodes at full size. A picture that would decode past
     // DesktopComicUtilities::MaximumPagePixels is refused from its declared size.
+    // Decodes running at once (pages, read-ahead, thumbnails, covers) share one budget
+    // for the pictures they hold while decoding: a decode waits on its worker until
+    // there is room, and one that could never fit is refused.
     static Result Decode(const QByteArray& bytes, const QSize& box, Speed speed = Speed::Exact);
+    static void SetDecodeBudget(qint64 bytes);
+    static qint64 DecodeBudget();
+    // The most the decodes held at once since the last reset.
+    static qint64 PeakDecodeBytes();
+    static void ResetPeakDecodeBytes();
     // The size a picture of `full` pixels takes in `box` keeping its aspect ratio, at
     // least 1 x 1; invalid when it fits already (or either size is unusable).
     static QSize FitSize(const QSize& full, const QSize& box);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-// Carries the absolute path (UTF-8) of a comic to the main window. Always sent
+// Carries the absolute path (the file system's bytes) of a comic to the main window. Always sent
 // synchronously, so the comic is open when the send returns.
 class ComicLaunchEvent : public QEvent {
 public:

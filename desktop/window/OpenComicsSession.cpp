@@ -1,12 +1,12 @@
 #include "window/OpenComicsSession.h"
 
 #include "common/DesktopSettings.h"
+#include "common/NativePath.h"
 #include "reading/ComicViewWidget.h"
 #include "window/ComicLaunchEvent.h"
 #include "window/ComicSelectionTabWidget.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QPointer>
 #include <QSettings>
 #include <QTimer>
@@ -36,10 +36,10 @@ void OpenComicsSession::Remember(const QTabWidget& tabs) {
         const auto* comic = qobject_cast<const ComicViewWidget*>(tabs.widget(i));
         if (!comic)
             continue;
-        const QString path = QString::fromStdString(comic->Path());
-        comics.append(path);
+        const QString path = NativePath::Decode(comic->Path());
+        comics.append(NativePath::ToStoredText(path));
         if (i == tabs.currentIndex())
-            selected = path;
+            selected = NativePath::ToStoredText(path);
     }
     QSettings store = Store();
     store.setValue(comicsKey, comics);
@@ -48,7 +48,10 @@ void OpenComicsSession::Remember(const QTabWidget& tabs) {
 
 OpenComicsSession::Saved OpenComicsSession::Load() {
     const QSettings store = Store();
-    return {store.value(comicsKey).toStringList(), store.value(selectedKey).toString()};
+    Saved saved{{}, NativePath::FromStoredText(store.value(selectedKey).toString())};
+    for (const QString& stored : store.value(comicsKey).toStringList())
+        saved.comics.append(NativePath::FromStoredText(stored));
+    return saved;
 }
 
 void OpenComicsSession::Reopen(QWidget& window, const std::function<bool()>& stillOpening) {
@@ -56,9 +59,9 @@ void OpenComicsSession::Reopen(QWidget& window, const std::function<bool()>& sti
         return;
     const Saved saved = Load();
     for (const QString& path : saved.comics) {
-        if (!QFileInfo(path).isFile())
+        if (!NativePath::IsFile(path))
             continue;
-        ComicLaunchEvent launch(path.toUtf8().constData());
+        ComicLaunchEvent launch(NativePath::Encode(path).constData());
         QCoreApplication::sendEvent(&window, &launch);
     }
     // Each comic is listed in the background and its tab, once open, becomes the current
@@ -75,7 +78,7 @@ void OpenComicsSession::Reopen(QWidget& window, const std::function<bool()>& sti
             return;
         for (int i = 0; i < tabs->count(); ++i) {
             const auto* comic = qobject_cast<const ComicViewWidget*>(tabs->widget(i));
-            const bool wanted = comic ? QString::fromStdString(comic->Path()) == selected : selected.isEmpty();
+            const bool wanted = comic ? NativePath::Decode(comic->Path()) == selected : selected.isEmpty();
             if (wanted) {
                 tabs->setCurrentIndex(i);
                 return;

@@ -15,6 +15,7 @@
 #include "reading/ComicViewWidget.h"
 #include "common/ProgramVersion.h"
 #include "common/DesktopSettings.h"
+#include "common/NativePath.h"
 #include "FileFormatMinizipException.h"
 #include "commands/KeyMap.h"
 #include "reading/ReadingCommands.h"
@@ -119,7 +120,7 @@ void Orvandel::CreateLibraryView() {
     const auto scanning = [this](long count) { _libraryLabel->setText(tr("Scanning Comics: %L1 comics\u2026").arg(count)); };
     connect(content, &LibraryViewContent::ScanProgress, this, scanning);
     connect(content, &LibraryViewContent::ComicChosen, this, [this](const QString& path) {
-        ComicLaunchEvent launch(path.toUtf8().constData());
+        ComicLaunchEvent launch(NativePath::Encode(path).constData());
         QCoreApplication::sendEvent(this, &launch);
     });
     if (content->IsScanning())
@@ -332,7 +333,7 @@ void Orvandel::OpenTriggered() {
     const QString file = UserDialogs::GetOpenFileName(request);
     if (file.isEmpty())
         return;
-    ComicLaunchEvent launch(file.toUtf8().constData());
+    ComicLaunchEvent launch(QFile::encodeName(file).constData());
     QCoreApplication::sendEvent(this, &launch);
     DesktopSettings().SetOpenDirectory(QFileInfo(file).absolutePath());
 }
@@ -453,7 +454,7 @@ void Orvandel::CloseTabTriggered() {
 
 void Orvandel::ComicsDropped(const QStringList& paths) {
     for (const QString& path : paths) {
-        ComicLaunchEvent launch(path.toUtf8().constData());
+        ComicLaunchEvent launch(QFile::encodeName(path).constData());
         QCoreApplication::sendEvent(this, &launch);
     }
     activateWindow();

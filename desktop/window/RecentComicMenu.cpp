@@ -1,10 +1,10 @@
 #include "window/RecentComicMenu.h"
 
 #include "common/DesktopSettings.h"
+#include "common/NativePath.h"
 #include "common/UserDialogs.h"
 
 #include <QAction>
-#include <QFileInfo>
 #include <QSignalMapper>
 
 namespace {
@@ -13,12 +13,13 @@ const char* const entryIcon = ":/Orvandel/Resources/Check.png";
 
 RecentComicMenu::RecentComicMenu(QWidget* parent) : QMenu(parent), _mapper(new QSignalMapper(this)) {
     connect(_mapper, &QSignalMapper::mappedString, this, &RecentComicMenu::Triggered);
-    _recentComics = DesktopSettings().RecentComics();
+    for (const QString& stored : DesktopSettings().RecentComics())
+        _recentComics.append(NativePath::FromStoredText(stored));
     BuildRecentMenu();
 }
 
 void RecentComicMenu::AddComic(std::string path) {
-    const QString comic = QString::fromUtf8(path.c_str());
+    const QString comic = NativePath::Decode(path);
     _recentComics.removeAll(comic);
     _recentComics.prepend(comic);
     while (_recentComics.size() > MaximumComics)
@@ -28,8 +29,8 @@ void RecentComicMenu::AddComic(std::string path) {
 }
 
 void RecentComicMenu::Triggered(const QString& path) {
-    if (QFileInfo(path).isFile()) {
-        emit RecentClicked(path.toUtf8().toStdString());
+    if (NativePath::IsFile(path)) {
+        emit RecentClicked(NativePath::EncodeToString(path));
         return;
     }
     UserDialogs::MessageRequest request;
@@ -70,5 +71,8 @@ void RecentComicMenu::BuildRecentMenu() {
 }
 
 void RecentComicMenu::StoreRecentComics() const {
-    DesktopSettings().SetRecentComics(_recentComics);
+    QStringList stored;
+    for (const QString& comic : _recentComics)
+        stored.append(NativePath::ToStoredText(comic));
+    DesktopSettings().SetRecentComics(stored);
 }

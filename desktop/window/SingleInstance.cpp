@@ -1,12 +1,13 @@
 #include "window/SingleInstance.h"
 
+#include "common/NativePath.h"
+
 #include <QDir>
 #include <QLocalServer>
 #include <QCryptographicHash>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QTimer>
-#include <QUrl>
 
 namespace {
 const QByteArray greeting = "TESSARINE-OPEN 1\n";
@@ -45,7 +46,7 @@ bool SingleInstance::HandOff(const QStringList& files, int timeoutMilliseconds) 
         return false;
     QByteArray request = greeting;
     for (const QString& file : files)
-        request += QUrl::toPercentEncoding(file) + '\n';
+        request += NativePath::Encode(file).toPercentEncoding() + '\n';
     request += '\n';
     socket.write(request);
     if (!socket.waitForBytesWritten(timeoutMilliseconds))
@@ -108,7 +109,7 @@ void SingleInstance::ReadRequest(QLocalSocket* socket) {
     const QList<QByteArray> lines = request.mid(greeting.size()).split('\n');
     for (const QByteArray& line : lines) {
         if (!line.isEmpty())
-            files.append(QString::fromUtf8(QByteArray::fromPercentEncoding(line)));
+            files.append(NativePath::Decode(QByteArray::fromPercentEncoding(line)));
     }
     socket->write(acknowledgement);
     socket->flush();

@@ -1,17 +1,17 @@
 #include "reading/BrowserContent.h"
 
 #include "ComicState.h"
-#include "reading/DescribedPreviewLabel.h"
-#include "reading/PreviewLabel.h"
+#include "reading/PageLoader.h"
+#include "reading/PageThumbnailModel.h"
 
 #include "EventLoopWait.h"
 #include "TempDir.h"
+#include "TestArchive.h"
 #include "TestImages.h"
 #include "WidgetClick.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMouseEvent>
+#include <QPixmap>
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
@@ -19,20 +19,48 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <vector>
 
 using TestSupport::ColorPage;
 using TestSupport::ProcessEventsUntil;
 
-using TestSupport::Click;
-
 namespace {
 
-const char* const Border = "DescribedPreviewLabel { border: 3px solid green; }";
+QModelIndex Row(const BrowserContent& browser, int row) { return browser.Model()->index(row); }
 
-QColor CentreColor(const QLabel* label) {
-    const QImage image = label->pixmap().toImage();
+QPixmap Thumbnail(const BrowserContent& browser, int row) {
+    return Row(browser, row).data(Qt::DecorationRole).value<QPixmap>();
+}
+
+QColor CentreColor(const BrowserContent& browser, int row) {
+    const QImage image = Thumbnail(browser, row).toImage();
     return image.isNull() ? QColor() : image.pixelColor(image.rect().center());
+}
+
+// Captions from the top of the column down.
+std::vector<QString> Captions(const BrowserContent& browser) {
+    std::vector<QString> captions;
+    for (int row = 0; row < browser.Model()->rowCount(); ++row)
+        captions.push_back(Row(browser, row).data(Qt::DisplayRole).toString());
+    return captions;
+}
+
+// Clicks the middle of a row as a reader would.
+void ClickRow(BrowserContent& browser, int row) {
+    TestSupport::Click(browser.viewport(), browser.visualRect(Row(browser, row)).center());
+}
+
+// The first and last rows with a pixel in the viewport.
+std::pair<int, int> VisibleRows(const BrowserContent& browser) {
+    const int x = browser.viewport()->width() / 2;
+    const int height = browser.viewport()->height();
+    int first = -1, last = -1;
+    for (int y = 0; y < height && first < 0; ++y)
+        first = browser.indexAt(QPoint(x, y)).row();
+    for (int y = height - 1; y >= 0 && last < 0; --y)
+        last = browser.indexAt(QPoint(x, y)).row();
+    return {first, last};
 }
 
 class BrowserContentTest : public ::testing::Test {
@@ -52,38 +80,22 @@ protected:
     }
 
     // A browser shown with its thumbnails read.
-    std::unique_ptr<BrowserContent> ShownBrowser() {
+    std::unique_ptr<BrowserContent> ShownBrowser(int height = 600) {
         auto browser = std::make_unique<BrowserContent>(nullptr);
         browser->SetComic(_path.c_str());
-        browser->resize(190, 300);
+        browser->resize(190, height);
         browser->show();
         EXPECT_TRUE(ProcessEventsUntil([&] { return Loaded(*browser); }));
         return browser;
     }
 
-    static std::vector<DescribedPreviewLabel*> Thumbnails(const BrowserContent& browser) {
-        const auto found =
-            browser.widget()->findChildren<DescribedPreviewLabel*>(QString(), Qt::FindDirectChildrenOnly);
-        return std::vector<DescribedPreviewLabel*>(found.begin(), found.end());
-    }
-
-    // Captions from the top of the column down, as laid out.
-    static std::vector<std::string> CaptionsTopDown(const BrowserContent& browser) {
-        auto thumbnails = Thumbnails(browser);
-        std::sort(thumbnails.begin(), thumbnails.end(),
-                  [](const DescribedPreviewLabel* a, const DescribedPreviewLabel* b) { return a->y() < b->y(); });
-        std::vector<std::string> captions;
-        for (const DescribedPreviewLabel* thumbnail : thumbnails)
-            captions.push_back(thumbnail->Text());
-        return captions;
-    }
-
+    // Every row has its thumbnail (or its failure) and nothing is pending.
     static bool Loaded(const BrowserContent& browser) {
-        const auto thumbnails = Thumbnails(browser);
-        if (thumbnails.empty() || browser.PendingThumbnails() != 0)
+        const int rows = browser.Model()->rowCount();
+        if (rows == 0 || browser.PendingThumbnails() != 0)
             return false;
-        for (DescribedPreviewLabel* thumbnail : thumbnails)
-            if (thumbnail->ImageLabel()->pixmap().isNull())
+        for (int row = 0; row < rows; ++row)
+            if (Thumbnail(browser, row).isNull() && !Row(browser, row).data(PageThumbnailModel::FailedRole).toBool())
                 return false;
         return true;
     }
@@ -94,41 +106,48 @@ protected:
 
 TEST_F(BrowserContentTest, ListsEveryPageWithItsNumberAndReportsClicks) {
     auto browser = ShownBrowser();
-    const auto thumbnails = Thumbnails(*browser);
-    ASSERT_EQ(thumbnails.size(), 3u);
+    ASSERT_EQ(browser->Model()->rowCount(), 3);
     const char* files[] = {"p01.png", "p02.png", "p03.png"};
     const QColor colors[] = {Qt::blue, Qt::red, Qt::yellow};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(thumbnails[i]->Text(), std::to_string(i + 1));
-        EXPECT_EQ(thumbnails[i]->Data("Text"), std::to_string(i + 1));
-        EXPECT_EQ(thumbnails[i]->Data("Page"), std::to_string(i));
-        EXPECT_EQ(thumbnails[i]->Data("File"), files[i]);
-        EXPECT_EQ(thumbnails[i]->size(), QSize(150, 150));
-        EXPECT_EQ(CentreColor(thumbnails[i]->ImageLabel()), colors[i]);
+        EXPECT_EQ(Row(*browser, i).data(Qt::DisplayRole).toString(), QString::number(i + 1));
+        EXPECT_EQ(Row(*browser, i).data(PageThumbnailModel::PageRole).toInt(), i);
+        EXPECT_EQ(Row(*browser, i).data(PageThumbnailModel::FileRole).toString(), files[i]);
+        EXPECT_EQ(browser->visualRect(Row(*browser, i)).height(), 150);
+        EXPECT_EQ(CentreColor(*browser, i), colors[i]);
     }
     EXPECT_EQ(browser->minimumWidth(), 190);
     EXPECT_EQ(browser->maximumWidth(), 190);
 
+    // The thumbnail and its caption are painted in the row.
+    const QImage painted = browser->viewport()->grab().toImage();
+    const QRect second = browser->visualRect(Row(*browser, 1));
+    EXPECT_EQ(painted.pixelColor(second.center().x(), second.top() + 60), QColor(Qt::red));
+
     std::vector<int> selected;
     QObject::connect(browser.get(), &BrowserContent::PageSelected, [&](int page) { selected.push_back(page); });
-    Click(thumbnails[1]->ImageLabel());
-    Click(thumbnails[1]->NameLabel());
-    Click(thumbnails[2]->ImageLabel());
+    ClickRow(*browser, 1);
+    const QRect caption = browser->visualRect(Row(*browser, 1));
+    TestSupport::Click(browser->viewport(), QPoint(caption.center().x(), caption.bottom() - 5));
+    ClickRow(*browser, 2);
     EXPECT_EQ(selected, (std::vector<int>{1, 1, 2}));
+    EXPECT_FALSE(browser->hasFocus()) << "the keys stay with the page view";
 
-    // Shown again: the same thumbnails, nothing rebuilt.
+    // Shown again: nothing is read again.
     browser->hide();
     browser->show();
     browser->LoadComic();
-    EXPECT_EQ(Thumbnails(*browser), thumbnails);
+    QApplication::processEvents();
+    EXPECT_EQ(browser->PendingThumbnails(), 0);
+    EXPECT_EQ(CentreColor(*browser, 0), QColor(Qt::blue));
 }
 
 // Right to left the column runs from the last page down to the first, set before
 // the list is built or after; a click still names the page clicked.
 TEST_F(BrowserContentTest, RightToLeftListsThePagesReversedAndClicksKeepTheirPage) {
-    const std::vector<std::string> forward{"1", "2", "3"};
-    const std::vector<std::string> reversed{"3", "2", "1"};
+    const std::vector<QString> forward{"1", "2", "3"};
+    const std::vector<QString> reversed{"3", "2", "1"};
     for (const bool beforeShowing : {true, false}) {
         SCOPED_TRACE(beforeShowing ? "set before the first show" : "switched while shown");
         auto browser = std::make_unique<BrowserContent>(nullptr);
@@ -139,30 +158,27 @@ TEST_F(BrowserContentTest, RightToLeftListsThePagesReversedAndClicksKeepTheirPag
         browser->show();
         ASSERT_TRUE(ProcessEventsUntil([&] { return Loaded(*browser); }));
         if (!beforeShowing) {
-            EXPECT_EQ(CaptionsTopDown(*browser), forward);
+            EXPECT_EQ(Captions(*browser), forward);
             browser->SetRightToLeft(true);
         }
         QApplication::processEvents();
-        ASSERT_EQ(CaptionsTopDown(*browser), reversed);
+        ASSERT_EQ(Captions(*browser), reversed);
+        EXPECT_EQ(CentreColor(*browser, 0), QColor(Qt::yellow)) << "the thumbnails move with their pages";
+        EXPECT_EQ(browser->PendingThumbnails(), 0) << "nothing is read again";
 
-        auto thumbnails = Thumbnails(*browser);
-        const auto top = *std::min_element(thumbnails.begin(), thumbnails.end(),
-                                           [](auto* a, auto* b) { return a->y() < b->y(); });
-        EXPECT_EQ(CentreColor(top->ImageLabel()), QColor(Qt::yellow));
         std::vector<int> selected;
         QObject::connect(browser.get(), &BrowserContent::PageSelected, [&](int page) { selected.push_back(page); });
-        Click(top->ImageLabel());
+        ClickRow(*browser, 0);
         EXPECT_EQ(selected, std::vector<int>{2});
 
         browser->SetRightToLeft(false);
         QApplication::processEvents();
-        EXPECT_EQ(CaptionsTopDown(*browser), forward);
+        EXPECT_EQ(Captions(*browser), forward);
     }
 }
 
 TEST_F(BrowserContentTest, BordersTheShownPagesOnly) {
     auto browser = ShownBrowser();
-    const auto thumbnails = Thumbnails(*browser);
     struct Step {
         int page;
         bool second;
@@ -177,15 +193,18 @@ TEST_F(BrowserContentTest, BordersTheShownPagesOnly) {
         SCOPED_TRACE(testing::Message() << step.page << " " << step.second);
         browser->SelectPage(step.page, step.second);
         for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(thumbnails[i]->styleSheet(), step.bordered[i] ? QString(Border) : QString()) << i;
+            EXPECT_EQ(Row(*browser, i).data(PageThumbnailModel::SelectedRole).toBool(), step.bordered[i]) << i;
     }
 
-    // The border is really painted.
+    // The border is really painted, round the square of the thumbnail.
     browser->SelectPage(0, false);
-    const QImage painted = thumbnails[0]->grab().toImage();
-    EXPECT_EQ(painted.pixelColor(1, 1), QColor("green"));
-    EXPECT_EQ(painted.pixelColor(1, painted.height() / 2), QColor("green"));
-    EXPECT_NE(thumbnails[1]->grab().toImage().pixelColor(1, 1), QColor("green"));
+    const QImage painted = browser->viewport()->grab().toImage();
+    const QRect first = browser->visualRect(Row(*browser, 0));
+    const int left = first.left() + (first.width() - 150) / 2;
+    EXPECT_EQ(painted.pixelColor(first.center().x(), first.top() + 1), QColor("green"));
+    EXPECT_EQ(painted.pixelColor(left + 1, first.center().y()), QColor("green"));
+    const QRect second = browser->visualRect(Row(*browser, 1));
+    EXPECT_NE(painted.pixelColor(second.center().x(), second.top() + 1), QColor("green"));
 }
 
 TEST_F(BrowserContentTest, KeepsTheSelectionScrolledIntoView) {
@@ -193,21 +212,23 @@ TEST_F(BrowserContentTest, KeepsTheSelectionScrolledIntoView) {
     for (int i = 0; i < 12; ++i)
         pages.push_back({"p" + std::to_string(10 + i) + ".png", 20, 30, Qt::gray});
     TestSupport::WriteColorComic(_path, pages);
-    auto browser = ShownBrowser();
-    const auto thumbnails = Thumbnails(*browser);
-    ASSERT_EQ(thumbnails.size(), 12u);
+    BrowserContent browser(nullptr);
+    browser.SetComic(_path.c_str());
+    browser.resize(190, 300);
+    browser.show();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return browser.Model()->rowCount() == 12; }));
     for (int page : {11, 0, 6}) {
         SCOPED_TRACE(page);
-        browser->SelectPage(page, true);
-        const QRect visible(QPoint(0, browser->verticalScrollBar()->value()), browser->viewport()->size());
-        EXPECT_TRUE(visible.contains(thumbnails[page]->geometry()));
+        browser.SelectPage(page, true);
+        EXPECT_TRUE(browser.viewport()->rect().contains(browser.visualRect(Row(browser, page))));
+        // The rows scrolled to are read.
+        EXPECT_TRUE(ProcessEventsUntil([&] { return !Thumbnail(browser, page).isNull(); }));
     }
 }
 
-TEST_F(BrowserContentTest, NewThumbnailSizeReadsEveryThumbnailAgain) {
+TEST_F(BrowserContentTest, NewThumbnailSizeReadsTheThumbnailsAgain) {
     auto browser = ShownBrowser();
     browser->SelectPage(1, false);
-    // The open comic keeps its archive, so a new size is seen by the reads it queues.
     Velloran::ComicState::State().SetThumbnailSize(150);
     EXPECT_EQ(browser->PendingThumbnails(), 0) << "the same size reads nothing";
 
@@ -215,46 +236,53 @@ TEST_F(BrowserContentTest, NewThumbnailSizeReadsEveryThumbnailAgain) {
     EXPECT_EQ(browser->minimumWidth(), 240);
     EXPECT_EQ(browser->maximumWidth(), 240);
     EXPECT_EQ(browser->PendingThumbnails(), 3);
-    const auto thumbnails = Thumbnails(*browser);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return browser->PendingThumbnails() == 0; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Loaded(*browser); }));
     const QColor colors[] = {Qt::blue, Qt::red, Qt::yellow};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(thumbnails[i]->size(), QSize(200, 200));
-        EXPECT_EQ(thumbnails[i]->Text(), std::to_string(i + 1));
-        EXPECT_EQ(CentreColor(thumbnails[i]->ImageLabel()), colors[i]);
+        SCOPED_TRACE(i);
+        EXPECT_EQ(browser->visualRect(Row(*browser, i)).height(), 200);
+        EXPECT_EQ(std::max(Thumbnail(*browser, i).width(), Thumbnail(*browser, i).height()), 200);
+        EXPECT_EQ(CentreColor(*browser, i), colors[i]);
     }
-    EXPECT_EQ(thumbnails[1]->styleSheet(), QString(Border));
+    EXPECT_TRUE(Row(*browser, 1).data(PageThumbnailModel::SelectedRole).toBool());
 }
 
-TEST_F(BrowserContentTest, ThumbnailSizeBeforeTheFirstShowOnlyResizes) {
+TEST_F(BrowserContentTest, NothingIsReadBeforeTheFirstShow) {
     BrowserContent browser(nullptr);
     browser.SetComic(_path.c_str());
     Velloran::ComicState::State().SetThumbnailSize(300);
     EXPECT_EQ(browser.maximumWidth(), 340);
-    EXPECT_TRUE(Thumbnails(browser).empty());
+    ProcessEventsUntil([] { return false; }, 200);
+    EXPECT_EQ(browser.Model()->rowCount(), 0);
     EXPECT_EQ(browser.PendingThumbnails(), 0);
-    browser.LoadComic();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return Thumbnails(browser).size() == 3u; }));
-    EXPECT_EQ(Thumbnails(browser)[0]->size(), QSize(300, 300));
+    browser.resize(340, 900);
+    browser.show();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Loaded(browser); }));
+    EXPECT_EQ(browser.visualRect(Row(browser, 0)).height(), 300);
 }
 
 TEST_F(BrowserContentTest, FollowsTheBackgroundColourWithAReadableCaption) {
-    Velloran::ComicState::State().SetBackgroundColor("#FFFFFF");
-    auto browser = ShownBrowser();
-    EXPECT_EQ(browser->widget()->styleSheet(), "background-color: #FFFFFF; color: #000000");
-
     struct Case {
         const char* background;
         QColor caption;
     };
-    for (const Case& c : {Case{"#000080", Qt::black}, Case{"#202020", Qt::white}, Case{"#E0E0E0", Qt::black}}) {
+    Velloran::ComicState::State().SetBackgroundColor("#FFFFFF");
+    auto browser = ShownBrowser();
+    for (const Case& c : {Case{"#FFFFFF", Qt::black}, Case{"#000080", Qt::black}, Case{"#202020", Qt::white},
+                          Case{"#E0E0E0", Qt::black}}) {
         SCOPED_TRACE(c.background);
         Velloran::ComicState::State().SetBackgroundColor(c.background);
-        EXPECT_EQ(browser->widget()->styleSheet(), QString("background-color: %1; color: %2")
-                                                       .arg(c.background, c.caption.name().toUpper()));
-        QLabel* caption = Thumbnails(*browser)[0]->NameLabel();
-        EXPECT_EQ(caption->palette().color(QPalette::WindowText), c.caption);
-        EXPECT_EQ(caption->grab().toImage().pixelColor(0, 0), QColor(c.background));
+        EXPECT_EQ(browser->palette().color(QPalette::Text), c.caption);
+        const QImage painted = browser->viewport()->grab().toImage();
+        // Below the last row the column is bare background.
+        EXPECT_EQ(painted.pixelColor(5, painted.height() - 5), QColor(c.background));
+        // The caption is drawn in its colour somewhere in the bottom of the first row.
+        const QRect row = browser->visualRect(Row(*browser, 0));
+        bool captionDrawn = false;
+        for (int y = row.bottom() - 30; y < row.bottom() && !captionDrawn; ++y)
+            for (int x = row.left(); x < row.right() && !captionDrawn; ++x)
+                captionDrawn = painted.pixelColor(x, y) == c.caption;
+        EXPECT_TRUE(captionDrawn || c.caption == QColor(c.background));
     }
 }
 
@@ -265,7 +293,7 @@ TEST_F(BrowserContentTest, ComicThatCannotBeOpenedStaysEmpty) {
         browser.show();
         browser.LoadComic();
         ProcessEventsUntil([] { return false; }, 300);
-        EXPECT_TRUE(Thumbnails(browser).empty());
+        EXPECT_EQ(browser.Model()->rowCount(), 0);
         browser.SelectPage(0, true);
         EXPECT_EQ(browser.PendingThumbnails(), 0);
     }
@@ -275,23 +303,83 @@ TEST_F(BrowserContentTest, FailedThumbnailKeepsItsTextAndTheRestStillLoad) {
     TestSupport::WriteZip(_path, {{"p01.png", TestSupport::ToStdString(TestSupport::MakeImageBytes(300, 600, Qt::blue))},
                                   {"p02.png", "damaged"},
                                   {"p03.png", TestSupport::ToStdString(TestSupport::MakeImageBytes(600, 300, Qt::yellow))}});
-    BrowserContent browser(nullptr);
-    browser.SetComic(_path.c_str());
-    browser.LoadComic();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return Thumbnails(browser).size() == 3u && browser.PendingThumbnails() == 0; }));
-    const auto thumbnails = Thumbnails(browser);
-    EXPECT_FALSE(thumbnails[2]->ImageLabel()->pixmap().isNull());
-    EXPECT_EQ(thumbnails[1]->ImageLabel()->text(), "No Image");
-    EXPECT_TRUE(thumbnails[1]->ImageLabel()->pixmap().isNull());
+    auto browser = ShownBrowser();
+    EXPECT_FALSE(Thumbnail(*browser, 2).isNull());
+    EXPECT_TRUE(Thumbnail(*browser, 1).isNull());
+    EXPECT_TRUE(Row(*browser, 1).data(PageThumbnailModel::FailedRole).toBool());
+    EXPECT_FALSE(Row(*browser, 2).data(PageThumbnailModel::FailedRole).toBool());
 }
 
-// Closing a tab while its thumbnails load: the running reader outlives the
-// browser until its thread ends, then goes away with its undelivered image.
+// Twenty thousand pages: the list holds no widget per page, and only the rows near
+// the view are read, wherever it is scrolled; the thumbnails kept stay bounded.
+TEST_F(BrowserContentTest, HugeComicReadsOnlyTheRowsNearTheView) {
+    const int pageCount = 20000;
+    const std::string page = TestSupport::ToStdString(TestSupport::MakeImageBytes(4, 6, Qt::darkCyan));
+    std::vector<TestSupport::ArchiveEntry> entries;
+    for (int i = 0; i < pageCount; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "p%05d.png", i);
+        entries.push_back({name, page});
+    }
+    TestSupport::WriteZip(_path, entries, false);
+
+    auto loader = std::make_unique<PageLoader>();
+    loader->Open(_path, Velloran::PageOrderNatural);
+    std::set<int> read;
+    QObject::connect(loader.get(), &PageLoader::ThumbnailReady,
+                     [&](int page, QSize, const QImage&) { read.insert(page); });
+    BrowserContent browser(nullptr);
+    browser.SetLoader(loader.get());
+    browser.resize(190, 600);
+    browser.show();
+    browser.Model()->SetCacheBudget(1000);
+
+    const auto settled = [&] {
+        if (browser.Model()->rowCount() != pageCount || browser.PendingThumbnails() != 0)
+            return false;
+        const auto [first, last] = VisibleRows(browser);
+        for (int row = first; row <= last; ++row)
+            if (Thumbnail(browser, row).isNull())
+                return false;
+        return first >= 0;
+    };
+    ASSERT_TRUE(ProcessEventsUntil(settled));
+    EXPECT_LT(browser.findChildren<QWidget*>().size(), 20);
+    const auto [first, last] = VisibleRows(browser);
+    const int shown = last - first + 1;
+    EXPECT_GE(shown, 3);
+    // Read: the rows shown and a margin of a few screens, nothing else.
+    const int margin = std::max(8, shown);
+    EXPECT_GE(static_cast<int>(read.size()), shown);
+    EXPECT_LE(*read.rbegin(), last + margin);
+
+    // Far down the list (by the scroll bar, as a reader drags it).
+    read.clear();
+    browser.verticalScrollBar()->setValue(browser.verticalScrollBar()->maximum() * 3 / 4);
+    ASSERT_TRUE(ProcessEventsUntil(settled));
+    const auto [farFirst, farLast] = VisibleRows(browser);
+    EXPECT_GT(farFirst, 10000);
+    ASSERT_FALSE(read.empty());
+    EXPECT_GE(*read.begin(), farFirst - std::max(8, farLast - farFirst + 1));
+    EXPECT_LE(*read.rbegin(), farLast + std::max(8, farLast - farFirst + 1));
+    // The first screen's thumbnails went to keep the cache in its budget; the near rows stay.
+    EXPECT_LE(browser.Model()->CachedCount(), static_cast<int>(read.size()) + 8);
+    EXPECT_FALSE(Thumbnail(browser, farFirst).isNull());
+
+    // A selected page far away is scrolled to and read.
+    browser.SelectPage(123, false);
+    ASSERT_TRUE(ProcessEventsUntil(settled));
+    EXPECT_TRUE(browser.viewport()->rect().contains(browser.visualRect(Row(browser, 123))));
+    EXPECT_FALSE(Thumbnail(browser, 123).isNull());
+}
+
+// Closing a tab while its thumbnails load: the running reads outlive the browser and
+// their results go nowhere.
 TEST_F(BrowserContentTest, DestroyedWhileReadingLeavesNothingBehind) {
     TestSupport::WriteColorComic(_path, {{"p1.png", 1600, 1600, Qt::gray}, {"p2.png", 1600, 1600, Qt::gray}});
     auto browser = std::make_unique<BrowserContent>(nullptr);
     browser->SetComic(_path.c_str());
-    browser->LoadComic();
+    browser->show();
     ProcessEventsUntil([&] { return browser->PendingThumbnails() > 0; });
     browser.reset();
     ProcessEventsUntil([] { return false; }, 1000);
@@ -300,13 +388,13 @@ TEST_F(BrowserContentTest, DestroyedWhileReadingLeavesNothingBehind) {
     Velloran::ComicState::State().SetBackgroundColor("#123456");
 }
 
-// Quitting right after closing such a tab: the application waits for the reader
-// on its way out (the sanitizer build reports a leak or a crash otherwise).
+// Quitting right after closing such a tab (the sanitizer build reports a leak or a
+// crash otherwise).
 TEST_F(BrowserContentTest, QuitWhileAClosedBrowserStillReads) {
     TestSupport::WriteColorComic(_path, {{"p1.png", 1600, 1600, Qt::gray}});
     auto browser = std::make_unique<BrowserContent>(nullptr);
     browser->SetComic(_path.c_str());
-    browser->LoadComic();
+    browser->show();
     ProcessEventsUntil([&] { return browser->PendingThumbnails() > 0; });
     browser.reset();
 }

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 using TestSupport::TempDir;
@@ -107,6 +108,41 @@ TEST(PageImageFormats, WebpAvifAndJpegXlDecodeEverywhereAtFullAndReducedSize) {
     // Damaged data fails cleanly instead of producing a picture.
     for (const auto& c : cases)
         EXPECT_TRUE(Decode(c.bytes.left(c.bytes.size() / 3)).isNull()) << c.name;
+}
+
+// A JPEG XL page well above the size asked for shrinks while it decodes, straight to
+// that size at any factor, each part of the picture in its place.
+TEST(PageImageFormats, JpegXlShrinksToTheSizeAskedForWhileItDecodes) {
+    QImage source(1203, 1797, QImage::Format_RGB32);
+    const QColor quarters[] = {QColor(220, 30, 30), QColor(30, 30, 220), QColor(30, 200, 30), QColor(230, 230, 40)};
+    {
+        QPainter painter(&source);
+        painter.fillRect(0, 0, 601, 898, quarters[0]);
+        painter.fillRect(601, 0, 602, 898, quarters[1]);
+        painter.fillRect(0, 898, 601, 899, quarters[2]);
+        painter.fillRect(601, 898, 602, 899, quarters[3]);
+    }
+    const QByteArray bytes = TestSupport::EncodeJxl(source);
+    const auto expectQuarters = [&](const QImage& image, const QSize& size) {
+        ASSERT_EQ(image.size(), size);
+        const QPoint centres[] = {{size.width() / 4, size.height() / 4},
+                                  {size.width() * 3 / 4, size.height() / 4},
+                                  {size.width() / 4, size.height() * 3 / 4},
+                                  {size.width() * 3 / 4, size.height() * 3 / 4}};
+        for (int i = 0; i < 4; ++i) {
+            const QColor seen = image.pixelColor(centres[i]);
+            EXPECT_LT(std::abs(seen.red() - quarters[i].red()) + std::abs(seen.green() - quarters[i].green()) +
+                          std::abs(seen.blue() - quarters[i].blue()),
+                      40)
+                << i << " at " << size.width() << "x" << size.height();
+            EXPECT_EQ(seen.alpha(), 255);
+        }
+    };
+    for (const QSize& size : {QSize(601, 898), QSize(150, 224), QSize(97, 143), QSize(8, 12)})
+        expectQuarters(Decode(bytes, size), size);
+    const ScaledImageDecoder::Result page = ScaledImageDecoder::Decode(bytes, QSize(200, 200));
+    EXPECT_EQ(page.fullSize, QSize(1203, 1797));
+    expectQuarters(page.image, QSize(133, 200));
 }
 
 TEST(PageImageFormats, AnimatedPagesShowTheirFirstFrame) {

@@ -12,7 +12,7 @@
 #include "libraries/ComicCover.h"
 #include "libraries/LibraryItemDelegate.h"
 #include "libraries/LibraryCheck.h"
-#include "libraries/NativePath.h"
+#include "common/NativePath.h"
 #include "TestArchive.h"
 #include "window/Orvandel.h"
 #include "TempDir.h"

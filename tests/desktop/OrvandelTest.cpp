@@ -1,4 +1,7 @@
 // The main window: opening comics, tabs, the home tab, the Open dialog and the saved layout.
+#include "common/NativePath.h"
+#include "libraries/LibraryViewContent.h"
+#include "reading/ComicMemory.h"
 #include "window/ComicDockWidget.h"
 #include "window/ComicLaunchEvent.h"
 #include "window/ComicSelectionTabWidget.h"
@@ -263,6 +266,33 @@ TEST_F(OrvandelTest, ReopeningSelectsTheOpenTabIgnoringCaseAndMovesItToTheTopOfR
     EXPECT_EQ(Tabs(window)->currentIndex(), 2);
     EXPECT_EQ(Recent(window).front().toStdString(), other);
     EXPECT_EQ(Recent(window).size(), 3);
+}
+
+// A comic whose name is not UTF-8 (Latin-1 here) opens from a library and, after a
+// restart, from the recent list, and keeps its own page apart from a comic whose name
+// differs only in that byte.
+TEST_F(OrvandelTest, AComicNamedInBytesThatAreNotUtf8OpensFromALibraryAndTheRecentList) {
+    const std::string latin = MakeComic("Caf\xe9.cbz", 4);
+    const std::string close = MakeComic("Caf\xe8.cbz", 4);
+    {
+        Orvandel window;
+        emit window.findChild<LibraryViewContent*>()->ComicChosen(NativePath::Decode(latin));
+        WaitUntilOpened(window);
+        ASSERT_EQ(Tabs(window)->count(), 2);
+        EXPECT_EQ(TabPath(window, 1), latin);
+    }
+    ComicMemory(latin).WritePage(3);
+    ComicMemory(close).WritePage(1);
+    Orvandel window;
+    ASSERT_FALSE(Recent(window).isEmpty());
+    EXPECT_EQ(NativePath::EncodeToString(Recent(window).front()), latin);
+    window.findChild<RecentComicMenu*>()->actions().front()->trigger();
+    WaitUntilOpened(window);
+    ASSERT_EQ(Tabs(window)->count(), 2);
+    EXPECT_EQ(TabPath(window, 1), latin);
+    EXPECT_EQ(ComicMemory(latin).Read().page, 3);
+    EXPECT_EQ(ComicMemory(close).Read().page, 1);
+    EXPECT_EQ(ComicMemory::ReadAllPages().PageOf(NativePath::Decode(latin)), 3);
 }
 
 TEST_F(OrvandelTest, ClosingTabsDeletesComicsButKeepsTheHomePageForHome) {

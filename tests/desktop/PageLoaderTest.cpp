@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 using namespace TestSupport;
 
@@ -140,6 +143,29 @@ TEST_F(PageLoaderTest, ReadAheadForPagesLeftBehindIsDroppedUnread) {
     ASSERT_TRUE(Idle(*loader));
     EXPECT_NE(loader->Find(25), nullptr);
     EXPECT_LT(delivered, 25); // most of the burst's read-ahead never ran
+}
+
+// Thumbnails of pages scrolled past are answered as dropped, unread; the box asked
+// for comes back with either answer.
+TEST_F(PageLoaderTest, ThumbnailsOutsideTheWantedWindowAreDroppedUnread) {
+    auto loader = OpenLoader(WriteComic(12));
+    std::vector<std::pair<int, QSize>> ready;
+    std::vector<std::pair<int, QSize>> dropped;
+    QObject::connect(loader.get(), &PageLoader::ThumbnailReady,
+                     [&](int page, QSize box, const QImage& image) {
+                         EXPECT_FALSE(image.isNull()) << page;
+                         ready.emplace_back(page, box);
+                     });
+    QObject::connect(loader.get(), &PageLoader::ThumbnailDropped,
+                     [&](int page, QSize box) { dropped.emplace_back(page, box); });
+    loader->SetThumbnailWindow(4, 6);
+    for (int page : {2, 4, 6, 7})
+        loader->RequestThumbnail(page, QSize(40 + page, 40));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return ready.size() + dropped.size() == 4; }));
+    std::sort(ready.begin(), ready.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    std::sort(dropped.begin(), dropped.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    EXPECT_EQ(ready, (std::vector<std::pair<int, QSize>>{{4, QSize(44, 40)}, {6, QSize(46, 40)}}));
+    EXPECT_EQ(dropped, (std::vector<std::pair<int, QSize>>{{2, QSize(42, 40)}, {7, QSize(47, 40)}}));
 }
 
 TEST_F(PageLoaderTest, DestroyedWhileReadingIsSafe) {

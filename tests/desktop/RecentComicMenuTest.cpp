@@ -1,11 +1,13 @@
 // The recent-comics menu: order, limit, persistence, missing files and safe rebuilds.
 #include "common/DesktopComicUtilities.h"
+#include "common/NativePath.h"
 #include "DialogScript.h"
 #include "window/RecentComicMenu.h"
 #include "TempDir.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QPointer>
 #include <QSettings>
 
@@ -13,6 +15,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 using TestSupport::TempDir;
 
@@ -161,6 +164,65 @@ TEST_F(RecentComicMenuTest, AmpersandsInPathsAreShownLiterally) {
     EXPECT_EQ(menu.actions()[0]->iconText().toStdString(), path);
     menu.actions()[0]->trigger();
     EXPECT_EQ(opened, std::vector<std::string>{path});
+}
+
+} // namespace
+
+namespace {
+
+// The stored file as text, past the store's cache in this process.
+QString StoredFileText() {
+    QSettings settings(QSettings::UserScope, DesktopComicUtilities::CompanyName, DesktopComicUtilities::ApplicationName);
+    settings.sync();
+    QFile file(settings.fileName());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// Names that are not UTF-8 are kept as their bytes: stored so that they read back, and
+// handed out again as the same bytes; names that are UTF-8 are stored as they were.
+TEST_F(RecentComicMenuTest, NamesThatAreNotUtf8AreStoredAndOpenedAsTheirBytes) {
+    const std::string latin = Existing("Caf\xe9.cbz");
+    const std::string close = Existing("Caf\xe8.cbz");
+    const std::string plain = Existing("Caf\xc3\xa9 file:.cbz");
+    {
+        RecentComicMenu menu(nullptr);
+        for (const std::string& path : {plain, close, latin})
+            menu.AddComic(path);
+        EXPECT_EQ(menu.RecentComics().size(), 3) << "two names apart only in a byte stay two";
+    }
+    const QString stored = StoredFileText();
+    EXPECT_TRUE(stored.contains("Caf%E9.cbz")) << stored.toStdString();
+    EXPECT_TRUE(stored.contains(QString::fromStdString(plain))) << stored.toStdString();
+
+    RecentComicMenu restarted(nullptr);
+    ASSERT_EQ(restarted.RecentComics().size(), 3);
+    std::vector<std::string> opened;
+    QObject::connect(&restarted, &RecentComicMenu::RecentClicked, [&](std::string path) { opened.push_back(path); });
+    for (int i = 0; i < 3; ++i)
+        restarted.actions()[i]->trigger();
+    EXPECT_EQ(opened, (std::vector<std::string>{latin, close, plain}));
+}
+
+TEST(NativePathStoredText, EveryNameReadsBackAndUtf8NamesAreKeptAsTheyAre) {
+    const struct {
+        const char* bytes;
+        bool plain; // stored as the name itself
+    } cases[] = {
+        {"/comics/plain.cbz", true},
+        {"/comics/Caf\xc3\xa9 100%.cbz", true},
+        {"/comics/Caf\xe9 100%.cbz", false},
+        {"/comics/\xff\xfe/a b.cbz", false},
+        {"file:///comics/odd.cbz", false}, // a name that looks like what is stored for the others
+        {"", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        const QString path = NativePath::Decode(QByteArray(c.bytes));
+        const QString stored = NativePath::ToStoredText(path);
+        EXPECT_EQ(stored == path, c.plain);
+        EXPECT_EQ(stored, QString::fromUtf8(stored.toUtf8())) << "valid Unicode, which any text store keeps";
+        EXPECT_EQ(NativePath::EncodeToString(NativePath::FromStoredText(stored)), c.bytes);
+    }
 }
 
 } // namespace

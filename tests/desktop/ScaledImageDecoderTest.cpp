@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace {
 
 QByteArray Encode(const QImage& image, const char* format) {
@@ -122,6 +126,39 @@ TEST(ScaledImageDecoderTest, BytesThatAreNoPictureGiveANullImageAndAReason) {
         EXPECT_TRUE(result.image.isNull());
         EXPECT_FALSE(result.error.isEmpty());
     }
+}
+
+// Decodes running at once share one budget: six workers decoding 1000 x 1000 pages in
+// room for two never hold more than two, and a page that could never fit is refused
+// with a reason rather than waited for.
+TEST(ScaledImageDecoderTest, DecodesRunningAtOnceStayWithinOneBudget) {
+    const QByteArray page = Encode(HalfAndHalf(1000, 1000, QImage::Format_RGB32), "PNG");
+    const qint64 onePage = (1000LL * 1000 + 100 * 100) * 4;
+    const qint64 saved = ScaledImageDecoder::DecodeBudget();
+    ScaledImageDecoder::SetDecodeBudget(2 * onePage);
+    ScaledImageDecoder::ResetPeakDecodeBytes();
+    std::atomic<int> decoded{0};
+    std::vector<std::thread> workers;
+    for (int i = 0; i < 6; ++i)
+        workers.emplace_back([&] {
+            if (!ScaledImageDecoder::Decode(page, QSize(100, 100)).image.isNull())
+                ++decoded;
+        });
+    for (std::thread& worker : workers)
+        worker.join();
+    EXPECT_EQ(decoded, 6);
+    EXPECT_GE(ScaledImageDecoder::PeakDecodeBytes(), onePage);
+    EXPECT_LE(ScaledImageDecoder::PeakDecodeBytes(), 2 * onePage);
+
+    ScaledImageDecoder::SetDecodeBudget(onePage - 1);
+    const ScaledImageDecoder::Result refused = ScaledImageDecoder::Decode(page, QSize(100, 100));
+    EXPECT_TRUE(refused.image.isNull());
+    EXPECT_EQ(refused.fullSize, QSize(1000, 1000));
+    EXPECT_TRUE(refused.error.contains("more than pages may take in memory")) << refused.error.toStdString();
+    // Unscaled, the same page needs no scaled copy.
+    ScaledImageDecoder::SetDecodeBudget(1000LL * 1000 * 4);
+    EXPECT_FALSE(ScaledImageDecoder::Decode(page, QSize()).image.isNull());
+    ScaledImageDecoder::SetDecodeBudget(saved);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The hand-off between a later launch and the running window, both ends in one test
 // process: the launching side runs on a thread of its own, as it blocks.
 #include "EventLoopWait.h"
+#include "common/NativePath.h"
 #include "window/SingleInstance.h"
 #include "TempDir.h"
 
@@ -38,7 +39,7 @@ TEST_F(SingleInstanceTest, RunningInstanceReceivesAnyPathsExactly) {
     ASSERT_TRUE(running.Listen());
     QSignalSpy received(&running, &SingleInstance::FilesReceived);
     const QStringList files = {"/comics/My Comic.cbz", QString::fromUtf8("/comics/\u00e9t\u00e9\nnext line%41.cbr"),
-                               "/comics/100% done.cbz"};
+                               "/comics/100% done.cbz", NativePath::Decode(QByteArray("/comics/Caf\xe9.cbz"))};
     ASSERT_TRUE(HandOffFromAnotherLaunch(files));
     ASSERT_TRUE(TestSupport::ProcessEventsUntil([&] { return received.count() == 1; }));
     EXPECT_EQ(received.front().front().toStringList(), files);

@@ -10,14 +10,18 @@ mkdir -p "$work/comics/folder.cbz"
 
 convert -size 30x45 xc:'#808080' "$work/page.png"
 (cd "$work" && zip -q -0 comics/first.cbz page.png && zip -q -0 comics/second.cbz page.png)
+# A name in Latin-1, which is not UTF-8.
+latin=$'caf\xe9.cbz'
+cp "$work/comics/first.cbz" "$work/comics/$latin"
 
-# A relative path, a folder, a missing file, the same comic again, then a second comic.
+# A relative path, a folder, a missing file, the same comic again, a second comic, then
+# the one whose name is not UTF-8 (stored in the recent list as its bytes, escaped).
 cd "$work/comics"
-"$program" first.cbz folder.cbz missing.cbz "$work/comics/first.cbz" second.cbz >"$work/program.log" 2>&1 &
+"$program" first.cbz folder.cbz missing.cbz "$work/comics/first.cbz" second.cbz "$latin" >"$work/program.log" 2>&1 &
 pid=$!
 
 settings=$XDG_CONFIG_HOME/Velloran/Tessarine.conf
-expected="RecentComics=$work/comics/second.cbz, $work/comics/first.cbz"
+expected="RecentComics=file://$work/comics/caf%E9.cbz, $work/comics/second.cbz, $work/comics/first.cbz"
 for attempt in $(seq 1 40); do
   if grep -qxF "$expected" "$settings" 2>/dev/null; then
     echo "command line OK"

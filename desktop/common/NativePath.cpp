@@ -1,5 +1,9 @@
-#include "libraries/NativePath.h"
+#include "common/NativePath.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
 
 namespace {
 
@@ -86,4 +90,42 @@ QByteArray NativePath::Encode(const QString& path) {
     }
     bytes += QStringView(path).mid(start).toUtf8();
     return bytes;
+}
+
+bool NativePath::IsFile(const std::string& bytes) {
+    struct stat status {};
+    return !bytes.empty() && ::stat(bytes.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+std::string NativePath::Absolute(const std::string& bytes) {
+    if (bytes.empty() || bytes.front() == '/')
+        return bytes;
+    char folder[PATH_MAX];
+    if (!::getcwd(folder, sizeof folder))
+        return bytes;
+    std::string absolute(folder);
+    if (absolute.back() != '/')
+        absolute += '/';
+    return absolute + bytes;
+}
+
+namespace {
+
+const QString StoredPrefix = QStringLiteral("file://");
+
+bool Escaped(const QString& path) { return NativePath::Encode(path) != path.toUtf8(); }
+
+} // namespace
+
+QString NativePath::ToStoredText(const QString& path) {
+    // A name that is itself a file URL's text is kept the same way, so it reads back whole.
+    if (!Escaped(path) && !path.startsWith(StoredPrefix))
+        return path;
+    return StoredPrefix + QString::fromLatin1(Encode(path).toPercentEncoding("/"));
+}
+
+QString NativePath::FromStoredText(const QString& stored) {
+    if (!stored.startsWith(StoredPrefix))
+        return stored;
+    return Decode(QByteArray::fromPercentEncoding(stored.mid(StoredPrefix.size()).toLatin1()));
 }
