@@ -1,5 +1,6 @@
 #include "window/ComicLaunchEvent.h"
 #include "common/ComicStateFile.h"
+#include "common/ProgramTranslations.h"
 #include "common/WorkerPool.h"
 #include "window/OpenComicsSession.h"
 #include "window/Orvandel.h"
@@ -38,6 +39,7 @@ QStringList ComicArguments(int argc, char* argv[]) {
 
 int main(int argc, char* argv[]) {
     auto application = std::make_unique<QApplication>(argc, argv);
+    ProgramTranslations::Install(*application);
     const QStringList files = ComicArguments(argc, argv);
 
     // A window is already open: it takes the files, and this launch is done.
