@@ -850,5 +850,9 @@ Sie gehen verloren, wenn das Programm beendet wird. Prüfen Sie, ob der Ordner e
         <source>&lt;html&gt;&lt;body&gt;&lt;center&gt;&lt;b&gt;There is new version of Tessarine (%1) available. Visit the &lt;a href=&quot;%2&quot;&gt;website&lt;/a&gt; to download the latest.&lt;/b&gt;&lt;/center&gt;&lt;/body&gt;&lt;/html&gt;</source>
         <translation>&lt;html&gt;&lt;body&gt;&lt;center&gt;&lt;b&gt;Eine neue Version von Tessarine (%1) ist verfügbar. Besuchen Sie die &lt;a href=&quot;%2&quot;&gt;Website&lt;/a&gt;, um sie herunterzuladen.&lt;/b&gt;&lt;/center&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
+    <message>
+        <source>&lt;html&gt;&lt;body&gt;&lt;center&gt;Failed to check for the latest version of Tessarine.&lt;/center&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;body&gt;&lt;center&gt;Die Suche nach der neuesten Version von Tessarine ist fehlgeschlagen.&lt;/center&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
 </context>
 </TS>
