@@ -17,5 +17,7 @@ set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/DebugSymbolsPackageFix.cm
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Image plugins are loaded at run time, so no linker dependency names them.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-image-formats-plugins")
+# Qt's own dialogs and buttons in the user's language; the program's texts are built in.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-translations-l10n")
 set(CPACK_GENERATOR DEB)
 include(CPack)

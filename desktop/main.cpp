@@ -1,6 +1,7 @@
 #include "window/ComicLaunchEvent.h"
 #include "common/ComicStateFile.h"
 #include "common/NativePath.h"
+#include "common/ProgramTranslations.h"
 #include "common/WorkerPool.h"
 #include "window/OpenComicsSession.h"
 #include "window/Orvandel.h"
@@ -40,6 +41,7 @@ QStringList ComicArguments(int argc, char* argv[]) {
 
 int main(int argc, char* argv[]) {
     auto application = std::make_unique<QApplication>(argc, argv);
+    ProgramTranslations::Install(*application);
     const QStringList files = ComicArguments(argc, argv);
 
     // A window is already open: it takes the files, and this launch is done.

@@ -14,6 +14,7 @@ packages=(
   clang libclang-rt-14-dev libfuzzer-14-dev
   libarchive-dev libarchive-tools 7zip libtinyxml2-dev libsqlite3-dev libpoppler-qt6-dev libavif-dev libjxl-dev
   nlohmann-json3-dev qtkeychain-qt6-dev calibre
+  qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
 )
 
 missing=()

@@ -40,8 +40,6 @@ Session& Current() {
     return session;
 }
 
-QString Translated(const char* text) { return QCoreApplication::translate("ComicStateFile", text); }
-
 void ShowFailure(const QString& title, const QString& text) {
     UserDialogs::MessageRequest request;
     request.parent = nullptr;
@@ -74,15 +72,15 @@ QString Problem(const QByteArray& native) {
     if (::stat(native.constData(), &status) != 0)
         return QString::fromLocal8Bit(std::strerror(errno));
     if (S_ISDIR(status.st_mode))
-        return Translated("it is a folder, not a file");
+        return QCoreApplication::translate("ComicStateFile", "it is a folder, not a file");
     if (status.st_size > Velloran::VIni::MaximumFileBytes)
-        return Translated("it is %1 MB, far larger than any settings file").arg(status.st_size / (1024 * 1024));
+        return QCoreApplication::translate("ComicStateFile", "it is %1 MB, far larger than any settings file").arg(status.st_size / (1024 * 1024));
     if (::faccessat(AT_FDCWD, native.constData(), R_OK, AT_EACCESS) != 0) {
         if (status.st_uid != ::geteuid())
-            return Translated("it belongs to another user, who has not let you read it");
-        return Translated("you have no permission to read it");
+            return QCoreApplication::translate("ComicStateFile", "it belongs to another user, who has not let you read it");
+        return QCoreApplication::translate("ComicStateFile", "you have no permission to read it");
     }
-    return Translated("its contents could not be read");
+    return QCoreApplication::translate("ComicStateFile", "its contents could not be read");
 }
 
 // Replacing the file only needs the folder writable; a file the user made read-only
@@ -128,7 +126,7 @@ void ComicStateFile::Load() {
         session.problem = Problem(native);
         session.toldUnreadable = true;
         ShowFailure(QCoreApplication::translate("DesktopComicUtilities", "Load"),
-                    Translated("Could not read the settings file\n%1\nbecause %2.\n\n"
+                    QCoreApplication::translate("ComicStateFile", "Could not read the settings file\n%1\nbecause %2.\n\n"
                                "Default settings are used for now, and the file is left as it is: nothing "
                                "is written over it. Changes you make are kept while the program runs and "
                                "are saved once the file can be read again.\n\n"
@@ -158,7 +156,7 @@ void ComicStateFile::Store() {
             } catch (const Velloran::VException& failure) {
                 qCWarning(settingsLog) << "Not writing over the unreadable" << path << ":" << failure.what();
                 TellSaveRefusedOnce(session.toldUnreadable,
-                                    Translated("Your settings were not saved: the settings file\n%1\ncannot be "
+                                    QCoreApplication::translate("ComicStateFile", "Your settings were not saved: the settings file\n%1\ncannot be "
                                                "read because %2, so it is not written over.\n\n"
                                                "Your changes are kept while the program runs and are saved "
                                                "once the file can be read. Make it readable and writable by "
@@ -169,7 +167,7 @@ void ComicStateFile::Store() {
             if (ReadOnly(native)) {
                 qCWarning(settingsLog) << "Not writing over the read-only" << path;
                 TellSaveRefusedOnce(session.toldReadOnly,
-                                    Translated("Your settings were not saved: the settings file\n%1\nis "
+                                    QCoreApplication::translate("ComicStateFile", "Your settings were not saved: the settings file\n%1\nis "
                                                "read-only.\n\nYour changes are kept while the program runs. "
                                                "To save them, make the file writable (for example with "
                                                "\"chmod u+w\") and change a setting again.")

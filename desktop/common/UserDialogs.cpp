@@ -34,6 +34,12 @@ QString UserDialogs::GetOpenFileName(const FileRequest& request) {
     return QFileDialog::getOpenFileName(request.parent, request.caption, request.directory, request.filter);
 }
 
+QStringList UserDialogs::GetOpenFileNames(const FileRequest& request) {
+    if (Installed().openFiles)
+        return Installed().openFiles(request);
+    return QFileDialog::getOpenFileNames(request.parent, request.caption, request.directory, request.filter);
+}
+
 QString UserDialogs::GetSaveFileName(const FileRequest& request) {
     if (Installed().saveFile)
         return Installed().saveFile(request);

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -46,10 +47,11 @@ public:
     };
 
     // Each handler replaces the real dialog when set. The file handlers return an
-    // empty text for "cancelled"; the text, colour and number handlers return false.
+    // empty text or list for "cancelled"; the text, colour and number handlers return false.
     struct Handlers {
         std::function<QMessageBox::StandardButton(const MessageRequest&)> message;
         std::function<QString(const FileRequest&)> openFile;
+        std::function<QStringList(const FileRequest&)> openFiles;
         std::function<QString(const FileRequest&)> saveFile;
         std::function<QString(const FileRequest&)> existingDirectory;
         std::function<bool(const TextRequest&, QString* text)> text;
@@ -64,6 +66,8 @@ public:
 
     static QMessageBox::StandardButton ShowMessage(const MessageRequest& request);
     static QString GetOpenFileName(const FileRequest& request);
+    // Existing files, as many as the user picked.
+    static QStringList GetOpenFileNames(const FileRequest& request);
     static QString GetSaveFileName(const FileRequest& request);
     static QString GetExistingDirectory(const FileRequest& request);
     static bool GetText(const TextRequest& request, QString* text);

@@ -683,7 +683,7 @@ void LibraryViewContent::Export() {
         request.parent = this;
         request.caption = tr("Export Comic List");
         request.directory = DesktopSettings().InitialExportLibraryDirectory();
-        request.filter = QStringLiteral("Text Files (*.txt)");
+        request.filter = tr("Text Files (*.txt)");
         QString fileName = UserDialogs::GetSaveFileName(request);
         if (fileName.isEmpty())
             return;

@@ -17,8 +17,8 @@ public:
     ComicPasswordPrompt() = delete;
 
     // Runs `open`, which throws EncryptedComicException while the comic is locked.
-    // Then asks "This comic is protected by a password.", after a wrong answer
-    // "Wrong password.", and runs `open` again. False when the user cancels (the
+    // Then asks for the password, naming the comic's file (again after a wrong
+    // answer), and runs `open` again. False when the user cancels (the
     // password is then forgotten); other exceptions of `open` pass through.
     static bool Unlock(QWidget* parent, const std::string& path, const std::function<void()>& open);
 };

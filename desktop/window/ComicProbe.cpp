@@ -3,6 +3,7 @@
 #include "document/ComicDocument.h"
 #include "EncryptedComicException.h"
 #include "FileFormatMinizipException.h"
+#include "common/LibraryMessages.h"
 #include "common/WorkerPool.h"
 #include "window/ComicPasswordPrompt.h"
 
@@ -14,7 +15,7 @@
 
 namespace {
 
-QString Translated(const char* failure) { return QCoreApplication::translate("Orvandel", failure); }
+QString Translated(const char* failure) { return LibraryMessages::Translate(failure); }
 
 QThreadPool* ProbePool() {
     // One comic at a time, so that tabs open in the order they were asked for.
@@ -45,13 +46,15 @@ void ComicProbe::StartNext() {
         Answer(request, outcome);
         _running = false;
         StartNext();
+        if (!Busy())
+            emit Settled();
     });
     watcher->setFuture(QtConcurrent::run(ProbePool(), [request] { return Examine(request.path, request.order); }));
 }
 
 void ComicProbe::Answer(const Waiting& request, const Outcome& outcome) {
     if (outcome.failed) {
-        _failed(Translated(outcome.failure.c_str()));
+        _failed(request.path, Translated(outcome.failure.c_str()));
         return;
     }
     if (!outcome.locked) {
@@ -63,8 +66,8 @@ void ComicProbe::Answer(const Waiting& request, const Outcome& outcome) {
     QString failure;
     if (std::shared_ptr<ComicDocument> document = Probe(_parent, request.path, request.order, failure))
         _ready(request.path, std::move(document));
-    else
-        _failed(failure);
+    else if (!failure.isEmpty())
+        _failed(request.path, failure);
 }
 
 ComicProbe::Outcome ComicProbe::Examine(const std::string& path, Velloran::PageOrder order) {
@@ -90,10 +93,8 @@ std::shared_ptr<ComicDocument> ComicProbe::Probe(QWidget* parent, const std::str
     try {
         const bool unlocked =
             ComicPasswordPrompt::Unlock(parent, path, [&] { document = ComicDocument::Open(path, order); });
-        if (!unlocked) {
-            failure = Translated("The comic was not opened without its password.");
+        if (!unlocked)
             document.reset();
-        }
         return document;
     } catch (const std::exception& e) {
         failure = Translated(e.what());

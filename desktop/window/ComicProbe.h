@@ -21,9 +21,10 @@ class ComicProbe : public QObject {
     Q_OBJECT
 public:
     using Ready = std::function<void(const std::string& path, std::shared_ptr<ComicDocument> document)>;
-    using Failed = std::function<void(const QString& failure)>;
+    using Failed = std::function<void(const std::string& path, const QString& failure)>;
 
-    // `ready` and `failed` are called on the interface thread, once per request.
+    // `ready` or `failed` is called on the interface thread, once per request, except for
+    // a comic whose password prompt was cancelled: that is closed quietly.
     ComicProbe(QWidget* parent, Ready ready, Failed failed);
 
     // Lists in `order`, read here on the interface thread, never by the worker.
@@ -31,10 +32,14 @@ public:
     // True while a comic asked for has not been answered yet.
     bool Busy() const { return _running || !_waiting.empty(); }
 
-    // The same probe, whole, on the calling thread. Null, with the reason in `failure`,
-    // when the comic cannot be listed or the user gave up on the password.
+    // The same probe, whole, on the calling thread. Null when the comic cannot be listed,
+    // with the reason in `failure`, or when the user gave up on the password (no reason).
     static std::shared_ptr<ComicDocument> Probe(QWidget* parent, const std::string& path, Velloran::PageOrder order,
                                                 QString& failure);
+
+signals:
+    // Every comic asked for has been answered.
+    void Settled();
 
 private:
     struct Outcome {

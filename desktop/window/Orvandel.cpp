@@ -8,6 +8,7 @@
 #include "ComicState.h"
 #include "document/ComicDocument.h"
 #include "window/ComicLaunchEvent.h"
+#include "window/ComicOpenReport.h"
 #include "window/ComicProbe.h"
 #include "ComicOpenCheck.h"
 #include "ComicPasswords.h"
@@ -15,6 +16,7 @@
 #include "reading/ComicViewWidget.h"
 #include "common/ProgramVersion.h"
 #include "common/DesktopSettings.h"
+#include "common/LibraryMessages.h"
 #include "common/NativePath.h"
 #include "FileFormatMinizipException.h"
 #include "commands/KeyMap.h"
@@ -63,7 +65,8 @@ Orvandel::Orvandel(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent,
         [this](const std::string& path, std::shared_ptr<ComicDocument> document) {
             ShowProbedComic(path, std::move(document));
         },
-        [this](const QString& failure) { ShowOpenError(failure); });
+        [this](const std::string& path, const QString& failure) { _openReport->Fail(path, failure); });
+    _openReport = new ComicOpenReport(this, _probe);
     CreateStatusBar();
     InitializeButtons();
     CreateLibraryView();
@@ -206,14 +209,14 @@ void Orvandel::AddComicView(std::string path) {
         Velloran::ComicUtilities::GetFileExtension(path.c_str()).c_str());
     // The extension is checked first: a missing text file is "not a comic", not "gone".
     if (kind == ComicFile::ComicFileTypeUnknown) {
-        ShowOpenError(tr("The specified file is not a recognized comic file."));
+        _openReport->Fail(path, tr("The specified file is not a recognized comic file."));
         return;
     }
     const QString comicPath = QString::fromStdString(path);
     try {
         Velloran::ComicOpenCheck::Check(path);
     } catch (const Velloran::VException& e) {
-        ShowOpenError(tr(e.what()));
+        _openReport->Fail(path, LibraryMessages::Translate(e.what()));
         return;
     }
     // Behind comics still being listed it waits its turn, so tabs follow the order asked.
@@ -226,7 +229,7 @@ void Orvandel::AddComicView(std::string path) {
     _probe->Request(path, Velloran::ComicState::State().PageOrder());
 }
 
-bool Orvandel::IsOpeningComics() const { return _probe->Busy(); }
+bool Orvandel::IsOpeningComics() const { return _probe->Busy() || _openReport->Pending(); }
 
 int Orvandel::TabOfComic(const QString& path) const {
     for (int i = 0; i < _ui.tabWidget->count(); ++i) {
@@ -261,16 +264,6 @@ void Orvandel::ShowProbedComic(const std::string& path, std::shared_ptr<ComicDoc
     }
     _ui.tabWidget->setCurrentIndex(index);
     _recentMenu->AddComic(path);
-}
-
-void Orvandel::ShowOpenError(const QString& text) {
-    UserDialogs::MessageRequest request;
-    request.parent = this;
-    request.icon = QMessageBox::Critical;
-    request.title = tr("Open");
-    request.text = text;
-    request.buttons = QMessageBox::Ok;
-    UserDialogs::ShowMessage(request);
 }
 
 ComicViewWidget* Orvandel::SelectedComicWidget() const {
@@ -330,12 +323,14 @@ void Orvandel::OpenTriggered() {
     request.caption = tr("Open Comic");
     request.directory = directory;
     request.filter = tr("Comic Files (*.cbz *.zip *.cbr *.rar *.cb7 *.7z *.cbt *.tar *.pdf)");
-    const QString file = UserDialogs::GetOpenFileName(request);
-    if (file.isEmpty())
+    const QStringList files = UserDialogs::GetOpenFileNames(request);
+    if (files.isEmpty())
         return;
-    ComicLaunchEvent launch(QFile::encodeName(file).constData());
-    QCoreApplication::sendEvent(this, &launch);
-    DesktopSettings().SetOpenDirectory(QFileInfo(file).absolutePath());
+    for (const QString& file : files) {
+        ComicLaunchEvent launch(QFile::encodeName(file).constData());
+        QCoreApplication::sendEvent(this, &launch);
+    }
+    DesktopSettings().SetOpenDirectory(QFileInfo(files.front()).absolutePath());
 }
 
 void Orvandel::CloseTriggered() { close(); }

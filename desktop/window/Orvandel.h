@@ -16,6 +16,7 @@ class ReadingCommands;
 class QLabel;
 class RecentComicMenu;
 class ComicProbe;
+class ComicOpenReport;
 namespace Velloran {
 class ComicInfo;
 }
@@ -33,7 +34,8 @@ public:
     // Opens a comic in a tab of its own, or selects the tab that shows it. The comic
     // is listed in the background first, so its tab comes a moment later.
     void AddComicView(std::string path);
-    // True while a comic asked for is still being listed before its tab opens.
+    // True while a comic asked for is still being listed before its tab opens, or its
+    // failure is still to be told.
     bool IsOpeningComics() const;
     ComicViewWidget* SelectedComicWidget() const;
     KeyMap* Keys() const { return _keyMap; }
@@ -78,7 +80,6 @@ private:
     void MakeConnections();
     void RestoreLayout();
     void SetComicInformation();
-    void ShowOpenError(const QString& text);
     // The tab showing the comic at `path`, or -1.
     int TabOfComic(const QString& path) const;
     void ShowProbedComic(const std::string& path, std::shared_ptr<ComicDocument> document);
@@ -93,6 +94,7 @@ private:
     QLabel* _libraryLabel = nullptr;
     RecentComicMenu* _recentMenu = nullptr;
     ComicProbe* _probe = nullptr;
+    ComicOpenReport* _openReport = nullptr;
     KeyMap* _keyMap = nullptr;
     ReadingCommands* _reading = nullptr;
     ComicDropHandler* _dropHandler = nullptr;

@@ -36,7 +36,7 @@ void RecentComicMenu::Triggered(const QString& path) {
     UserDialogs::MessageRequest request;
     request.icon = QMessageBox::Warning;
     request.title = tr("Open");
-    request.text = tr("The file no longer exists.");
+    request.text = tr("“%1” no longer exists.").arg(QFileInfo(path).fileName());
     request.informativeText = tr("Would you like to remove from the recent list?");
     request.buttons = QMessageBox::Yes | QMessageBox::No;
     request.defaultButton = QMessageBox::Yes;

@@ -4,6 +4,7 @@
 #include "common/DesktopSettings.h"
 #include "common/ProgramVersion.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -16,7 +17,8 @@ namespace {
 const int TransferTimeoutMilliseconds = 60000;
 
 QString FailureText() {
-    return QStringLiteral("<html><body><center>Failed to check for the latest version of Tessarine.</center></body></html>");
+    return QCoreApplication::translate(
+        "TextUpdateBrowser", "<html><body><center>Failed to check for the latest version of Tessarine.</center></body></html>");
 }
 
 // An HTTP error status still brings a body worth reading; only a transfer that

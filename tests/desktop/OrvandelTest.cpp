@@ -4,6 +4,7 @@
 #include "reading/ComicMemory.h"
 #include "window/ComicDockWidget.h"
 #include "window/ComicLaunchEvent.h"
+#include "window/ComicOpenReport.h"
 #include "window/ComicSelectionTabWidget.h"
 #include "ComicUtilities.h"
 #include "reading/ComicViewWidget.h"
@@ -17,6 +18,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QTabBar>
@@ -134,7 +136,7 @@ TEST_F(OrvandelTest, ComicsAskedForInARowAreListedInTheBackgroundAndOpenInOrderO
     EXPECT_EQ(Tabs(window)->currentIndex(), 1);
 }
 
-TEST_F(OrvandelTest, RefusesNonComicsBeforeMissingFiles) {
+TEST_F(OrvandelTest, RefusesNonComicsBeforeMissingFilesNamingTheFile) {
     const std::string text = _folder.File("story.txt");
     TestSupport::WriteFileBytes(text, "not a comic");
     const std::string folderNamedLikeComic = _folder.File("folder.cbz");
@@ -164,7 +166,9 @@ TEST_F(OrvandelTest, RefusesNonComicsBeforeMissingFiles) {
         Launch(window, entry.path);
         ASSERT_EQ(dialogs.Messages().size(), 1u);
         const auto& message = dialogs.Messages().front();
-        EXPECT_EQ(message.text, entry.message);
+        const QString name = QFileInfo(QString::fromStdString(entry.path)).fileName();
+        EXPECT_EQ(message.text, "Could not open “" + name + "”.");
+        EXPECT_EQ(message.informativeText, entry.message);
         EXPECT_EQ(message.title, "Open");
         EXPECT_EQ(message.icon, QMessageBox::Critical);
         EXPECT_EQ(message.buttons, QMessageBox::Ok);
@@ -172,6 +176,54 @@ TEST_F(OrvandelTest, RefusesNonComicsBeforeMissingFiles) {
         EXPECT_EQ(Tabs(window)->count(), 1);
         EXPECT_TRUE(Recent(window).isEmpty());
     }
+}
+
+// Files asked for together (a command line, a drop, the Open dialog) fail in one box,
+// whether they are refused at once or only once listed, and the good ones still open.
+TEST_F(OrvandelTest, SeveralFailuresOfOneRequestAreToldInOneBoxNamingEachFile) {
+    const std::string text = _folder.File("notes.txt");
+    TestSupport::WriteFileBytes(text, "not a comic");
+    const std::string empty = _folder.File("empty.cbz");
+    TestSupport::WriteFileBytes(empty, "");
+    const std::string good = MakeComic("good.cbz");
+    const std::string letter = _folder.File("letter.cbr");
+    TestSupport::WriteFileBytes(letter, "Dear reader, this is no comic.");
+    const QString expected = "notes.txt: The specified file is not a recognized comic file.\n"
+                             "empty.cbz: The file is empty.\n"
+                             "letter.cbr: This is not a comic archive.";
+    {
+        DialogScript dialogs;
+        Orvandel window;
+        for (const std::string& path : {text, empty, good, letter}) {
+            ComicLaunchEvent launch(path.c_str());
+            QCoreApplication::sendEvent(&window, &launch);
+        }
+        WaitUntilOpened(window);
+        ASSERT_EQ(dialogs.Messages().size(), 1u);
+        EXPECT_EQ(dialogs.Messages()[0].text, "3 comics could not be opened.");
+        EXPECT_EQ(dialogs.Messages()[0].informativeText, expected);
+        ASSERT_EQ(Tabs(window)->count(), 2);
+        EXPECT_EQ(TabPath(window, 1), good);
+    }
+    // The Open dialog takes several files at once.
+    DialogScript dialogs;
+    dialogs.AnswerOpenFiles({QString::fromStdString(text), QString::fromStdString(empty),
+                             QString::fromStdString(letter)});
+    Orvandel window;
+    Action(window, "action_Open")->trigger();
+    WaitUntilOpened(window);
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].informativeText, expected);
+
+    // Two files of one name are told apart by their folders.
+    const std::string nested = _folder.File("other");
+    std::filesystem::create_directory(nested);
+    const std::string twin = nested + "/empty.cbz";
+    TestSupport::WriteFileBytes(twin, "");
+    QString shown, details;
+    ComicOpenReport::Describe({{QString::fromStdString(empty), "A"}, {QString::fromStdString(twin), "B"}}, &shown,
+                              &details);
+    EXPECT_EQ(details, QString::fromStdString(empty) + ": A\n" + QString::fromStdString(twin) + ": B");
 }
 
 TEST_F(OrvandelTest, ProtectedComicsAskForTheirPasswordUntilItFitsAndOpen) {
@@ -193,25 +245,26 @@ TEST_F(OrvandelTest, ProtectedComicsAskForTheirPasswordUntilItFitsAndOpen) {
         Orvandel window;
         Launch(window, path);
         ASSERT_EQ(dialogs.TextRequests().size(), 2u);
-        EXPECT_EQ(dialogs.TextRequests()[0].label, "This comic is protected by a password.");
-        EXPECT_EQ(dialogs.TextRequests()[1].label, "Wrong password.");
+        const QString name = QFileInfo(QString::fromStdString(path)).fileName();
+        EXPECT_EQ(dialogs.TextRequests()[0].label, "“" + name + "” is protected by a password.");
+        EXPECT_EQ(dialogs.TextRequests()[1].label, "Wrong password for “" + name + "”.");
         ASSERT_EQ(Tabs(window)->count(), 2);
         auto* comic = qobject_cast<ComicViewWidget*>(Tabs(window)->widget(1));
         ASSERT_NE(comic, nullptr);
         EXPECT_TRUE(TestSupport::ProcessEventsUntil([&] { return comic->Session().NumberOfPages() == 2; }));
     }
 
-    // Giving up leaves the comic closed, with a message.
+    // Giving up leaves the comic closed, quietly: the user knows why.
     const std::string untold = _folder.File("untold.cbz");
     TestSupport::WriteWithTool(untold, pages, {"zip", "-q", "-P", "secret"});
     DialogScript dialogs;
     dialogs.AnswerText(false);
-    dialogs.AnswerMessage(QMessageBox::Ok);
     Orvandel window;
     Launch(window, untold);
     EXPECT_EQ(Tabs(window)->count(), 1);
-    ASSERT_EQ(dialogs.Messages().size(), 1u);
-    EXPECT_EQ(dialogs.Messages().front().text, "The comic was not opened without its password.");
+    EXPECT_EQ(dialogs.TextRequests().size(), 1u);
+    EXPECT_TRUE(dialogs.Messages().empty());
+    EXPECT_FALSE(Recent(window).contains(QString::fromStdString(untold)));
 }
 
 TEST_F(OrvandelTest, ComicInfoTitlesTheTabAndMarksRightToLeftComics) {

@@ -110,7 +110,7 @@ TEST_F(RecentComicMenuTest, MissingFileIsRemovedOnlyWhenTheUserSaysYes) {
     ASSERT_EQ(dialogs.Messages().size(), 1u);
     const auto& question = dialogs.Messages()[0];
     EXPECT_EQ(question.title, "Open");
-    EXPECT_EQ(question.text, "The file no longer exists.");
+    EXPECT_EQ(question.text, "“gone.cbz” no longer exists.");
     EXPECT_EQ(question.informativeText, "Would you like to remove from the recent list?");
     EXPECT_EQ(question.icon, QMessageBox::Warning);
     EXPECT_EQ(question.buttons, QMessageBox::Yes | QMessageBox::No);

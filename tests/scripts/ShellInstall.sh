@@ -17,7 +17,8 @@ for f in bin/tessarine bin/tessarine-thumbnailer share/thumbnailers/$id.thumbnai
          share/icons/hicolor/scalable/apps/$id.svg \
          share/icons/hicolor/256x256/apps/$id.png \
          share/man/man1/tessarine.1.gz share/man/man1/tessarine-thumbnailer.1.gz \
-         share/doc/tessarine/copyright share/doc/tessarine/changelog.gz; do
+         share/doc/tessarine/copyright share/doc/tessarine/changelog.gz \
+         share/tessarine/translations/tessarine_de.qm; do
   [ -f "$prefix/$f" ] || { echo "not installed: $f"; exit 1; }
 done
 for f in bin/tessarine bin/tessarine-thumbnailer; do

@@ -37,6 +37,15 @@ DialogScript::DialogScript() : _previous(UserDialogs::CurrentHandlers()) {
         };
     };
     handlers.openFile = fileHandler(_openFileAnswers, "open-file");
+    handlers.openFiles = [this, single = handlers.openFile](const UserDialogs::FileRequest& request) {
+        QStringList answer;
+        if (!TakeFront(_openFilesAnswers, &answer)) {
+            const QString path = single(request);
+            return path.isEmpty() ? QStringList() : QStringList{path};
+        }
+        _fileRequests.push_back(request);
+        return answer;
+    };
     handlers.saveFile = fileHandler(_saveFileAnswers, "save-file");
     handlers.existingDirectory = fileHandler(_directoryAnswers, "folder");
     handlers.text = [this](const UserDialogs::TextRequest& request, QString* text) {
@@ -83,6 +92,10 @@ UserDialogs::Handlers FailingDialogHandlers() {
         return QString();
     };
     handlers.openFile = unexpectedFile;
+    handlers.openFiles = [unexpectedFile](const UserDialogs::FileRequest& request) {
+        unexpectedFile(request);
+        return QStringList();
+    };
     handlers.saveFile = unexpectedFile;
     handlers.existingDirectory = unexpectedFile;
     handlers.text = [](const UserDialogs::TextRequest& request, QString*) {

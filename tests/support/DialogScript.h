@@ -16,7 +16,10 @@ public:
     DialogScript& operator=(const DialogScript&) = delete;
 
     void AnswerMessage(QMessageBox::StandardButton button) { _messageAnswers.push_back(button); }
+    // The Open dialog that takes several files answers with a queued list, or else
+    // with the next single answer.
     void AnswerOpenFile(const QString& path) { _openFileAnswers.push_back(path); }
+    void AnswerOpenFiles(const QStringList& paths) { _openFilesAnswers.push_back(paths); }
     void AnswerSaveFile(const QString& path) { _saveFileAnswers.push_back(path); }
     void AnswerDirectory(const QString& path) { _directoryAnswers.push_back(path); }
     // accepted = false answers the prompt as cancelled.
@@ -34,6 +37,7 @@ private:
     UserDialogs::Handlers _previous;
     std::deque<QMessageBox::StandardButton> _messageAnswers;
     std::deque<QString> _openFileAnswers;
+    std::deque<QStringList> _openFilesAnswers;
     std::deque<QString> _saveFileAnswers;
     std::deque<QString> _directoryAnswers;
     std::deque<std::pair<bool, QString>> _textAnswers;
