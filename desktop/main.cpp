@@ -1,4 +1,5 @@
 #include "window/ComicLaunchEvent.h"
+#include "CatalogAddress.h"
 #include "common/ComicStateFile.h"
 #include "common/WorkerPool.h"
 #include "window/OpenComicsSession.h"
@@ -32,6 +33,8 @@ QStringList ComicArguments(int argc, char* argv[]) {
         const QFileInfo candidate(QString::fromUtf8(argv[i]));
         if (candidate.isFile())
             files.append(candidate.absoluteFilePath());
+        else if (Velloran::CatalogAddress::IsWeb(argv[i])) // a comic or catalog on a server
+            files.append(QString::fromUtf8(argv[i]));
     }
     return files;
 }

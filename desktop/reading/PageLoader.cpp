@@ -191,7 +191,8 @@ void PageLoader::CheckFile() {
     std::shared_ptr<Shared> shared = _shared;
     Pool().start(
         [shared] {
-            const bool exists = QFileInfo(QString::fromUtf8(shared->document->Path().c_str())).isFile();
+            const bool exists = shared->document->IsRemote() ||
+                                QFileInfo(QString::fromUtf8(shared->document->Path().c_str())).isFile();
             shared->Post([shared, exists] {
                 if (PageLoader* loader = shared->receiver) {
                     --loader->_checks;
@@ -221,10 +222,10 @@ void PageLoader::Start(int page, const QSize& box, Kind kind, int priority, bool
             QByteArray bytes;
             try {
                 const QFileInfo archive(QString::fromUtf8(shared->document->Path().c_str()));
-                if (!archive.exists() || !archive.isFile()) {
+                if (!shared->document->IsRemote() && (!archive.exists() || !archive.isFile())) {
                     result.failure = LoadedPage::Failure::FileMissing;
                 } else {
-                    shared->document->ReadPage(page, raw);
+                    shared->document->ReadPage(page, raw, kind == Kind::Full ? 0 : box.width());
                     bytes = QByteArray::fromRawData(raw.ConstData(), static_cast<qsizetype>(raw.Size()));
                 }
             } catch (const std::exception&) {

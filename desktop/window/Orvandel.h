@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+class CatalogPanel;
 class ComicDocument;
 class ComicDockWidget;
 class ComicDropHandler;
@@ -114,6 +115,7 @@ private:
     ComicProbe* _probe = nullptr;
     KeyMap* _keyMap = nullptr;
     ComicDropHandler* _dropHandler = nullptr;
+    CatalogPanel* _catalogs = nullptr;
     QString _homePage;   // the home page before the key help is filled in
     QString _plainTitle; // the title while no comic is selected
 

@@ -28,7 +28,8 @@ void RecentComicMenu::AddComic(std::string path) {
 }
 
 void RecentComicMenu::Triggered(const QString& path) {
-    if (QFileInfo(path).isFile()) {
+    // A comic from a catalog is fetched again from its address.
+    if (QFileInfo(path).isFile() || path.startsWith(QLatin1String("http://")) || path.startsWith(QLatin1String("https://"))) {
         emit RecentClicked(path.toUtf8().toStdString());
         return;
     }
