@@ -92,6 +92,8 @@ void CatalogPanel::BuildInterface() {
     _list->setIconSize(QSize(CatalogEntryModel::CoverSize * 2 / 3, CatalogEntryModel::CoverSize));
     // Rows of one height let the view lay out thousands of entries without asking each.
     _list->setUniformItemSizes(true);
+    _list->setAlternatingRowColors(true);
+    _list->setSpacing(1);
     _list->setWordWrap(true);
     _list->setTextElideMode(Qt::ElideRight);
     _list->setEditTriggers(QAbstractItemView::NoEditTriggers);

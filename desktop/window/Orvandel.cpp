@@ -133,7 +133,9 @@ void Orvandel::CreateLibraryView() {
         if (_ui.tabWidget->tabToolTip(_ui.tabWidget->currentIndex()).isEmpty() && !title.isEmpty())
             _ui.tabWidget->setTabText(_ui.tabWidget->currentIndex(), title);
     });
-    auto* catalogDock = new ComicDockWidget(_catalogs, tr("Catalogs"), QStringLiteral("Catalogs"), this);
+    auto* catalogDock = new QDockWidget(tr("Catalogs"), this);
+    catalogDock->setObjectName(QStringLiteral("Catalogs"));
+    catalogDock->setWidget(_catalogs);
     addDockWidget(Qt::LeftDockWidgetArea, catalogDock);
     tabifyDockWidget(_libraryDock, catalogDock);
     _libraryDock->raise();

@@ -41,24 +41,14 @@ QByteArray ComicEntry(int number, const QByteArray& extra = {}) {
            extra + "</entry>";
 }
 
-QByteArray Png(int width, int height, const QColor& color) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
-}
-
 // Covers and streamed pages: /cover/N.png, and /stream/N/P?width=W a page of that width.
 Response Pictures(const QString& path) {
     if (path.startsWith("/cover/"))
-        return {200, "image/png", Png(60, 90, Qt::darkCyan)};
+        return {200, "image/png", TestSupport::MakeImageBytes(60, 90, Qt::darkCyan)};
     static const QRegularExpression page(QStringLiteral("^/stream/\\d+/(\\d+)\\?width=(\\d+)$"));
     const QRegularExpressionMatch match = page.match(path);
     if (match.hasMatch())
-        return {200, "image/png", Png(match.captured(2).toInt(), match.captured(2).toInt() * 3 / 2, QColor(match.captured(1).toInt() % 256, 40, 90))};
+        return {200, "image/png", TestSupport::MakeImageBytes(match.captured(2).toInt(), match.captured(2).toInt() * 3 / 2, QColor(match.captured(1).toInt() % 256, 40, 90))};
     return {404, "text/plain", "not here"};
 }
 
@@ -80,6 +70,18 @@ protected:
     int TabCount() const { return OrvandelTesting::Tabs(*_window)->count(); }
     ComicViewWidget* Selected() const { return _window->SelectedComicWidget(); }
     void Activate(int row) { emit _panel->List()->activated(_panel->Model()->index(row)); }
+
+    // A feed of one comic, served in pieces of `chunk` bytes every `milliseconds`.
+    Response ServeOneSlowComic(int chunk, int milliseconds) {
+        Response slow{200, "application/vnd.comicbook+zip", ComicBytes(3)};
+        slow.chunkBytes = chunk;
+        slow.chunkMilliseconds = milliseconds;
+        _server.Serve("/get/1.cbz", slow);
+        _server.Serve("/opds", {200, "application/atom+xml", Feed(ComicEntry(1))});
+        _panel->Browse(QUrl(Url("/opds")));
+        EXPECT_TRUE(Settled());
+        return slow;
+    }
 
     QByteArray ComicBytes(int pages) {
         const std::string path = OrvandelTesting::MakeComic(_sources, "source.cbz", pages);
@@ -164,13 +166,7 @@ TEST_F(CatalogWindowTest, AFeedDamagedHalfwayShowsItsEntriesAndOneMessage) {
 }
 
 TEST_F(CatalogWindowTest, AnEntryIsDownloadedIntoATabKeyedByItsAddressAndSavedToALibraryBesideWhatIsThere) {
-    Response slow{200, "application/vnd.comicbook+zip", ComicBytes(3)};
-    slow.chunkBytes = 2048;
-    slow.chunkMilliseconds = 5;
-    _server.Serve("/get/1.cbz", slow);
-    _server.Serve("/opds", {200, "application/atom+xml", Feed(ComicEntry(1))});
-    _panel->Browse(QUrl(Url("/opds")));
-    ASSERT_TRUE(Settled());
+    const Response slow = ServeOneSlowComic(2048, 5);
     const int before = TabCount();
     Activate(0);
     auto* progress = _window->findChild<QProgressDialog*>("catalogDownload");
@@ -199,13 +195,7 @@ TEST_F(CatalogWindowTest, AnEntryIsDownloadedIntoATabKeyedByItsAddressAndSavedTo
 }
 
 TEST_F(CatalogWindowTest, ACanceledDownloadLeavesNoTabAndNothingInTheCache) {
-    Response slow{200, "application/vnd.comicbook+zip", ComicBytes(3)};
-    slow.chunkBytes = 256;
-    slow.chunkMilliseconds = 50;
-    _server.Serve("/get/1.cbz", slow);
-    _server.Serve("/opds", {200, "application/atom+xml", Feed(ComicEntry(1))});
-    _panel->Browse(QUrl(Url("/opds")));
-    ASSERT_TRUE(Settled());
+    ServeOneSlowComic(256, 50);
     const QDir cache(CatalogClient::DefaultCacheFolder());
     const QStringList cached = cache.entryList(QDir::Files);
     const int before = TabCount();
