@@ -288,8 +288,14 @@ void CatalogPanel::FeedArrived(int request, const Velloran::CatalogFeed& feed) {
     if (_rememberFeed && !_feed.address.empty())
         _history.append(QString::fromStdString(_feed.address));
     _model->Reset(feed);
-    _feed = feed;
-    _feed.entries.clear();
+    // What the panel keeps of the feed, without another copy of its entries.
+    _feed = Velloran::CatalogFeed();
+    _feed.address = feed.address;
+    _feed.title = feed.title;
+    _feed.facets = feed.facets;
+    _feed.nextHref = feed.nextHref;
+    _feed.searchDescriptionHref = feed.searchDescriptionHref;
+    _feed.searchTemplate = feed.searchTemplate;
     _title->setText(QString::fromStdString(feed.title));
     _search->setEnabled(!feed.searchTemplate.empty() || !feed.searchDescriptionHref.empty());
     _facets->clear();
