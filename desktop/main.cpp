@@ -1,4 +1,5 @@
 #include "window/ComicLaunchEvent.h"
+#include "CatalogAddress.h"
 #include "common/ComicStateFile.h"
 #include "common/NativePath.h"
 #include "common/ProgramTranslations.h"
@@ -35,6 +36,8 @@ QStringList ComicArguments(int argc, char* argv[]) {
         const std::string name(argv[i]);
         if (NativePath::IsFile(name))
             files.append(QDir::cleanPath(NativePath::Decode(NativePath::Absolute(name))));
+        else if (Velloran::CatalogAddress::IsWeb(argv[i])) // a comic or catalog on a server
+            files.append(QString::fromUtf8(argv[i]));
     }
     return files;
 }

@@ -9,6 +9,11 @@
 #include <system_error>
 #include <vector>
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+
 #include <unistd.h>
 
 namespace Velloran {
@@ -114,6 +119,11 @@ bool DownloadCache::Commit(const std::string& temporary, const std::string& fina
                            std::string& error) const {
     error.clear();
     std::error_code ignored;
+    // A file gone is no fault of the server: something removed it while it arrived.
+    if (!fs::is_regular_file(temporary, ignored)) {
+        error = "The download was removed from " + _folder + " while it arrived.";
+        return false;
+    }
     const ArchiveSignature::Kind found = ArchiveSignature::Detect(temporary);
     const bool pdfWanted = kind == ComicMediaKind::Pdf;
     const bool matches = found != ArchiveSignature::Unknown && (found == ArchiveSignature::Pdf) == pdfWanted;
@@ -169,12 +179,42 @@ void DownloadCache::Trim(const std::string& keep) const {
     }
 }
 
+bool DownloadCache::IsAbandoned(const std::string& partialName, std::time_t modified, std::time_t now) {
+    // "<final>.<pid>-<n>.part": the writer's process number tells whether it still runs.
+    if (!EndsWith(partialName, PartialSuffix))
+        return false;
+    const std::string stem = partialName.substr(0, partialName.size() - std::string(PartialSuffix).size());
+    const auto dash = stem.rfind('-');
+    const auto dot = dash == std::string::npos ? std::string::npos : stem.rfind('.', dash);
+    if (dot == std::string::npos)
+        return true;
+    const std::string number = stem.substr(dot + 1, dash - dot - 1);
+    char* end = nullptr;
+    const long writer = std::strtol(number.c_str(), &end, 10);
+    if (number.empty() || *end != '\0' || writer <= 0)
+        return true;
+    // A day-old partial belongs to a process number used again since.
+    if (now - modified > 24 * 3600)
+        return true;
+    // Other clients of this process, and other windows, may be writing theirs now.
+    if (writer == static_cast<long>(::getpid()))
+        return false;
+    return ::kill(static_cast<pid_t>(writer), 0) != 0 && errno == ESRCH;
+}
+
 void DownloadCache::RemovePartials() const {
     std::error_code failure;
     std::vector<fs::path> partials;
-    for (fs::directory_iterator it(_folder, failure), end; !failure && it != end; it.increment(failure))
-        if (EndsWith(it->path().filename().string(), PartialSuffix))
+    const std::time_t now = std::time(nullptr);
+    for (fs::directory_iterator it(_folder, failure), end; !failure && it != end; it.increment(failure)) {
+        std::error_code entryFailure;
+        const auto modified = it->last_write_time(entryFailure);
+        if (entryFailure)
+            continue;
+        const auto age = std::chrono::duration_cast<std::chrono::seconds>(fs::file_time_type::clock::now() - modified);
+        if (IsAbandoned(it->path().filename().string(), now - static_cast<std::time_t>(age.count()), now))
             partials.push_back(it->path());
+    }
     for (const fs::path& partial : partials)
         fs::remove(partial, failure);
 }

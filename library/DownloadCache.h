@@ -3,6 +3,7 @@
 #include "CatalogFeed.h"
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 namespace Velloran {
@@ -38,8 +39,11 @@ public:
     // Removes complete files, least recently used first, until the cache holds at
     // most the limit; `keep` stays whatever its size.
     void Trim(const std::string& keep = {}) const;
-    // Partial downloads of an earlier run that ended before they did.
+    // Partial downloads whose writer ended before they did. Those of running processes
+    // (this one included: another client may share the folder) are left to finish.
     void RemovePartials() const;
+    // Whether a partial of this name, last written at `modified`, has no writer left.
+    static bool IsAbandoned(const std::string& partialName, std::time_t modified, std::time_t now);
 
     // Copies a comic into a library folder as `name`, or "name (2)" and so on when
     // that exists: an existing file is never replaced. Returns the path written, or

@@ -2,13 +2,17 @@
 
 #include "CatalogAddress.h"
 #include "CatalogTransfers.h"
+#include "common/WorkerPool.h"
 
 #include <QStandardPaths>
 #include <QThread>
 
 CatalogClient::CatalogClient(const Options& options, QObject* parent)
     : QObject(parent), _thread(new QThread),
-      _transfers(new CatalogTransfers(options.cacheFolder, options.cacheLimitBytes, options.timeoutMilliseconds)) {
+      _transfers(new CatalogTransfers(options.cacheFolder, options.cacheLimitBytes, options.timeoutMilliseconds)),
+      _link(std::make_shared<CatalogClientLink>()), _timeoutMilliseconds(options.timeoutMilliseconds) {
+    _link->transfers = _transfers;
+    _link->lastRequest = &_lastRequest;
     _thread->setObjectName(QStringLiteral("Catalogs"));
     _transfers->moveToThread(_thread);
     connect(_transfers, &CatalogTransfers::FeedReady, this, &CatalogClient::FeedReady);
@@ -25,9 +29,17 @@ CatalogClient::CatalogClient(const Options& options, QObject* parent)
 
 CatalogClient::~CatalogClient() {
     // Deleting the transfers on their own thread cancels them, removing partial files;
-    // then the thread ends and deletes itself.
+    // then the thread ends and deletes itself. At exit the drain waits for that.
+    {
+        std::lock_guard<std::mutex> lock(_link->lock);
+        _link->transfers = nullptr;
+        _link->lastRequest = nullptr;
+    }
     CatalogTransfers* transfers = _transfers;
     QThread* thread = _thread;
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    connect(thread, &QThread::finished, thread, [ended] { *ended = true; }, Qt::DirectConnection);
+    WorkerPool::AddDrainCheck([ended] { return ended->load(); });
     QMetaObject::invokeMethod(transfers, [transfers, thread] {
         delete transfers;
         thread->quit();
@@ -71,8 +83,23 @@ int CatalogClient::Download(const Velloran::CatalogAcquisition& acquisition) {
     return Post([acquisition](CatalogTransfers* transfers, int request) { transfers->Download(request, acquisition); });
 }
 
-int CatalogClient::FetchImage(const QUrl& address) {
-    return Post([address](CatalogTransfers* transfers, int request) { transfers->FetchImage(request, address); });
+int CatalogClient::FetchImage(const QUrl& address, const QSize& box) {
+    return Post([address, box](CatalogTransfers* transfers, int request) { transfers->FetchImage(request, address, box); });
+}
+
+int CatalogClient::FetchBytes(const QUrl& address, BytesDone done) {
+    return Post([address, done](CatalogTransfers* transfers, int request) { transfers->FetchBytes(request, address, done); });
+}
+
+bool CatalogClient::FetchBytes(const std::shared_ptr<CatalogClientLink>& link, const QUrl& address, BytesDone done) {
+    std::lock_guard<std::mutex> lock(link->lock);
+    if (!link->transfers)
+        return false;
+    // Posted while the client exists, the call runs before the transfers are deleted.
+    CatalogTransfers* transfers = link->transfers;
+    const int request = ++*link->lastRequest;
+    QMetaObject::invokeMethod(transfers, [transfers, request, address, done] { transfers->FetchBytes(request, address, done); });
+    return true;
 }
 
 void CatalogClient::Cancel(int request) {

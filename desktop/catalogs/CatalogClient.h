@@ -2,13 +2,28 @@
 
 #include "CatalogFeed.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QUrl>
 
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+
 class CatalogTransfers;
 class QThread;
+
+// How workers reach a client: cleared when the client goes, so a late worker finds
+// nothing instead of a deleted client.
+struct CatalogClientLink {
+    std::mutex lock;
+    CatalogTransfers* transfers = nullptr;
+    std::atomic<int>* lastRequest = nullptr;
+};
 
 // What the interface uses to reach catalogs. Every call returns at once with a request
 // number; the network work, parsing and writing run on the client's own thread and the
@@ -24,7 +39,8 @@ public:
     };
 
     explicit CatalogClient(const Options& options, QObject* parent = nullptr);
-    // Cancels what is running; the thread ends on its own, never waited for here.
+    // Cancels what is running; the thread ends on its own, never waited for here, and
+    // the program's exit drains it with the worker pools.
     ~CatalogClient() override;
 
     static QString DefaultCacheFolder();
@@ -35,7 +51,17 @@ public:
     int Search(const Velloran::CatalogFeed& feed, const QString& terms);
     // Into the download cache, or straight from it when it is already there.
     int Download(const Velloran::CatalogAcquisition& acquisition);
-    int FetchImage(const QUrl& address);
+    // Scaled on the client's thread to fit `box` when one is given.
+    int FetchImage(const QUrl& address, const QSize& box = QSize());
+    // The body as it came, handed to `done` on the client's own thread (never the
+    // interface's): for workers that wait for it. `done` is called exactly once, with
+    // an empty message on success.
+    using BytesDone = std::function<void(const QByteArray& body, const QString& message)>;
+    int FetchBytes(const QUrl& address, BytesDone done);
+    // The same from any thread, through the client's link; false when the client is gone.
+    static bool FetchBytes(const std::shared_ptr<CatalogClientLink>& link, const QUrl& address, BytesDone done);
+    std::shared_ptr<CatalogClientLink> Link() const { return _link; }
+    int TimeoutMilliseconds() const { return _timeoutMilliseconds; }
     void Cancel(int request);
     // For the server of `catalog`, given when it asks (HTTP Basic or Digest).
     void SetCredentials(const QUrl& catalog, const QString& user, const QString& password);
@@ -54,5 +80,8 @@ private:
 
     QThread* _thread;
     CatalogTransfers* _transfers;
-    int _lastRequest = 0;
+    // Workers ask for bytes too.
+    std::atomic<int> _lastRequest{0};
+    std::shared_ptr<CatalogClientLink> _link;
+    int _timeoutMilliseconds;
 };

@@ -120,9 +120,18 @@ void CatalogTransfers::Download(int request, const Velloran::CatalogAcquisition&
     Start(request, QUrl(QString::fromStdString(acquisition.href)), std::move(transfer));
 }
 
-void CatalogTransfers::FetchImage(int request, const QUrl& address) {
+void CatalogTransfers::FetchImage(int request, const QUrl& address, const QSize& box) {
     Transfer transfer;
     transfer.purpose = Purpose::Image;
+    transfer.imageBox = box;
+    Start(request, address, std::move(transfer));
+}
+
+void CatalogTransfers::FetchBytes(int request, const QUrl& address,
+                                  std::function<void(const QByteArray&, const QString&)> done) {
+    Transfer transfer;
+    transfer.purpose = Purpose::Bytes;
+    transfer.bytesDone = std::move(done);
     Start(request, address, std::move(transfer));
 }
 
@@ -138,7 +147,12 @@ void CatalogTransfers::Start(int request, const QUrl& address, Transfer transfer
     if (!CatalogAddress::IsWeb(Std(address.toString()))) {
         if (transfer.file)
             transfer.file->remove();
-        Fail(request, QStringLiteral("Only http and https addresses can be opened, not \"%1\".").arg(address.toDisplayString()));
+        const QString message =
+            QStringLiteral("Only http and https addresses can be opened, not \"%1\".").arg(address.toDisplayString());
+        if (transfer.bytesDone)
+            transfer.bytesDone({}, message);
+        else
+            Fail(request, message);
         return;
     }
     QNetworkRequest networkRequest(address);
@@ -222,6 +236,11 @@ void CatalogTransfers::OnFinished(int request) {
     QString message = transfer.problem;
     if (message.isEmpty() && (transfer.reply->error() != QNetworkReply::NoError || transfer.rejected))
         message = CatalogFault::Describe(transfer.reply, transfer.sslErrors, timedOut, _timeoutMilliseconds);
+    if (transfer.bytesDone) {
+        transfer.bytesDone(message.isEmpty() && !transfer.canceled ? transfer.body : QByteArray(),
+                           transfer.canceled ? QStringLiteral("Canceled.") : message);
+        return;
+    }
     if (transfer.canceled || !message.isEmpty()) {
         if (transfer.file)
             transfer.file->remove();
@@ -236,6 +255,7 @@ void CatalogTransfers::OnFinished(int request) {
     case Purpose::SearchDescription: FinishSearchDescription(request, transfer); break;
     case Purpose::Download: FinishDownload(request, transfer); break;
     case Purpose::Image: FinishImage(request, transfer); break;
+    case Purpose::Bytes: break;
     }
 }
 
@@ -287,6 +307,10 @@ void CatalogTransfers::FinishImage(int request, Transfer& transfer) {
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
+    const QSize full = reader.size();
+    if (transfer.imageBox.isValid() && full.isValid() &&
+        (full.width() > transfer.imageBox.width() || full.height() > transfer.imageBox.height()))
+        reader.setScaledSize(reader.size().scaled(transfer.imageBox, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     const QImage image = reader.read();
     if (image.isNull()) {
         Fail(request, QStringLiteral("The picture from %1 could not be read: %2.")

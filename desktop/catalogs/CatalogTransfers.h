@@ -9,9 +9,11 @@
 #include <QList>
 #include <QObject>
 #include <QSslError>
+#include <QSize>
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -36,7 +38,9 @@ public:
     // that is all the feed gives.
     void Search(int request, const Velloran::CatalogFeed& feed, const QString& terms);
     void Download(int request, const Velloran::CatalogAcquisition& acquisition);
-    void FetchImage(int request, const QUrl& address);
+    void FetchImage(int request, const QUrl& address, const QSize& box);
+    // Ends with a call of `done` instead of a signal.
+    void FetchBytes(int request, const QUrl& address, std::function<void(const QByteArray&, const QString&)> done);
     void Cancel(int request);
     // Given once per request when the server at `authority` (host:port) asks.
     void SetCredentials(const QString& authority, const QString& user, const QString& password);
@@ -52,12 +56,14 @@ signals:
     void Canceled(int request);
 
 private:
-    enum class Purpose { Feed, SearchDescription, Download, Image };
+    enum class Purpose { Feed, SearchDescription, Download, Image, Bytes };
     struct Transfer {
         Purpose purpose = Purpose::Feed;
         QNetworkReply* reply = nullptr;
         QByteArray body;
         QString searchTerms;
+        QSize imageBox;
+        std::function<void(const QByteArray&, const QString&)> bytesDone;
         // Downloads only.
         Velloran::ComicMediaKind kind = Velloran::ComicMediaKind::Unknown;
         std::unique_ptr<QFile> file;

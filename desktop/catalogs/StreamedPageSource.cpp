@@ -2,81 +2,54 @@
 
 #include "CatalogClient.h"
 
-#include <QTimer>
+#include <QUrl>
 
-StreamedPageSource::StreamedPageSource(CatalogClient* client, const Velloran::CatalogPageStream& stream, int readAhead,
-                                       QObject* parent)
-    : QObject(parent), _client(client), _stream(stream), _readAhead(readAhead) {
-    connect(_client, &CatalogClient::ImageReady, this, &StreamedPageSource::Received);
-    connect(_client, &CatalogClient::Failed, this, &StreamedPageSource::Refused);
-}
+#include <chrono>
+#include <stdexcept>
+
+StreamedPageSource::StreamedPageSource(const CatalogClient& client, const Velloran::CatalogPageStream& stream)
+    : _client(client.Link()), _stream(stream), _waitMilliseconds(client.TimeoutMilliseconds() * 2 + 5000) {}
 
 int StreamedPageSource::WidthStep(int width) {
     constexpr int step = 256;
-    return qMax(step, (width + step - 1) / step * step);
+    return qMin(FullWidth, qMax(step, (width + step - 1) / step * step));
 }
 
-void StreamedPageSource::RequestPage(int index, int width) {
-    if (index < 0 || index >= _stream.pageCount) {
-        QTimer::singleShot(0, this, [this, index] {
-            emit PageFailed(index, QStringLiteral("This comic has no page %1.").arg(index + 1));
-        });
-        return;
+std::shared_future<StreamedPageSource::Fetched> StreamedPageSource::Fetch(int page, int width) {
+    std::lock_guard<std::mutex> lock(_lock);
+    for (auto held = _held.begin(); held != _held.end(); ++held) {
+        if (held->page != page || held->width < width)
+            continue;
+        // A failure is not kept: the next read tries again.
+        const bool failed = held->result.wait_for(std::chrono::seconds(0)) == std::future_status::ready &&
+                            !held->result.get().message.isEmpty();
+        if (failed)
+            break;
+        _held.splice(_held.begin(), _held, held);
+        return _held.front().result;
     }
-    width = WidthStep(width);
-    // Pages out of reach of this one are no longer worth their transfer.
-    for (auto it = _pending.begin(); it != _pending.end();) {
-        if (it->index < index - 1 || it->index > index + _readAhead) {
-            _client->Cancel(it.key());
-            it = _pending.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (auto it = _held.begin(); it != _held.end();)
-        it = (it.key() < index - _readAhead || it.key() > index + _readAhead) ? _held.erase(it) : std::next(it);
-
-    Fetch(index, width, true);
-    for (int next = index + 1; next <= index + _readAhead && next < _stream.pageCount; ++next)
-        Fetch(next, width, false);
+    auto promise = std::make_shared<std::promise<Fetched>>();
+    Held held{page, width, promise->get_future().share()};
+    const QUrl address(QString::fromStdString(_stream.PageAddress(page, width)));
+    const bool asked = CatalogClient::FetchBytes(_client, address, [promise](const QByteArray& body, const QString& message) {
+        promise->set_value({body, message});
+    });
+    if (!asked)
+        promise->set_value({{}, QStringLiteral("The catalog connection is closed.")});
+    _held.push_front(held);
+    if (_held.size() > HeldPages)
+        _held.pop_back();
+    return held.result;
 }
 
-void StreamedPageSource::Fetch(int index, int width, bool wanted) {
-    const auto held = _held.constFind(index);
-    if (held != _held.cend() && held->width >= width) {
-        if (wanted) {
-            const QImage image = held->image;
-            QTimer::singleShot(0, this, [this, index, image] { emit PageReady(index, image); });
-        }
-        return;
-    }
-    for (Pending& pending : _pending) {
-        if (pending.index == index && pending.width >= width) {
-            pending.wanted = pending.wanted || wanted;
-            return;
-        }
-    }
-    const QUrl address(QString::fromStdString(_stream.PageAddress(index, width)));
-    _pending.insert(_client->FetchImage(address), {index, width, wanted});
-}
-
-void StreamedPageSource::Received(int request, const QImage& image) {
-    const auto found = _pending.constFind(request);
-    if (found == _pending.cend())
-        return;
-    const Pending pending = *found;
-    _pending.erase(found);
-    _held.insert(pending.index, {image, pending.width});
-    if (pending.wanted)
-        emit PageReady(pending.index, image);
-}
-
-void StreamedPageSource::Refused(int request, const QString& message) {
-    const auto found = _pending.constFind(request);
-    if (found == _pending.cend())
-        return;
-    const Pending pending = *found;
-    _pending.erase(found);
-    if (pending.wanted)
-        emit PageFailed(pending.index, message);
+void StreamedPageSource::Read(int page, int width, Velloran::VByteArray& out) {
+    if (page < 0 || page >= _stream.pageCount)
+        throw std::out_of_range("This comic has no page " + std::to_string(page + 1) + ".");
+    const std::shared_future<Fetched> result = Fetch(page, width <= 0 ? FullWidth : WidthStep(width));
+    if (result.wait_for(std::chrono::milliseconds(_waitMilliseconds)) != std::future_status::ready)
+        throw std::runtime_error("The catalog did not send page " + std::to_string(page + 1) + ".");
+    const Fetched& fetched = result.get();
+    if (!fetched.message.isEmpty())
+        throw std::runtime_error(fetched.message.toStdString());
+    out = Velloran::VByteArray(fetched.body.constData(), static_cast<long>(fetched.body.size()));
 }

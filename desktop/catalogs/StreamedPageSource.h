@@ -1,54 +1,54 @@
 #pragma once
 
 #include "CatalogFeed.h"
+#include "document/ComicDocument.h"
 
-#include <QHash>
-#include <QImage>
-#include <QObject>
+#include <QByteArray>
 #include <QString>
 
+#include <future>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+
 class CatalogClient;
+struct CatalogClientLink;
 
-// The pages of a comic a catalog streams one at a time: page N is fetched at the
-// width it is shown at, with the next pages read ahead, so reading starts before any
-// download would have ended.
-class StreamedPageSource : public QObject {
-    Q_OBJECT
+// The pages of a comic a catalog streams one at a time, as a document's remote pages:
+// the page loader's workers ask for page N at the width it is shown at (the loader's
+// read-ahead asks for the next ones), and the page is fetched through the catalog
+// client, so reading starts before any download would have ended. A page asked for by
+// two workers at once is fetched once; the last pages fetched are kept.
+class StreamedPageSource : public ComicDocument::RemotePages {
 public:
-    StreamedPageSource(CatalogClient* client, const Velloran::CatalogPageStream& stream, int readAhead = 2,
-                       QObject* parent = nullptr);
+    StreamedPageSource(const CatalogClient& client, const Velloran::CatalogPageStream& stream);
 
-    int PageCount() const { return _stream.pageCount; }
-    // Asks for the zero-based page at least `width` pixels wide where the server has
-    // it. PageReady or PageFailed follows, at once for a page already here. Requests
-    // for pages far from this one are dropped.
-    void RequestPage(int index, int width);
+    int PageCount() const override { return _stream.pageCount; }
+    void Read(int page, int width, Velloran::VByteArray& out) override;
 
     // Widths are asked in steps, so a small change of the window reuses the pages held.
     static int WidthStep(int width);
-
-signals:
-    void PageReady(int index, const QImage& image);
-    void PageFailed(int index, const QString& message);
+    // Asked for when the whole page is wanted.
+    static constexpr int FullWidth = 4096;
+    static constexpr std::size_t HeldPages = 12;
 
 private:
-    void Fetch(int index, int width, bool wanted);
-    void Received(int request, const QImage& image);
-    void Refused(int request, const QString& message);
-
-    struct Pending {
-        int index = 0;
-        int width = 0;
-        bool wanted = false; // asked for, not only read ahead
+    struct Fetched {
+        QByteArray body;
+        QString message;
     };
     struct Held {
-        QImage image;
+        int page = 0;
         int width = 0;
+        std::shared_future<Fetched> result;
     };
 
-    CatalogClient* _client;
+    std::shared_future<Fetched> Fetch(int page, int width);
+
+    std::shared_ptr<CatalogClientLink> _client;
     Velloran::CatalogPageStream _stream;
-    int _readAhead;
-    QHash<int, Pending> _pending; // by request
-    QHash<int, Held> _held;       // by page
+    int _waitMilliseconds;
+    std::mutex _lock;
+    std::list<Held> _held; // most recent first, fetched or arriving
 };

@@ -38,6 +38,18 @@ std::shared_ptr<ComicDocument> ComicDocument::Open(const std::string& path, Vell
     return document;
 }
 
+std::shared_ptr<ComicDocument> ComicDocument::Open(const std::string& address, std::shared_ptr<RemotePages> pages,
+                                                   Velloran::ComicInfo info) {
+    std::shared_ptr<ComicDocument> document(new ComicDocument());
+    document->_path = address;
+    document->_info = std::move(info);
+    const int count = pages->PageCount();
+    for (int page = 1; page <= count; ++page)
+        document->_names.push_back(std::to_string(page));
+    document->_remote = std::move(pages);
+    return document;
+}
+
 void ComicDocument::ReadInformation() {
     const QString shownPath = QString::fromUtf8(_path.c_str());
     Velloran::VByteArray bytes;
@@ -58,7 +70,12 @@ std::string ComicDocument::PageName(int page) const {
     return page >= 0 && page < PageCount() ? _names[static_cast<std::size_t>(page)] : std::string();
 }
 
-void ComicDocument::ReadPage(int page, Velloran::VByteArray& out) const {
+void ComicDocument::ReadPage(int page, Velloran::VByteArray& out, int width) const {
+    // Remote pages are fetched side by side; only an archive needs its reads in turn.
+    if (_remote) {
+        _remote->Read(page, width, out);
+        return;
+    }
     std::lock_guard<std::mutex> lock(_archiveLock);
     _file->GetPage(page, out);
 }

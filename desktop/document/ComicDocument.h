@@ -19,9 +19,23 @@ class ComicFile;
 // workers at once; they take turns on the archive, whose readers keep one position.
 class ComicDocument {
 public:
+    // Pages that live elsewhere than in a file here, such as a catalog streaming them
+    // one at a time. Read runs on the page loader's workers and may wait for them.
+    class RemotePages {
+    public:
+        virtual ~RemotePages() = default;
+        virtual int PageCount() const = 0;
+        // The bytes of page `page` at least `width` pixels wide where the source has
+        // that choice (0: the widest). Throws std::exception when it cannot.
+        virtual void Read(int page, int width, Velloran::VByteArray& out) = 0;
+    };
+
     // Opens and lists the comic in `order` and reads its ComicInfo.xml. Throws what the
     // readers throw; EncryptedComicException while a password is missing.
     static std::shared_ptr<ComicDocument> Open(const std::string& path, Velloran::PageOrder order);
+    // A comic read from `pages`, known by `address` (which is no file).
+    static std::shared_ptr<ComicDocument> Open(const std::string& address, std::shared_ptr<RemotePages> pages,
+                                               Velloran::ComicInfo info = {});
     ~ComicDocument();
     ComicDocument(const ComicDocument&) = delete;
     ComicDocument& operator=(const ComicDocument&) = delete;
@@ -32,8 +46,12 @@ public:
     std::string PageName(int page) const;
     const Velloran::ComicInfo& Info() const { return _info; }
 
-    // Bytes of page `page` (from 0). Throws what the reader throws.
-    void ReadPage(int page, Velloran::VByteArray& out) const;
+    // Whether the pages come from RemotePages, with no file to check.
+    bool IsRemote() const { return _remote != nullptr; }
+
+    // Bytes of page `page` (from 0); `width` is the width it is shown at, which remote
+    // pages are fetched at. Throws what the reader throws.
+    void ReadPage(int page, Velloran::VByteArray& out, int width = 0) const;
 
 private:
     struct FileDisposer {
@@ -45,6 +63,7 @@ private:
 
     std::string _path;
     std::unique_ptr<Velloran::ComicFile, FileDisposer> _file;
+    std::shared_ptr<RemotePages> _remote;
     std::vector<std::string> _names;
     Velloran::ComicInfo _info;
     mutable std::mutex _archiveLock;

@@ -200,7 +200,7 @@ void PageLoader::CheckFile() {
     std::shared_ptr<Shared> shared = _shared;
     Pool().start(
         [shared] {
-            const bool exists = NativePath::IsFile(shared->document->Path());
+            const bool exists = shared->document->IsRemote() || NativePath::IsFile(shared->document->Path());
             shared->Post([shared, exists] {
                 if (PageLoader* loader = shared->receiver) {
                     --loader->_checks;
@@ -237,10 +237,10 @@ void PageLoader::Start(int page, const QSize& box, Kind kind, int priority, bool
             Velloran::VByteArray raw;
             QByteArray bytes;
             try {
-                if (!NativePath::IsFile(shared->document->Path())) {
+                if (!shared->document->IsRemote() && !NativePath::IsFile(shared->document->Path())) {
                     result.failure = LoadedPage::Failure::FileMissing;
                 } else {
-                    shared->document->ReadPage(page, raw);
+                    shared->document->ReadPage(page, raw, kind == Kind::Full ? 0 : box.width());
                     bytes = QByteArray::fromRawData(raw.ConstData(), static_cast<qsizetype>(raw.Size()));
                 }
             } catch (const std::exception&) {

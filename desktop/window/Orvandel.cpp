@@ -1,6 +1,8 @@
 #include "window/Orvandel.h"
 
 #include "window/ComicDockWidget.h"
+#include "catalogs/CatalogPanel.h"
+#include "CatalogAddress.h"
 #include "window/ComicDropHandler.h"
 #include "reading/ComicMemory.h"
 #include "ComicFile.h"
@@ -132,6 +134,19 @@ void Orvandel::CreateLibraryView() {
         NumberOfComicsChanged(content->NumberOfComicsInLibrary());
     addDockWidget(Qt::LeftDockWidgetArea, _libraryDock);
     _ui.action_Libraries->setChecked(true);
+    // Catalogs are a tab beside the libraries; their comics open in tabs like local ones.
+    _catalogs = new CatalogPanel([this](const std::string& address, std::shared_ptr<ComicDocument> document, const QString& title) {
+        ShowProbedComic(address, std::move(document));
+        if (_ui.tabWidget->tabToolTip(_ui.tabWidget->currentIndex()).isEmpty() && !title.isEmpty())
+            _ui.tabWidget->setTabText(_ui.tabWidget->currentIndex(), title);
+    });
+    auto* catalogDock = new QDockWidget(tr("Catalogs"), this);
+    catalogDock->setObjectName(QStringLiteral("Catalogs"));
+    catalogDock->setWidget(_catalogs);
+    addDockWidget(Qt::LeftDockWidgetArea, catalogDock);
+    tabifyDockWidget(_libraryDock, catalogDock);
+    _libraryDock->raise();
+    connect(_catalogs, &CatalogPanel::WantsAttention, catalogDock, [catalogDock] { catalogDock->show(); catalogDock->raise(); });
 }
 
 void Orvandel::CreateHomeView() {
@@ -205,6 +220,10 @@ bool Orvandel::event(QEvent* event) {
 
 void Orvandel::AddComicView(std::string path) {
     using Velloran::ComicFile;
+    if (Velloran::CatalogAddress::IsWeb(path)) {
+        _catalogs->OpenAddress(QUrl(QString::fromStdString(path)));
+        return;
+    }
     const int kind = ComicFile::ClassifyFileExtension(
         Velloran::ComicUtilities::GetFileExtension(path.c_str()).c_str());
     // The extension is checked first: a missing text file is "not a comic", not "gone".

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+class CatalogPanel;
 class ComicDocument;
 class ComicDockWidget;
 class ComicDropHandler;
@@ -98,6 +99,7 @@ private:
     KeyMap* _keyMap = nullptr;
     ReadingCommands* _reading = nullptr;
     ComicDropHandler* _dropHandler = nullptr;
+    CatalogPanel* _catalogs = nullptr;
     QString _homePage;   // the home page before the key help is filled in
     QString _plainTitle; // the title while no comic is selected
 

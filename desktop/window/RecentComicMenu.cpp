@@ -29,6 +29,11 @@ void RecentComicMenu::AddComic(std::string path) {
 }
 
 void RecentComicMenu::Triggered(const QString& path) {
+    // A comic from a catalog is fetched again from its address.
+    if (path.startsWith(QLatin1String("http://")) || path.startsWith(QLatin1String("https://"))) {
+        emit RecentClicked(path.toUtf8().toStdString());
+        return;
+    }
     if (NativePath::IsFile(path)) {
         emit RecentClicked(NativePath::EncodeToString(path));
         return;

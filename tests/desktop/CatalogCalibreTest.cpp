@@ -5,6 +5,13 @@
 #include "EventLoopWait.h"
 #include "TempDir.h"
 #include "catalogs/CatalogClient.h"
+#include "catalogs/CatalogEntryModel.h"
+#include "catalogs/CatalogPanel.h"
+#include "DialogScript.h"
+#include "reading/ComicViewWidget.h"
+#include "window/Orvandel.h"
+
+#include <QListView>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +110,41 @@ TEST_F(CatalogCalibreTest, BrowsesSearchesDownloadsAndSavesAComic) {
     EXPECT_EQ(error, "");
     EXPECT_EQ(saved, library.File(comic.title + ".cbz"));
     EXPECT_EQ(TestSupport::Open(saved)->NumberOfPages(), 3);
+}
+
+// The same server through the window: the catalog browsed in the panel, a comic
+// opened from it into a tab.
+TEST(CatalogCalibreWindow, BrowsesInThePanelAndOpensAComicInATab) {
+    const QString root = qEnvironmentVariable("TESSARINE_CALIBRE_OPDS");
+    if (root.isEmpty())
+        GTEST_SKIP() << "no calibre server given (tests/scripts/CatalogCalibre.sh starts one)";
+    DialogScript dialogs;
+    if (qEnvironmentVariableIsSet("TESSARINE_CALIBRE_USER")) {
+        dialogs.AnswerText(true, qEnvironmentVariable("TESSARINE_CALIBRE_USER"));
+        dialogs.AnswerText(true, qEnvironmentVariable("TESSARINE_CALIBRE_PASSWORD"));
+    }
+    Orvandel window;
+    auto* panel = window.findChild<CatalogPanel*>();
+    ASSERT_NE(panel, nullptr);
+    const auto settled = [&] { return TestSupport::ProcessEventsUntil([&] { return !panel->IsBusy(); }, 60000); };
+    const auto rowOf = [&](const QString& text) {
+        for (int row = 0; row < panel->Model()->rowCount(); ++row)
+            if (panel->Model()->index(row).data().toString().contains(text))
+                return row;
+        return -1;
+    };
+    panel->Browse(QUrl(root));
+    ASSERT_TRUE(settled());
+    const int byTitle = rowOf("Title");
+    ASSERT_GE(byTitle, 0) << panel->Message().toStdString();
+    emit panel->List()->activated(panel->Model()->index(byTitle));
+    ASSERT_TRUE(settled());
+    const int saga = rowOf("Saga One");
+    ASSERT_GE(saga, 0) << panel->Message().toStdString();
+    emit panel->List()->activated(panel->Model()->index(saga));
+    ASSERT_TRUE(TestSupport::ProcessEventsUntil([&] { return window.SelectedComicWidget() != nullptr; }, 60000))
+        << panel->Message().toStdString();
+    EXPECT_EQ(window.SelectedComicWidget()->NumberOfPages(), 3);
 }
 
 } // namespace

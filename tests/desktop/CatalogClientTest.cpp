@@ -6,6 +6,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 
 #include <gtest/gtest.h>
 
@@ -240,6 +246,67 @@ TEST_F(CatalogClientTest, FeedFaultsGiveOneMessage) {
     EXPECT_EQ(cut.message, "");
     EXPECT_EQ(cut.feed.entries.size(), 1u);
     EXPECT_NE(cut.feed.error.find("showing the 1 entry before the damage"), std::string::npos) << cut.feed.error;
+}
+
+// A second client starting on the same cache (a second window, or a client made
+// again) once removed the first one's download while it arrived.
+TEST_F(CatalogClientTest, AClientStartingOnTheSameCacheLeavesADownloadInProgressAlone) {
+    const QByteArray comic = ComicBytes();
+    Response slow{200, "application/vnd.comicbook+zip", comic};
+    slow.chunkBytes = 2048;
+    slow.chunkMilliseconds = 20;
+    _server.Serve("/get/1.cbz", slow);
+    const int request = _client->Download(Acquisition("/get/1.cbz"));
+    ASSERT_TRUE(TestSupport::ProcessEventsUntil([&] { return _outcomes[request].received > 0; }));
+    CatalogClient::Options options;
+    options.cacheFolder = Cache();
+    CatalogClient second(options);
+    bool prepared = false;
+    // Requests run after the client prepared its cache.
+    QObject::connect(&second, &CatalogClient::Failed, [&](int, const QString&) { prepared = true; });
+    second.FetchFeed(QUrl("ftp://127.0.0.1/"));
+    ASSERT_TRUE(TestSupport::ProcessEventsUntil([&] { return prepared; }));
+    const Outcome& done = Wait(request);
+    EXPECT_EQ(done.message, "");
+    QFile file(done.path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), comic);
+}
+
+// A server whose certificate no authority signed: the error is told, never skipped.
+TEST_F(CatalogClientTest, ACertificateErrorIsShownAndNothingIsFetched) {
+    if (!QSslSocket::supportsSsl())
+        GTEST_SKIP() << "no TLS backend";
+    TestSupport::TempDir keys;
+    const QString key = QString::fromStdString(keys.File("key.pem"));
+    const QString certificate = QString::fromStdString(keys.File("cert.pem"));
+    QProcess openssl;
+    openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-days", "2",
+                              "-keyout", key, "-out", certificate});
+    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
+        GTEST_SKIP() << "openssl could not make a certificate";
+    QFile keyFile(key);
+    QFile certificateFile(certificate);
+    ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly) && certificateFile.open(QIODevice::ReadOnly));
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa));
+    configuration.setLocalCertificate(QSslCertificate(certificateFile.readAll()));
+    QSslServer server;
+    server.setSslConfiguration(configuration);
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    int served = 0;
+    QObject::connect(&server, &QSslServer::pendingConnectionAvailable, [&] {
+        while (QTcpSocket* socket = server.nextPendingConnection()) {
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [&served, socket] {
+                ++served;
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/atom+xml\r\nContent-Length: 0\r\n\r\n");
+            });
+        }
+    });
+    const Outcome& outcome = Wait(_client->FetchFeed(QUrl(QStringLiteral("https://127.0.0.1:%1/opds").arg(server.serverPort()))));
+    EXPECT_TRUE(outcome.message.startsWith("The secure connection to 127.0.0.1:")) << outcome.message.toStdString();
+    EXPECT_TRUE(outcome.message.contains("certificate")) << outcome.message.toStdString();
+    EXPECT_EQ(served, 0);
 }
 
 } // namespace

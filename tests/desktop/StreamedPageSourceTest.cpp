@@ -3,13 +3,18 @@
 #include "TempDir.h"
 #include "catalogs/CatalogClient.h"
 #include "catalogs/StreamedPageSource.h"
+#include "document/ComicDocument.h"
+#include "reading/PageLoader.h"
 
 #include <QBuffer>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include <atomic>
+#include <future>
+#include <set>
+#include <thread>
 
 using TestSupport::LoopbackHttpServer;
 
@@ -44,55 +49,95 @@ protected:
         // Not through QUrl, which would encode the braces.
         stream.hrefTemplate = _server.Url("/").toString().toStdString() + "stream/7/{pageNumber}?width={maxWidth}";
         stream.pageCount = 5; // one more than the server has
-        _source = std::make_unique<StreamedPageSource>(_client.get(), stream, 2);
-        QObject::connect(_source.get(), &StreamedPageSource::PageReady,
-                         [this](int index, const QImage& image) { _pages[index] = image; });
-        QObject::connect(_source.get(), &StreamedPageSource::PageFailed,
-                         [this](int index, const QString& message) { _failures[index] = message; });
+        _document = ComicDocument::Open("http://127.0.0.1/stream/7", std::make_shared<StreamedPageSource>(*_client, stream));
+        _loader.Open(_document);
+        QObject::connect(&_loader, &PageLoader::PageReady, [this](int page) { _ready.insert(page); });
     }
 
-    bool WaitFor(int index) {
-        return TestSupport::ProcessEventsUntil([&] { return _pages.count(index) || _failures.count(index); });
+    // As the loader's workers do: the server answers on this thread meanwhile.
+    std::string ReadElsewhere(int page, int width) {
+        auto read = std::async(std::launch::async, [this, page, width] {
+            Velloran::VByteArray bytes;
+            try {
+                _document->ReadPage(page, bytes, width);
+            } catch (const std::exception& failure) {
+                return std::string(failure.what());
+            }
+            return std::string();
+        });
+        EXPECT_TRUE(TestSupport::ProcessEventsUntil(
+            [&] { return read.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        return read.get();
+    }
+
+    bool WaitFor(int page) {
+        return TestSupport::ProcessEventsUntil([&] { return _ready.count(page) > 0; });
     }
 
     TestSupport::TempDir _cache;
     LoopbackHttpServer _server;
     std::unique_ptr<CatalogClient> _client;
-    std::unique_ptr<StreamedPageSource> _source;
-    std::map<int, QImage> _pages;
-    std::map<int, QString> _failures;
+    std::shared_ptr<ComicDocument> _document;
+    PageLoader _loader;
+    std::set<int> _ready;
 };
 
-TEST_F(StreamedPageSourceTest, APageComesAtTheAskedWidthWithTheNextOnesReadAhead) {
-    _source->RequestPage(0, 400);
+TEST_F(StreamedPageSourceTest, ThePageLoaderGetsPagesAtTheShownWidthWithTheNextOnesReadAhead) {
+    EXPECT_TRUE(_document->IsRemote());
+    ASSERT_EQ(_loader.PageCount(), 5);
+    const QSize box(400, 400);
+    _loader.SetPosition(0, 0, box, 2, 0);
+    _loader.Request(0, box, true);
     ASSERT_TRUE(WaitFor(0));
-    ASSERT_FALSE(_pages[0].isNull());
-    EXPECT_EQ(_pages[0].width(), 512);
-    EXPECT_EQ(_pages[0].pixelColor(10, 10), QColor(Qt::red));
-    ASSERT_TRUE(TestSupport::ProcessEventsUntil([&] { return _server.Requests().size() == 3; }));
-    EXPECT_EQ(_server.Requests(), (QStringList{"/stream/7/0?width=512", "/stream/7/1?width=512", "/stream/7/2?width=512"}));
-    EXPECT_TRUE(_pages.count(1) == 0) << "read-ahead pages are kept, not shown";
+    const LoadedPage* first = _loader.Find(0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->failure, LoadedPage::Failure::None);
+    EXPECT_EQ(first->fullSize.width(), 512);
+    EXPECT_EQ(first->image.pixelColor(10, 10), QColor(Qt::red));
+    ASSERT_TRUE(WaitFor(1) && WaitFor(2));
+    EXPECT_EQ(_loader.Find(2)->image.pixelColor(5, 5), QColor(Qt::blue));
+    QStringList asked = _server.Requests();
+    asked.sort();
+    EXPECT_EQ(asked, (QStringList{"/stream/7/0?width=512", "/stream/7/1?width=512", "/stream/7/2?width=512"}));
 
-    // A page read ahead is shown from what is held (or joins its transfer); a wider
-    // window asks again.
-    _source->RequestPage(1, 500);
-    ASSERT_TRUE(WaitFor(1));
-    EXPECT_EQ(_pages[1].pixelColor(10, 10), QColor(Qt::green));
-    _pages.clear();
-    _source->RequestPage(1, 1000);
-    ASSERT_TRUE(WaitFor(1));
-    EXPECT_EQ(_pages[1].width(), 1024);
+    // Held pages are read again without a transfer; a wider view asks again.
+    EXPECT_EQ(ReadElsewhere(1, 300), "");
+    EXPECT_EQ(_server.Requests().size(), 3);
+    EXPECT_EQ(ReadElsewhere(1, 1000), "");
     EXPECT_TRUE(_server.Requests().contains("/stream/7/1?width=1024"));
-    EXPECT_EQ(_server.Requests().count("/stream/7/1?width=512"), 1);
 }
 
-TEST_F(StreamedPageSourceTest, MissingPagesFailWithAMessage) {
-    _source->RequestPage(4, 300);
+TEST_F(StreamedPageSourceTest, MissingPagesAreUnreadableWithTheServersAnswer) {
+    const QSize box(300, 300);
+    _loader.SetPosition(4, 4, box, 0, 0);
+    _loader.Request(4, box, true);
     ASSERT_TRUE(WaitFor(4));
-    EXPECT_TRUE(_failures[4].contains("(404)")) << _failures[4].toStdString();
-    _source->RequestPage(9, 300);
-    ASSERT_TRUE(WaitFor(9));
-    EXPECT_EQ(_failures[9], "This comic has no page 10.");
+    EXPECT_EQ(_loader.Find(4)->failure, LoadedPage::Failure::Unreadable);
+    const std::string failure = ReadElsewhere(4, 300);
+    EXPECT_NE(failure.find("(404)"), std::string::npos) << failure;
+    Velloran::VByteArray bytes;
+    EXPECT_THROW(_document->ReadPage(9, bytes, 300), std::out_of_range);
+}
+
+TEST_F(StreamedPageSourceTest, AWorkerWaitingForAPageIsReleasedWhenTheClientGoes) {
+    LoopbackHttpServer::Response late = StreamedPage("/stream/7/0?width=256");
+    late.delayMilliseconds = 3000;
+    _server.Serve("/stream/7/0?width=256", late);
+    std::atomic<bool> ended{false};
+    std::thread worker([&] {
+        Velloran::VByteArray bytes;
+        try {
+            _document->ReadPage(0, bytes, 100);
+        } catch (const std::exception&) {
+        }
+        ended = true;
+    });
+    ASSERT_TRUE(TestSupport::ProcessEventsUntil([&] { return _server.Requests().size() == 1; }));
+    _client.reset();
+    EXPECT_TRUE(TestSupport::ProcessEventsUntil([&] { return ended.load(); }, 2000));
+    worker.join();
+    Velloran::VByteArray bytes;
+    EXPECT_THROW(_document->ReadPage(3, bytes, 100), std::runtime_error);
 }
 
 } // namespace

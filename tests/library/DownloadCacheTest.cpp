@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <regex>
 
@@ -100,12 +102,36 @@ TEST(DownloadCache, TrimmingRemovesTheLeastRecentlyUsedButNeverPartialsOrTheKept
         WriteFileBytes(dir.File(names[i]), std::string(100, 'x'));
         fs::last_write_time(dir.File(names[i]), now - std::chrono::hours(10 - i));
     }
-    WriteFileBytes(dir.File("arriving.cbz.1-1.part"), std::string(1000, 'x'));
+    // Past the largest process number Linux gives: its writer is surely gone.
+    WriteFileBytes(dir.File("arriving.cbz.99999999-1.part"), std::string(1000, 'x'));
+    const std::string ours = "ours.cbz." + std::to_string(::getpid()) + "-7.part";
+    WriteFileBytes(dir.File(ours), std::string(10, 'x'));
     DownloadCache::Touch(dir.File("older.cbz"));
     cache.Trim(dir.File("oldest.cbz"));
-    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"arriving.cbz.1-1.part", "older.cbz", "oldest.cbz"}));
+    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"arriving.cbz.99999999-1.part", "older.cbz", "oldest.cbz", ours}));
+    // Another client of this process may be writing its partial right now.
     cache.RemovePartials();
-    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"older.cbz", "oldest.cbz"}));
+    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"older.cbz", "oldest.cbz", ours}));
+}
+
+TEST(DownloadCache, APartialIsAbandonedOnlyWhenItsWriterIsGoneOrItIsADayOld) {
+    const std::time_t now = 1'800'000'000;
+    const std::string own = std::to_string(::getpid());
+    const struct {
+        std::string name;
+        std::time_t age;
+        bool abandoned;
+    } cases[] = {
+        {"a.cbz." + own + "-3.part", 60, false},
+        {"a.cbz." + own + "-3.part", 2 * 24 * 3600, true},
+        {"a.cbz.1-3.part", 60, false}, // a process that runs (init)
+        {"a.cbz.99999999-3.part", 60, true},
+        {"a.cbz.part", 60, true},
+        {"a.cbz.x-3.part", 60, true},
+        {"a.cbz", 60, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DownloadCache::IsAbandoned(c.name, now - c.age, now), c.abandoned) << c.name << " " << c.age;
 }
 
 TEST(DownloadCache, SavingIntoALibraryNeverReplacesAFile) {

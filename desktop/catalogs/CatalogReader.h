@@ -1,0 +1,65 @@
+#pragma once
+
+#include "CatalogFeed.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class CatalogClient;
+class ComicDocument;
+class QProgressDialog;
+class QWidget;
+
+// Opens catalog entries as comics. An entry whose pages the catalog streams opens at
+// once; any other is downloaded into the cache with a progress bar and Cancel, listed
+// on a worker and then shown as a local comic. Either is known to the window by its
+// address, so its page, view and place in the recent list follow the address.
+class CatalogReader : public QObject {
+    Q_OBJECT
+public:
+    // Shows a listed comic in a tab: its address, the document and a title.
+    using ShowComic = std::function<void(const std::string& address, std::shared_ptr<ComicDocument> document,
+                                         const QString& title)>;
+
+    CatalogReader(CatalogClient* client, ShowComic show, QWidget* dialogParent);
+
+    void Open(const Velloran::CatalogEntry& entry);
+    // A comic file's own address, as given on the command line or kept in the recent list.
+    void OpenAddress(const QUrl& address);
+    // Downloads the entry (or takes it from the cache) and copies it into a folder the
+    // reader chooses, next to what is there: a file of the same name is never replaced.
+    void SaveToLibrary(const Velloran::CatalogEntry& entry);
+
+    // The kind a comic's address names by its extension; Unknown for any other address.
+    static Velloran::ComicMediaKind KindOfAddress(const QUrl& address);
+
+signals:
+    // One line for the reader, for what went wrong or what was done.
+    void Message(const QString& text);
+
+private:
+    struct Pending {
+        std::string address;
+        QString title;
+        QString saveFolder; // empty: open it
+    };
+
+    void Download(const Velloran::CatalogAcquisition& acquisition, const Pending& pending);
+    void Downloaded(int request, const QString& path);
+    void Ended(int request, const QString& message);
+    void ShowDownloaded(const Pending& pending, const QString& path);
+    void SaveDownloaded(const Pending& pending, const QString& path);
+
+    CatalogClient* _client;
+    ShowComic _show;
+    QWidget* _dialogParent;
+    int _request = -1; // one download at a time
+    Pending _pending;
+    QPointer<QProgressDialog> _progress;
+};
