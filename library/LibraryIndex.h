@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -86,12 +87,16 @@ public:
 
     // Stores what listings found, in one transaction: each folder's time, its comics
     // replaced by the listing's (reading state and metadata kept for unchanged ones),
-    // and the folders in `vanished` dropped with everything below them.
-    void Apply(const std::string& library, const std::vector<FolderListing>& listings,
+    // and the folders in `vanished` dropped with everything below them. A comic that
+    // changed keeps its remembered page. Returns the paths of comics new to the index.
+    std::vector<std::string> Apply(const std::string& library, const std::vector<FolderListing>& listings,
                const std::vector<std::string>& vanished);
     void RemoveLibrary(const std::string& library);
 
     void SetReading(const std::string& path, int rememberedPage, int pages);
+    // Pages remembered elsewhere (the settings file) for comics the index has none for.
+    void AdoptPages(const std::vector<std::pair<std::string, int>>& pages);
+    void SetPageCount(const std::string& path, int pages);
     void SetCoverKey(const std::string& path, const std::string& key);
     // Stores the ComicInfo fields of comics read as they were at `infoModified`, in
     // one transaction.

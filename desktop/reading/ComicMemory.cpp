@@ -4,6 +4,12 @@
 
 #include <utility>
 
+namespace {
+ComicMemory::PageObserver pageObserver;
+}
+
+void ComicMemory::SetPageObserver(PageObserver observer) { pageObserver = std::move(observer); }
+
 ComicMemory::ComicMemory(std::string path) : _path(std::move(path)) {}
 
 QString ComicMemory::Key() const { return DesktopSettings::ComicMemoryGroup(QString::fromUtf8(_path.c_str())); }
@@ -54,7 +60,11 @@ bool ComicMemory::HasView() const {
     return DesktopSettings().ComicRightToLeft(QString::fromUtf8(_path.c_str())).has_value();
 }
 
-void ComicMemory::WritePage(int page) const { DesktopSettings().SetComicPage(QString::fromUtf8(_path.c_str()), page); }
+void ComicMemory::WritePage(int page) const {
+    DesktopSettings().SetComicPage(QString::fromUtf8(_path.c_str()), page);
+    if (pageObserver)
+        pageObserver(_path, page);
+}
 
 void ComicMemory::WriteView(const View& view) const {
     DesktopSettings settings;
@@ -64,4 +74,6 @@ void ComicMemory::WriteView(const View& view) const {
     settings.SetComicView(path, static_cast<int>(view.view));
     settings.SetComicRightToLeft(path, view.rightToLeft);
     settings.SetComicSpreadOffset(path, view.spreadOffset);
+    if (pageObserver)
+        pageObserver(_path, view.page);
 }

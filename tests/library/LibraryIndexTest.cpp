@@ -88,11 +88,17 @@ TEST(LibraryIndex, StoresFoldersAndComicsKeepingStateOfUnchangedOnesAndAnyPathBy
     {
         LibraryIndex index(file);
         ASSERT_TRUE(index.IsOpen());
-        index.Apply("/l", {FolderListing{"/l", 100, {{"caf\xe9 \xff.cbz", 10, 5, Zip}, {"b.cbz", 20, 6, Zip}}, {"ab", "a"}},
-                          FolderListing{"/l/a", 101, {{"x.cbz", 1, 1, Zip}}, {}},
-                          FolderListing{"/l/ab", 102, {{"y.cbz", 1, 1, Zip}}, {}}},
-                    {});
+        const auto added =
+            index.Apply("/l", {FolderListing{"/l", 100, {{"caf\xe9 \xff.cbz", 10, 5, Zip}, {"b.cbz", 20, 6, Zip}}, {"ab", "a"}},
+                               FolderListing{"/l/a", 101, {{"x.cbz", 1, 1, Zip}}, {}},
+                               FolderListing{"/l/ab", 102, {{"y.cbz", 1, 1, Zip}}, {}}},
+                        {});
+        EXPECT_EQ((std::vector<std::string>{odd, "/l/b.cbz", "/l/a/x.cbz", "/l/ab/y.cbz"}), added);
         index.SetReading(odd, 3, 12);
+        // Pages remembered elsewhere fill in only where the index has none.
+        index.AdoptPages({{odd, 7}, {"/l/b.cbz", 4}});
+        index.SetPageCount("/l/b.cbz", 30);
+        index.SetCoverKey("/l/b.cbz", "0123abcd");
         IndexedComic info;
         info.path = "/l/b.cbz";
         info.infoModified = 6;
@@ -109,15 +115,26 @@ TEST(LibraryIndex, StoresFoldersAndComicsKeepingStateOfUnchangedOnesAndAnyPathBy
     EXPECT_FALSE(index.HasLibrary("/other"));
     EXPECT_EQ((std::vector<std::string>{"/l/b.cbz", odd, "/l/a/x.cbz", "/l/ab/y.cbz"}), Paths(index.Comics("/l")));
 
-    // Listed again unchanged: the reading state and the metadata stay; a changed comic loses them.
-    index.Apply("/l", {FolderListing{"/l", 103, {{"caf\xe9 \xff.cbz", 10, 5, Zip}, {"b.cbz", 21, 9, Zip}}, {"ab", "a"}}},
-                {});
+    const auto before = index.ComicsIn("/l", "/l");
+    ASSERT_EQ(2u, before.size());
+    EXPECT_EQ(4, before[0].rememberedPage);
+    EXPECT_EQ(30, before[0].pages);
+    EXPECT_EQ("0123abcd", before[0].coverKey);
+
+    // Listed again unchanged: the reading state and the metadata stay. A changed comic
+    // is read anew (metadata, page count, cover) but keeps where the reader stopped.
+    EXPECT_TRUE(index.Apply("/l", {FolderListing{"/l", 103, {{"caf\xe9 \xff.cbz", 10, 5, Zip}, {"b.cbz", 21, 9, Zip}}, {"ab", "a"}}},
+                            {})
+                    .empty());
     const auto comics = index.ComicsIn("/l", "/l");
     ASSERT_EQ(2u, comics.size());
     EXPECT_EQ(odd, comics[1].path);
     EXPECT_EQ(3, comics[1].rememberedPage);
     EXPECT_EQ(12, comics[1].pages);
     EXPECT_EQ("", comics[0].series);
+    EXPECT_EQ(4, comics[0].rememberedPage);
+    EXPECT_EQ(0, comics[0].pages);
+    EXPECT_EQ("", comics[0].coverKey);
     EXPECT_EQ("Odd", comics[1].series);
     EXPECT_EQ(2012, comics[1].year);
     EXPECT_EQ((std::vector<std::string>{"/l/a/x.cbz", "/l/ab/y.cbz", "/l/b.cbz"}),
