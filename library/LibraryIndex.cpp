@@ -39,9 +39,15 @@ CREATE TABLE comics(
   year INTEGER NOT NULL DEFAULT 0,
   manga INTEGER NOT NULL DEFAULT 0,
   PRIMARY KEY(library, path));
-CREATE INDEX comics_by_folder ON comics(library, folder);
+CREATE INDEX comics_in_folder ON comics(library, folder, path);
 CREATE INDEX comics_by_path ON comics(path);
 )";
+
+// Version 1 had an index by folder without the path, which the planner passed over for
+// the primary key (it saves a sort) and so read the whole library per folder.
+const char* const FromVersion1 = "BEGIN; DROP INDEX IF EXISTS comics_by_folder; "
+                                 "CREATE INDEX IF NOT EXISTS comics_in_folder ON comics(library, folder, path); "
+                                 "PRAGMA user_version=2; COMMIT;";
 
 const char* const ComicColumns =
     "path, folder, size, modified, kind, pages, remembered_page, cover_key, info_modified, series, number, volume, "
@@ -176,13 +182,21 @@ bool LibraryIndex::Open(std::string* why) {
     sqlite3_busy_timeout(_db, 5000);
     if (!Exec("PRAGMA journal_mode=WAL", why) || !Exec("PRAGMA synchronous=NORMAL", why))
         return false;
-    Statement version(_db, "PRAGMA user_version");
-    if (version.Step() != SQLITE_ROW) {
-        *why = sqlite3_errmsg(_db);
+    std::int64_t found = 0;
+    {
+        // Finished before any change to the schema, which an open statement would lock.
+        Statement version(_db, "PRAGMA user_version");
+        if (version.Step() != SQLITE_ROW) {
+            *why = sqlite3_errmsg(_db);
+            return false;
+        }
+        found = version.Integer(0);
+    }
+    if (found == 1 && !Exec(FromVersion1, why)) {
+        Exec("ROLLBACK");
         return false;
     }
-    const std::int64_t found = version.Integer(0);
-    if (found == SchemaVersion)
+    if (found == SchemaVersion || found == 1)
         return Exec("SELECT count(*) FROM folders, comics WHERE 0", why);
     if (found != 0) {
         *why = "schema version " + std::to_string(found) + ", this program knows " + std::to_string(SchemaVersion);

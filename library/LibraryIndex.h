@@ -65,10 +65,11 @@ struct FolderDifference {
 // not shared.
 class LibraryIndex {
 public:
-    static constexpr int SchemaVersion = 1;
+    static constexpr int SchemaVersion = 2;
 
-    // Opens or creates the file. A damaged file, or one of another schema version, is
-    // renamed aside (".damaged-<seconds>") and a fresh index made; `log` hears why.
+    // Opens or creates the file; one of version 1 is brought up to date in place. A
+    // damaged file, or one of a version this program does not know, is renamed aside
+    // (".damaged-<seconds>") and a fresh index made; `log` hears why.
     explicit LibraryIndex(const std::string& file, std::function<void(const std::string&)> log = {});
     ~LibraryIndex();
     LibraryIndex(const LibraryIndex&) = delete;

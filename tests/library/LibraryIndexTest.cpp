@@ -153,6 +153,43 @@ TEST(LibraryIndex, StoresFoldersAndComicsKeepingStateOfUnchangedOnesAndAnyPathBy
     EXPECT_FALSE(index.HasLibrary("/l"));
 }
 
+TEST(LibraryIndex, AVersionOneFileIsBroughtUpToDateKeepingItsRows) {
+    TestSupport::TempDir temp;
+    const std::string file = temp.File("index.sqlite");
+    {
+        LibraryIndex index(file);
+        index.Apply("/l", {FolderListing{"/l", 1, {{"a.cbz", 1, 1, Zip}}, {}}}, {});
+        index.SetReading("/l/a.cbz", 2, 9);
+    }
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(file.c_str(), &db);
+        sqlite3_exec(db, "DROP INDEX comics_in_folder; CREATE INDEX comics_by_folder ON comics(library, folder); "
+                         "PRAGMA user_version=1;", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    std::vector<std::string> log;
+    {
+        LibraryIndex index(file, [&](const std::string& line) { log.push_back(line); });
+        const auto comics = index.ComicsIn("/l", "/l");
+        ASSERT_EQ(1u, comics.size());
+        EXPECT_EQ(2, comics[0].rememberedPage);
+    }
+    EXPECT_TRUE(log.empty());
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_stmt* plan = nullptr;
+    sqlite3_prepare_v2(db, "EXPLAIN QUERY PLAN SELECT path FROM comics WHERE library='/l' AND folder=x'2f6c' ORDER BY path",
+                       -1, &plan, nullptr);
+    std::string detail;
+    while (sqlite3_step(plan) == SQLITE_ROW)
+        detail += reinterpret_cast<const char*>(sqlite3_column_text(plan, 3));
+    sqlite3_finalize(plan);
+    sqlite3_close(db);
+    // The comics of one folder are found through the folder, not by reading the library.
+    EXPECT_NE(std::string::npos, detail.find("comics_in_folder")) << detail;
+}
+
 TEST(LibraryIndex, ADamagedOrForeignFileIsMovedAsideAndRebuiltWithALogLine) {
     const auto makeGarbage = [](const std::string& file) {
         TestSupport::WriteFileBytes(file, std::string(8192, '\x5a'));
