@@ -5,6 +5,12 @@
 
 #include <utility>
 
+namespace {
+ComicMemory::PageObserver pageObserver;
+}
+
+void ComicMemory::SetPageObserver(PageObserver observer) { pageObserver = std::move(observer); }
+
 ComicMemory::ComicMemory(std::string path) : _path(std::move(path)) {}
 
 QString ComicMemory::Key() const { return DesktopSettings::ComicMemoryGroup(NativePath::Decode(_path)); }
@@ -55,7 +61,11 @@ bool ComicMemory::HasView() const {
     return DesktopSettings().ComicRightToLeft(NativePath::Decode(_path)).has_value();
 }
 
-void ComicMemory::WritePage(int page) const { DesktopSettings().SetComicPage(NativePath::Decode(_path), page); }
+void ComicMemory::WritePage(int page) const {
+    DesktopSettings().SetComicPage(NativePath::Decode(_path), page);
+    if (pageObserver)
+        pageObserver(_path, page);
+}
 
 void ComicMemory::WriteView(const View& view) const {
     DesktopSettings settings;
@@ -65,4 +75,6 @@ void ComicMemory::WriteView(const View& view) const {
     settings.SetComicView(path, static_cast<int>(view.view));
     settings.SetComicRightToLeft(path, view.rightToLeft);
     settings.SetComicSpreadOffset(path, view.spreadOffset);
+    if (pageObserver)
+        pageObserver(_path, view.page);
 }
