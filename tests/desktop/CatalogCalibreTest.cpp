@@ -9,6 +9,7 @@
 #include "catalogs/CatalogPanel.h"
 #include "DialogScript.h"
 #include "reading/ComicViewWidget.h"
+#include "reading/ReadingSession.h"
 #include "window/Orvandel.h"
 
 #include <QListView>
@@ -144,7 +145,7 @@ TEST(CatalogCalibreWindow, BrowsesInThePanelAndOpensAComicInATab) {
     emit panel->List()->activated(panel->Model()->index(saga));
     ASSERT_TRUE(TestSupport::ProcessEventsUntil([&] { return window.SelectedComicWidget() != nullptr; }, 60000))
         << panel->Message().toStdString();
-    EXPECT_EQ(window.SelectedComicWidget()->NumberOfPages(), 3);
+    EXPECT_EQ(window.SelectedComicWidget()->Session().NumberOfPages(), 3);
 }
 
 } // namespace

@@ -176,7 +176,7 @@ TEST_F(CatalogWindowTest, AnEntryIsDownloadedIntoATabKeyedByItsAddressAndSavedTo
     EXPECT_FALSE(progress->isVisible());
     ASSERT_NE(Selected(), nullptr);
     EXPECT_EQ(Selected()->Path(), Url("/get/1.cbz").toStdString());
-    EXPECT_EQ(Selected()->NumberOfPages(), 3);
+    EXPECT_EQ(Selected()->Session().NumberOfPages(), 3);
     EXPECT_EQ(OrvandelTesting::Tabs(*_window)->tabText(OrvandelTesting::Tabs(*_window)->currentIndex()), "Issue 1");
     EXPECT_EQ(_window->findChild<RecentComicMenu*>()->RecentComics().value(0), Url("/get/1.cbz"));
 
@@ -221,7 +221,7 @@ TEST_F(CatalogWindowTest, AStreamedComicOpensAtOnceAndFetchesItsFirstPageAtTheSh
     ASSERT_EQ(TabCount(), before + 1);
     ASSERT_NE(Selected(), nullptr);
     EXPECT_EQ(Selected()->Path(), Url("/get/7.cbz").toStdString());
-    ASSERT_TRUE(TestSupport::ProcessEventsUntil([&] { return Selected()->NumberOfPages() == 120; }));
+    ASSERT_TRUE(TestSupport::ProcessEventsUntil([&] { return Selected()->Session().NumberOfPages() == 120; }));
     ASSERT_TRUE(TestSupport::ProcessEventsUntil([&] { return !_server.Requests().filter("/stream/7/0?").isEmpty(); }));
     EXPECT_EQ(_server.Requests().filter("/get/").size(), 0);
     // Read-ahead asks for the next pages, not for all 120.
@@ -237,7 +237,7 @@ TEST_F(CatalogWindowTest, AddressesGivenToTheProgramOpenAComicInATabOrACatalogIn
     const int before = TabCount();
     OrvandelTesting::Launch(*_window, Url("/files/Saga%201.cbz").toStdString());
     ASSERT_TRUE(TestSupport::ProcessEventsUntil([&] { return TabCount() == before + 1; }, 20000));
-    EXPECT_EQ(Selected()->NumberOfPages(), 2);
+    EXPECT_EQ(Selected()->Session().NumberOfPages(), 2);
     EXPECT_EQ(OrvandelTesting::Tabs(*_window)->tabText(OrvandelTesting::Tabs(*_window)->currentIndex()), "Saga 1");
 
     OrvandelTesting::Launch(*_window, Url("/opds").toStdString());
