@@ -28,6 +28,8 @@ QString ProgramTranslations::InstalledFolder() {
 }
 
 bool ProgramTranslations::Install(QCoreApplication& application, const QLocale& locale) {
+    // Resources built into a static library are not registered until asked for.
+    Q_INIT_RESOURCE(tessarine_translations);
     // An installed file comes first, so a translation can be updated without a new build.
     const bool own = Load(application, locale, QStringLiteral("tessarine"), {InstalledFolder(), builtInFolder});
     Load(application, locale, QStringLiteral("qtbase"), {QLibraryInfo::path(QLibraryInfo::TranslationsPath)});

@@ -213,8 +213,8 @@ TEST(ComicPasswordPrompt, AsksUntilTheComicReadsAndKeepsTheAnswerForItsPathOnly)
         dialogs.AnswerText(true, "secret");
         EXPECT_TRUE(ComicPasswordPrompt::Unlock(nullptr, path, open));
         ASSERT_EQ(dialogs.TextRequests().size(), 2u);
-        EXPECT_EQ(dialogs.TextRequests()[0].label, "This comic is protected by a password.");
-        EXPECT_EQ(dialogs.TextRequests()[1].label, "Wrong password.");
+        EXPECT_EQ(dialogs.TextRequests()[0].label, "“locked.cbz” is protected by a password.");
+        EXPECT_EQ(dialogs.TextRequests()[1].label, "Wrong password for “locked.cbz”.");
         EXPECT_TRUE(dialogs.TextRequests()[0].password);
         EXPECT_EQ(attempts, 3);
         EXPECT_EQ(Velloran::ComicPasswords::Find(path), "secret");

@@ -1,6 +1,7 @@
 // The program in the user's language: German menus for a German user, and a German
 // translation whose messages keep every placeholder of their English source.
 #include "common/ProgramTranslations.h"
+#include "window/ComicDockWidget.h"
 #include "window/ComicSelectionTabWidget.h"
 #include "window/Orvandel.h"
 
@@ -38,7 +39,7 @@ TEST(Translations, AGermanUserGetsAGermanWindow) {
     EXPECT_EQ(text("action_Close"), "&Beenden");
     EXPECT_EQ(text("action_Home"), "&Start");
     EXPECT_EQ(window.findChild<ComicSelectionTabWidget*>("tabWidget")->tabText(0).toStdString(), "Start");
-    EXPECT_EQ(window.findChild<QDockWidget*>()->windowTitle().toStdString(), "Bibliotheken");
+    EXPECT_EQ(window.findChild<ComicDockWidget*>()->windowTitle().toStdString(), "Bibliotheken");
     // Messages written in code, not only those of the forms.
     EXPECT_EQ(QCoreApplication::translate("LibraryMessages", "The file is empty.").toStdString(), "Die Datei ist leer.");
     // The toolkit's own buttons follow where its translation is installed.
