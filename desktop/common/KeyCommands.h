@@ -35,6 +35,11 @@ struct KeyCommands {
         ZoomReset = 26,
         // Per-comic reading direction and spread offset.
         RightToLeft = 27,
-        SpreadOffset = 28
+        SpreadOffset = 28,
+        // The continuous layout, border cropping and turning the pages.
+        ContinuousView = 29,
+        CropBorders = 30,
+        RotateRight = 31,
+        RotateLeft = 32
     };
 };

@@ -1,7 +1,21 @@
 #include "reading/ComicViewWidget.h"
 
 #include "document/ComicDocument.h"
+#include "reading/ContinuousLayout.h"
+#include "reading/ContinuousView.h"
 #include "reading/ReadingSession.h"
+
+#include <cmath>
+#include <utility>
+
+namespace {
+
+Velloran::ComicState& Options() { return Velloran::ComicState::State(); }
+
+// The strip's gap when the option asks for one.
+constexpr int StripGap = 12;
+
+} // namespace
 
 ComicViewWidget::ComicViewWidget(const char* path, QWidget* parent)
     : ComicViewWidget(std::string(path ? path : ""), nullptr, parent) {}
@@ -12,8 +26,20 @@ ComicViewWidget::ComicViewWidget(const std::string& path, std::shared_ptr<const 
     _ui.setupUi(this);
     _viewIndex = _ui.horizontalLayout->indexOf(_ui.graphicsView);
     _ui.graphicsView->SetSession(_session);
+    _continuous = new ContinuousLayout(_session, this);
+    _ui.horizontalLayout->insertWidget(_viewIndex + 1, _continuous->View(), 1);
+    _toolButton3 = new QToolButton(this);
+    _toolButton3->setObjectName(QStringLiteral("toolButton3"));
+    _toolButton3->setToolTip(tr("Show the pages one under another"));
+    _toolButton3->setIcon(ContinuousLayout::Icon());
+    _toolButton3->setIconSize(_ui.toolButton2->iconSize());
+    _toolButton3->setCheckable(true);
+    _ui.verticalLayout->insertWidget(_ui.verticalLayout->indexOf(_ui.toolButton2) + 1, _toolButton3);
 
     const ComicMemory::View remembered = _memory.Read();
+    _layoutChosen = remembered.layoutChosen;
+    _openOffset = remembered.offset;
+    _rotation = remembered.rotation;
     if (document)
         _ui.graphicsView->Initialize(std::move(document), remembered.page);
     else
@@ -27,9 +53,22 @@ ComicViewWidget::ComicViewWidget(const std::string& path, std::shared_ptr<const 
     _ui.widgetBrowser->SetRightToLeft(remembered.rightToLeft);
     _ui.widgetBrowser->hide();
 
-    const bool onePage = _session->View() == Velloran::ImageViewOnePage;
-    _ui.toolButton1->setChecked(onePage);
-    _ui.toolButton2->setChecked(!onePage);
+    ApplyViewOptions();
+    ApplyLayout();
+    // A comic of tall strips opens in the continuous view until the reader picks a layout.
+    if (!_layoutChosen && !_session->Continuous()) {
+        connect(_continuous, &ContinuousLayout::StripGuessed, this, [this](bool strip) {
+            if (!strip || _layoutChosen)
+                return;
+            setView(Velloran::ImageViewContinuous);
+            emit PageChanged(_session->CurrentPage(), false); // the window's actions follow
+        });
+        _continuous->GuessStrip();
+    }
+    connect(_continuous, &ContinuousLayout::PlaceChanged, this, &ComicViewWidget::ContinuousPlaceChanged);
+    connect(_continuous->View(), &ContinuousView::ZoomChanged, this, &ComicViewWidget::ScaleChanged);
+    connect(_continuous->View(), &ContinuousView::ViewClosed, this, &ComicViewWidget::ComicViewClosed);
+    _optionsConnection = Options().PageViewOptionsChanged.connect([this] { ApplyViewOptions(); });
 
     connect(_session, &ReadingSession::ScaleChanged, this, &ComicViewWidget::ScaleChanged);
     connect(_ui.graphicsView, &ComicView::ViewClosed, this, &ComicViewWidget::ComicViewClosed);
@@ -39,6 +78,7 @@ ComicViewWidget::ComicViewWidget(const std::string& path, std::shared_ptr<const 
     connect(_ui.graphicsView, &ComicView::UserPageChange, this, &ComicViewWidget::ViewUserPageChange);
     connect(_ui.toolButton1, &QToolButton::clicked, this, &ComicViewWidget::OnePageClicked);
     connect(_ui.toolButton2, &QToolButton::clicked, this, &ComicViewWidget::TwoPageClicked);
+    connect(_toolButton3, &QToolButton::clicked, this, [this] { setView(Velloran::ImageViewContinuous); });
     connect(_ui.graphicsView, &ComicView::ViewChanged, this, &ComicViewWidget::ComicViewChanged);
     connect(_ui.toolButtonMagnify, &QToolButton::toggled, this, &ComicViewWidget::MagnifyToggled);
     connect(_ui.graphicsView, &ComicView::MagnificationChanged, this, &ComicViewWidget::ComicViewMagnifyToggled);
@@ -57,15 +97,18 @@ ComicViewWidget::ComicViewWidget(const std::string& path, std::shared_ptr<const 
 
     _pageWrite.setSingleShot(true);
     _pageWrite.setInterval(400);
-    connect(&_pageWrite, &QTimer::timeout, this, [this] { _memory.WritePage(_pageToWrite); });
+    connect(&_pageWrite, &QTimer::timeout, this, [this] { _memory.WritePlace(_pageToWrite, _session->Offset()); });
 }
 
 ComicViewWidget::~ComicViewWidget() {
+    _optionsConnection.disconnect();
     if (_pageWrite.isActive())
-        _memory.WritePage(_pageToWrite);
+        _memory.WritePlace(_pageToWrite, _session->Offset());
     // In full screen the view is a window of its own, not our child: it must not outlive its tab.
     if (_ui.graphicsView && _ui.graphicsView->parentWidget() != this)
         delete _ui.graphicsView;
+    if (_continuous->View()->parentWidget() != this)
+        delete _continuous->View();
 }
 
 int ComicViewWidget::NumberOfPages() const { return _session->NumberOfPages(); }
@@ -77,6 +120,10 @@ int ComicViewWidget::CurrentPage(bool& secondVisible) const {
 
 // True when the turn moved the target page; the window hears PageChanged once it shows.
 bool ComicViewWidget::PageForward() {
+    if (_session->Continuous()) {
+        _continuous->NextPage();
+        return true;
+    }
     const int before = _session->CurrentPage();
     _session->PageForward();
     if (_session->CurrentPage() == before)
@@ -86,6 +133,10 @@ bool ComicViewWidget::PageForward() {
 }
 
 bool ComicViewWidget::PageBack() {
+    if (_session->Continuous()) {
+        _continuous->PreviousPage();
+        return true;
+    }
     const int before = _session->CurrentPage();
     _session->PageBack();
     if (_session->CurrentPage() == before)
@@ -94,11 +145,26 @@ bool ComicViewWidget::PageBack() {
     return true;
 }
 
-void ComicViewWidget::FirstPage() { _session->FirstPage(); }
+void ComicViewWidget::FirstPage() {
+    if (_session->Continuous())
+        _continuous->GoToPage(0);
+    else
+        _session->FirstPage();
+}
 
-void ComicViewWidget::LastPage() { _session->LastPage(); }
+void ComicViewWidget::LastPage() {
+    if (_session->Continuous())
+        _continuous->GoToPage(_session->NumberOfPages() - 1);
+    else
+        _session->LastPage();
+}
 
-void ComicViewWidget::GoToPage(int page) { _session->SetPage(page); }
+void ComicViewWidget::GoToPage(int page) {
+    if (_session->Continuous())
+        _continuous->GoToPage(page);
+    else
+        _session->SetPage(page);
+}
 
 void ComicViewWidget::SetRightToLeft(bool on) {
     _session->SetRightToLeft(on);
@@ -115,11 +181,27 @@ void ComicViewWidget::SetSpreadOffset(bool on) {
 
 bool ComicViewWidget::SpreadOffset() const { return _session->SpreadOffset(); }
 
-void ComicViewWidget::ZoomIn() { _session->ZoomIn(); }
+// In the continuous view the zoom is against the window's width, the view's own.
+void ComicViewWidget::ZoomIn() {
+    if (_session->Continuous())
+        _continuous->View()->SetZoom(_continuous->View()->Zoom() * 1.25);
+    else
+        _session->ZoomIn();
+}
 
-void ComicViewWidget::ZoomOut() { _session->ZoomOut(); }
+void ComicViewWidget::ZoomOut() {
+    if (_session->Continuous())
+        _continuous->View()->SetZoom(_continuous->View()->Zoom() / 1.25);
+    else
+        _session->ZoomOut();
+}
 
-void ComicViewWidget::ZoomReset() { _session->ZoomReset(); }
+void ComicViewWidget::ZoomReset() {
+    if (_session->Continuous())
+        _continuous->View()->SetZoom(1.0);
+    else
+        _session->ZoomReset();
+}
 
 void ComicViewWidget::ViewPageShown(int page, bool) {
     // A choice in the browser or a user's turn announces itself.
@@ -147,6 +229,8 @@ void ComicViewWidget::RememberView() const {
     view.view = _session->View();
     view.rightToLeft = _session->RightToLeft();
     view.spreadOffset = _session->SpreadOffset();
+    view.offset = _session->Offset();
+    view.rotation = _rotation;
     _pageWrite.stop();
     _memory.WriteView(view);
 }
@@ -161,6 +245,9 @@ void ComicViewWidget::AnnouncePageChange() {
 }
 
 void ComicViewWidget::setState(Velloran::ImageState state) {
+    // Every fit is the window's width in the continuous view.
+    if (_session->Continuous())
+        _continuous->View()->SetZoom(1.0);
     // A change is remembered as the view announces it; the same fit chosen again still is.
     if (_session->State() == state)
         RememberView();
@@ -170,12 +257,69 @@ void ComicViewWidget::setState(Velloran::ImageState state) {
 Velloran::ImageState ComicViewWidget::State() const { return _session->State(); }
 
 void ComicViewWidget::setView(Velloran::ImageView view) {
+    _layoutChosen = true;
     if (_session->View() != view)
         _session->SetView(view);
-    // The two checkable buttons act as a pair, also when a click turned the active one off.
-    _ui.toolButton1->setChecked(view == Velloran::ImageViewOnePage);
-    _ui.toolButton2->setChecked(view != Velloran::ImageViewOnePage);
+    ApplyLayout();
     RememberView();
+}
+
+QWidget* ComicViewWidget::ShownView() const {
+    if (_session->Continuous())
+        return _continuous->View();
+    return _ui.graphicsView;
+}
+
+// The page view or the continuous view, whichever the session's layout asks for.
+void ComicViewWidget::ApplyLayout() {
+    const bool continuous = _session->Continuous();
+    // The checkable buttons act as a set, also when a click turned the active one off.
+    _ui.toolButton1->setChecked(!continuous && _session->View() != Velloran::ImageViewTwoPages);
+    _ui.toolButton2->setChecked(_session->View() == Velloran::ImageViewTwoPages);
+    _toolButton3->setChecked(continuous);
+    ContinuousView* strip = _continuous->View();
+    if (continuous == _continuous->Shown())
+        return;
+    const bool focused = _ui.graphicsView->hasFocus() || strip->hasFocus();
+    if (continuous) {
+        _ui.graphicsView->hide();
+        strip->show();
+        const int page = std::max(0, _session->CurrentPage());
+        _continuous->Show(page, std::exchange(_openOffset, 0));
+        ScaleChanged(strip->Zoom());
+    } else {
+        _continuous->Hide();
+        strip->hide();
+        _ui.graphicsView->show();
+        ScaleChanged(_session->ScaleFactor());
+    }
+    setFocusProxy(ShownView());
+    if (focused)
+        ShownView()->setFocus();
+}
+
+void ComicViewWidget::ApplyViewOptions() {
+    const Velloran::ComicState& options = Options();
+    ContinuousView* strip = _continuous->View();
+    strip->SetMemoryBudget(options.PageMemoryBudget());
+    strip->SetGap(options.ContinuousGap() ? StripGap : 0);
+    strip->SetEnlargeSmallPages(options.EnlargeSmallPages());
+    strip->SetRotation(_rotation);
+    _continuous->SetCropSides(options.CropBorders());
+    _session->SetRotation(_rotation);
+}
+
+void ComicViewWidget::Rotate(int quarterTurns) {
+    _rotation = ((_rotation / 90 + quarterTurns) % 4 + 4) % 4 * 90;
+    ApplyViewOptions();
+    RememberView();
+}
+
+void ComicViewWidget::ContinuousPlaceChanged(int page, qint64) {
+    if (page != _announcedPage)
+        AnnouncePageChange();
+    else
+        UpdatePage(); // the offset within the page is remembered too
 }
 
 Velloran::ImageView ComicViewWidget::View() const { return _session->View(); }
@@ -185,7 +329,7 @@ void ComicViewWidget::setScaleFactor(double factor) { _session->SetScaleFactor(f
 double ComicViewWidget::ScaleFactor() const { return _session->ScaleFactor(); }
 
 void ComicViewWidget::FullScreen() {
-    ComicView* view = _ui.graphicsView;
+    QWidget* view = ShownView();
     view->hide();
     view->setParent(nullptr);
     view->setWindowModality(Qt::ApplicationModal);
@@ -193,9 +337,12 @@ void ComicViewWidget::FullScreen() {
 }
 
 void ComicViewWidget::ComicViewClosed() {
-    ComicView* view = _ui.graphicsView;
+    QWidget* view = qobject_cast<QWidget*>(sender());
+    if (!view)
+        return;
     view->setParent(this);
-    _ui.horizontalLayout->insertWidget(_viewIndex, view);
+    _ui.horizontalLayout->insertWidget(view == _ui.graphicsView ? _viewIndex : _viewIndex + 1, view,
+                                       view == _ui.graphicsView ? 0 : 1);
     view->setWindowModality(Qt::NonModal);
     view->showNormal();
 }
@@ -219,8 +366,16 @@ void ComicViewWidget::ScaleChanged(double scale) {
 }
 
 void ComicViewWidget::SlideValueChanged(int) {
-    if (isVisible())
-        _session->SetScaleFactor(_ui.sliderZoom->value() / 100.0);
+    if (!isVisible())
+        return;
+    if (_session->Continuous()) {
+        // The slider echoing the view's own zoom back changes nothing.
+        ContinuousView* strip = _continuous->View();
+        if (std::lround(strip->Zoom() * 100) != _ui.sliderZoom->value())
+            strip->SetZoom(_ui.sliderZoom->value() / 100.0);
+        return;
+    }
+    _session->SetScaleFactor(_ui.sliderZoom->value() / 100.0);
 }
 
 void ComicViewWidget::BrowseToggled(bool checked) {
@@ -234,6 +389,10 @@ void ComicViewWidget::BrowseToggled(bool checked) {
 }
 
 void ComicViewWidget::BrowserPageSelected(int page) {
+    if (_session->Continuous()) {
+        _continuous->GoToPage(page);
+        return;
+    }
     _choosingPage = true;
     _session->SetPage(page);
     _choosingPage = false;

@@ -8,11 +8,15 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <boost/signals2/connection.hpp>
+
 #include <algorithm>
 #include <memory>
 #include <string>
 
 class ComicDocument;
+class ContinuousLayout;
+class QToolButton;
 class ReadingSession;
 
 // The content of one comic tab: the page view between its tool column and the page
@@ -56,6 +60,12 @@ public:
 
     void FullScreen();
 
+    // The pages turned by quarter turns, clockwise; remembered per comic.
+    void Rotate(int quarterTurns);
+    int Rotation() const { return _rotation; }
+    // The continuous view of the comic, whether shown or not.
+    ContinuousLayout* Continuous() const { return _continuous; }
+
     int ReadPageSetting() const;
     void UpdatePage();
 
@@ -81,6 +91,10 @@ private:
     void AnnouncePageChange();
     void ViewPageShown(int page, bool secondVisible);
     void RememberView() const;
+    void ApplyLayout();
+    void ApplyViewOptions();
+    void ContinuousPlaceChanged(int page, qint64 offset);
+    QWidget* ShownView() const;
 
     std::string _path;
     ReadingSession* _session;
@@ -91,5 +105,11 @@ private:
     // Writing the settings file syncs it to disk: a burst of turns writes the page once.
     mutable QTimer _pageWrite;
     int _pageToWrite = 0;
+    ContinuousLayout* _continuous = nullptr;
+    QToolButton* _toolButton3 = nullptr;
+    bool _layoutChosen = false; // a layout is stored for the comic or chosen now
+    qint64 _openOffset = 0;     // where the continuous view opens in the first page shown
+    int _rotation = 0;
+    boost::signals2::scoped_connection _optionsConnection;
     bool _choosingPage = false;
 };

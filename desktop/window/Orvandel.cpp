@@ -19,6 +19,7 @@
 #include "commands/KeyMap.h"
 #include "libraries/LibraryViewContent.h"
 #include "window/OpenComicsSession.h"
+#include "window/LayoutActions.h"
 #include "window/Options.h"
 #include "window/RecentComicMenu.h"
 #include "window/TextUpdateBrowser.h"
@@ -205,6 +206,9 @@ void Orvandel::MakeConnections() {
         if (ComicViewWidget* comic = SelectedComicWidget())
             comic->SetSpreadOffset(on);
     });
+
+    LayoutActions::Connect(*_keyMap, _ui.mainToolBar, _ui.action_FullScreen, [this] { return SelectedComicWidget(); },
+                           [this] { SetComicInformation(); });
 
     _dropHandler = new ComicDropHandler(this);
     connect(_dropHandler, &ComicDropHandler::ComicsDropped, this, &Orvandel::ComicsDropped);
@@ -447,6 +451,7 @@ void Orvandel::SetComicInformation() {
         }
         _ui.action_PageBack->setEnabled(false);
         _ui.action_PageFoward->setEnabled(false);
+        LayoutActions::Update(*_keyMap, nullptr);
         _fileLabel->setText(tr("Not viewing a comic"));
         _pageLabel->setText(tr("---"));
         _pageLabel->setToolTip(QString());
@@ -465,6 +470,7 @@ void Orvandel::SetComicInformation() {
     directionAction->setChecked(comic->RightToLeft());
     offsetAction->setEnabled(true);
     offsetAction->setChecked(comic->SpreadOffset());
+    LayoutActions::Update(*_keyMap, comic);
     bool secondVisible = false;
     const int page = comic->CurrentPage(secondVisible);
     const int pages = comic->NumberOfPages();
