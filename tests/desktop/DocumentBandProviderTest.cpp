@@ -7,6 +7,7 @@
 #include "document/ComicDocument.h"
 #include "reading/DocumentBandProvider.h"
 
+#include <QBuffer>
 #include <QPainter>
 
 #include <gtest/gtest.h>
