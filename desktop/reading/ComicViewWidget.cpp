@@ -301,7 +301,8 @@ void ComicViewWidget::ApplyLayout() {
 void ComicViewWidget::ApplyViewOptions() {
     const Velloran::ComicState& options = Options();
     ContinuousView* strip = _continuous->View();
-    strip->SetMemoryBudget(options.PageMemoryBudget());
+    // Kept bands take three quarters: bands in flight and the rows being decoded need the rest.
+    strip->SetMemoryBudget(options.PageMemoryBudget() / 4 * 3);
     strip->SetGap(options.ContinuousGap() ? StripGap : 0);
     strip->SetEnlargeSmallPages(options.EnlargeSmallPages());
     strip->SetRotation(_rotation);

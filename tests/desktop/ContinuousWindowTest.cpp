@@ -21,27 +21,13 @@ void Press(QWidget& target, int key, Qt::KeyboardModifiers modifiers = Qt::NoMod
     QCoreApplication::sendEvent(&target, &press);
 }
 
-// A page of `fill` inside a white frame `frame` pixels wide.
-QByteArray FramedPage(int width, int height, int frame, const QColor& fill) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.fillRect(frame, frame, width - 2 * frame, height - 2 * frame, fill);
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 std::string MakeFramedComic(const TestSupport::TempDir& folder, const std::string& name, int pages, int width,
                             int height, int frame) {
     const std::string path = folder.File(name);
     std::vector<TestSupport::ArchiveEntry> entries;
     for (int i = 0; i < pages; ++i)
         entries.push_back({"p" + std::to_string(100 + i) + ".png",
-                           TestSupport::ToStdString(FramedPage(width, height, frame, QColor(200, 20 * i, 40)))});
+                           TestSupport::ToStdString(TestSupport::FramedPageBytes(width, height, frame, QColor(200, 20 * i, 40)))});
     TestSupport::WriteZip(path, entries);
     return path;
 }

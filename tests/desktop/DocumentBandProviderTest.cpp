@@ -4,6 +4,7 @@
 #include "TempDir.h"
 #include "TestArchive.h"
 #include "TestImages.h"
+#include "ViewerTesting.h"
 #include "document/ComicDocument.h"
 #include "reading/DocumentBandProvider.h"
 
@@ -16,28 +17,15 @@
 
 namespace {
 
-// 100 x 800 pages: a white frame of 10 around `fill`.
-QByteArray FramedPage(const QColor& fill) {
-    QImage image(100, 800, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.fillRect(10, 10, 80, 780, fill);
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 class DocumentBandProviderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const std::string path = _folder.File("strip.cbz");
+        // 100 x 800 pages: a white frame of 10 around the picture.
         std::vector<TestSupport::ArchiveEntry> entries;
         for (int i = 0; i < 5; ++i)
             entries.push_back({"p" + std::to_string(i) + ".png",
-                               TestSupport::ToStdString(FramedPage(QColor(30 * i, 100, 200)))});
+                               TestSupport::ToStdString(TestSupport::FramedPageBytes(100, 800, 10, QColor(30 * i, 100, 200)))});
         TestSupport::WriteZip(path, entries);
         _provider.SetDocument(ComicDocument::Open(path, Velloran::PageOrderNatural));
         QObject::connect(&_provider, &DocumentBandProvider::BandReady,
