@@ -280,7 +280,9 @@ void ComicViewWidget::ApplyLayout() {
     ContinuousView* strip = _continuous->View();
     if (continuous == _continuous->Shown())
         return;
-    const bool focused = _ui.graphicsView->hasFocus() || strip->hasFocus();
+    // The window's focus widget, kept also while the window is not active yet.
+    QWidget* focus = window()->focusWidget();
+    const bool focused = focus == _ui.graphicsView || focus == strip || focus == this;
     if (continuous) {
         _ui.graphicsView->hide();
         strip->show();
