@@ -14,7 +14,9 @@
 //    query of the same rows, with the check of the folders held so that only the
 //    index is read; the same with every folder taking 5 ms to open (a slow share)
 //    until the check is done; and a check of the unchanged library against a bare
-//    `find -type d` of it.
+//    `find -type d` of it;
+//  - ComicInfo.xml of 10,000 comics read in the background, and the longest stall of a
+//    panel that walks, checks and reads them.
 //
 //   build/bench/LibraryViewContentBench [--benchmark_filter=...]
 //   TESSARINE_BENCH_FOLDERS / TESSARINE_BENCH_FILES_PER_FOLDER change the size
@@ -491,11 +493,68 @@ void BM_CheckUnchanged(benchmark::State& state) {
     state.counters["folders_listed"] = double(listed);
 }
 
+// ComicInfo.xml of 10,000 new comics (100 folders of 100 small ZIPs): the pass's own
+// rate, read bare in the background, and a panel start that walks them, checks them,
+// reads their ComicInfo and rebuilds their tree, with the longest interface stall meanwhile.
+double infoSeconds = 0, infoPanelSeconds = 0, infoStallMs = 0;
+int infoComics = 0, infoFound = 0;
+
+struct InfoLibrary {
+    TestSupport::TempDir temp;
+    fs::path root;
+    InfoLibrary() {
+        root = fs::path(temp.Path()) / "Tagged";
+        const int count = EnvironmentNumber("TESSARINE_BENCH_INFO_COMICS", 10000);
+        const std::string page = TestSupport::ToStdString(TestSupport::MakeImageBytes(20, 30, Qt::red));
+        for (int i = 0; i < count; ++i) {
+            const fs::path folder = root / ("Series " + std::to_string(i / 100));
+            if (i % 100 == 0)
+                fs::create_directories(folder);
+            const std::string info = "<ComicInfo><Series>Series " + std::to_string(i / 100) + "</Series><Number>" +
+                                     std::to_string(i % 100 + 1) + "</Number><Writer>Writer " + std::to_string(i % 7) +
+                                     "</Writer><Year>" + std::to_string(1980 + i % 40) + "</Year><PageCount>1</PageCount></ComicInfo>";
+            TestSupport::WriteZip((folder / ("Issue " + std::to_string(i % 100 + 1) + ".cbz")).string(),
+                                  {{"01.png", page}, {"ComicInfo.xml", info}});
+        }
+        infoComics = count;
+    }
+};
+
+void BM_ComicInfoPass(benchmark::State& state) {
+    Panel();
+    static InfoLibrary library;
+    const QString root = QString::fromStdString(library.root.string());
+    for (auto _ : state) {
+        // Stored without their ComicInfo, as a first check stores them.
+        const auto cancel = std::make_shared<std::atomic<bool>>(false);
+        LibraryCheck::Start(root, true, cancel).result();
+        const auto start = std::chrono::steady_clock::now();
+        infoFound = LibraryCheck::ReadInfo(root, cancel).result().count;
+        infoSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(infoSeconds);
+    }
+    // A panel meeting the library for the first time: walk, check, ComicInfo, tree again.
+    Velloran::LibraryIndex(LibraryCheck::IndexFile().toStdString()).RemoveLibrary(LibraryCheck::Key(root));
+    Velloran::ComicState::State().AddLibraryDirectory("Tagged", library.root.string().c_str());
+    panel.reset();
+    const auto start = std::chrono::steady_clock::now();
+    panel = std::make_unique<LibraryViewContent>();
+    infoStallMs = LongestStallWhile([] { return panel->IsScanning(); });
+    infoPanelSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    Velloran::ComicState::State().RemoveLibraryDirectory("Tagged");
+    panel.reset();
+    panel = std::make_unique<LibraryViewContent>();
+    LongestStallWhile([] { return panel->IsScanning(); });
+    state.counters["comics_per_s"] = infoComics / infoSeconds;
+    state.counters["longest_stall_ms"] = infoStallMs;
+}
+
 BENCHMARK(BM_IndexQueryFloor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_StartFromIndex)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_FindFoldersFloor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_CheckUnchanged)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_StartOnASlowShare)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_ComicInfoPass)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 } // namespace
 
@@ -539,6 +598,10 @@ int main(int argc, char** argv) {
     if (checkSeconds > 0 && findSeconds > 0)
         std::printf("Check of the unchanged library / find -type d: %.2fx (%.0f ms vs %.0f ms)\n",
                     checkSeconds / findSeconds, checkSeconds * 1000, findSeconds * 1000);
+    if (infoSeconds > 0)
+        std::printf("ComicInfo of %d comics: %.1f s in the background (%.0f comics/s, %d with ComicInfo); a first "
+                    "start walking, checking and reading them %.1f s with the longest stall %.1f ms\n",
+                    infoComics, infoSeconds, infoComics / infoSeconds, infoFound, infoPanelSeconds, infoStallMs);
     if (residentWithPanel > 0)
         std::printf("Panel memory with %ld comics: %.1f MB resident, %.1f MB of heap in use\n",
                     Panel().NumberOfComicsInLibrary(), double(residentWithPanel - residentBeforePanel) / 1024,

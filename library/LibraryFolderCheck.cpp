@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <limits>
 #include <set>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -98,6 +100,39 @@ private:
     const std::function<void(const std::string&)>& _beforeOpen;
 };
 
+constexpr std::int64_t Absent = std::numeric_limits<std::int64_t>::min();
+
+// Each known folder's time, or Absent. On a share every stat waits for an answer, so
+// a few threads ask at once; a local disk answers at once and gains little from them.
+std::vector<std::int64_t> FolderTimes(const std::map<std::string, std::int64_t>& known, const Walk& walk,
+                                      const std::atomic<bool>* cancel) {
+    std::vector<const std::string*> paths;
+    paths.reserve(known.size());
+    for (const auto& entry : known)
+        paths.push_back(&entry.first);
+    std::vector<std::int64_t> times(paths.size(), Absent);
+    std::atomic<size_t> next{0};
+    const auto work = [&] {
+        for (size_t i = next++; i < paths.size(); i = next++) {
+            if (cancel && cancel->load(std::memory_order_relaxed))
+                return;
+            walk.Before(*paths[i]);
+            struct stat info;
+            if (FolderStat(*paths[i], info))
+                times[i] = Nanoseconds(info.st_mtim);
+        }
+    };
+    constexpr size_t FoldersPerThread = 64;
+    const size_t helpers = std::min<size_t>(LibraryFolderCheck::StatThreads - 1, paths.size() / FoldersPerThread);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < helpers; ++i)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& thread : threads)
+        thread.join();
+    return times;
+}
+
 bool IsBelow(const std::string& path, const std::string& folder) {
     return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
            (folder.back() == '/' || path[folder.size()] == '/');
@@ -180,22 +215,23 @@ LibraryFolderCheck::Result LibraryFolderCheck::Run(const std::string& root, cons
         return result;
     }
 
+    const std::vector<std::int64_t> times = FolderTimes(known, walk, cancel);
+    result.foldersStatted = long(known.size());
     // Folders in path order: a vanished folder comes before everything below it.
     std::string gone;
+    size_t position = 0;
     for (const auto& [path, modified] : known) {
+        const std::int64_t time = times[position++];
         if (walk.Cancelled())
             return result;
         if (!gone.empty() && IsBelow(path, gone))
             continue;
-        walk.Before(path);
-        ++result.foldersStatted;
-        struct stat info;
-        if (!FolderStat(path, info)) {
+        if (time == Absent) {
             result.vanished.push_back(path);
             gone = path;
             continue;
         }
-        if (Nanoseconds(info.st_mtim) == modified)
+        if (time == modified)
             continue;
         FolderListing listing;
         ++result.foldersListed;

@@ -18,6 +18,9 @@ class LibraryFolderCheck {
 public:
     // The stored time of a folder changed too recently to trust its time.
     static constexpr std::int64_t RecentlyChanged = -1;
+    // Threads that stat the known folders of a quick check at once (a share answers
+    // each after a round trip); small libraries use one.
+    static constexpr int StatThreads = 4;
 
     struct Result {
         std::vector<FolderListing> listings;  // folders read, to store
@@ -31,7 +34,8 @@ public:
     };
 
     // `beforeOpen` is called with each folder before it is stat'ed or listed (tests
-    // and benchmarks slow or disturb it); `cancel` ends the check early when set.
+    // and benchmarks slow or disturb it), from several threads at once while a quick
+    // check stats; `cancel` ends the check early when set.
     static Result Run(const std::string& root, const std::vector<IndexedFolder>& indexed, bool full,
                       const std::atomic<bool>* cancel = nullptr,
                       const std::function<void(const std::string&)>& beforeOpen = {});

@@ -39,9 +39,15 @@ CREATE TABLE comics(
   year INTEGER NOT NULL DEFAULT 0,
   manga INTEGER NOT NULL DEFAULT 0,
   PRIMARY KEY(library, path));
-CREATE INDEX comics_by_folder ON comics(library, folder);
+CREATE INDEX comics_in_folder ON comics(library, folder, path);
 CREATE INDEX comics_by_path ON comics(path);
 )";
+
+// Version 1 had an index by folder without the path, which the planner passed over for
+// the primary key (it saves a sort) and so read the whole library per folder.
+const char* const FromVersion1 = "BEGIN; DROP INDEX IF EXISTS comics_by_folder; "
+                                 "CREATE INDEX IF NOT EXISTS comics_in_folder ON comics(library, folder, path); "
+                                 "PRAGMA user_version=2; COMMIT;";
 
 const char* const ComicColumns =
     "path, folder, size, modified, kind, pages, remembered_page, cover_key, info_modified, series, number, volume, "
@@ -176,13 +182,21 @@ bool LibraryIndex::Open(std::string* why) {
     sqlite3_busy_timeout(_db, 5000);
     if (!Exec("PRAGMA journal_mode=WAL", why) || !Exec("PRAGMA synchronous=NORMAL", why))
         return false;
-    Statement version(_db, "PRAGMA user_version");
-    if (version.Step() != SQLITE_ROW) {
-        *why = sqlite3_errmsg(_db);
+    std::int64_t found = 0;
+    {
+        // Finished before any change to the schema, which an open statement would lock.
+        Statement version(_db, "PRAGMA user_version");
+        if (version.Step() != SQLITE_ROW) {
+            *why = sqlite3_errmsg(_db);
+            return false;
+        }
+        found = version.Integer(0);
+    }
+    if (found == 1 && !Exec(FromVersion1, why)) {
+        Exec("ROLLBACK");
         return false;
     }
-    const std::int64_t found = version.Integer(0);
-    if (found == SchemaVersion)
+    if (found == SchemaVersion || found == 1)
         return Exec("SELECT count(*) FROM folders, comics WHERE 0", why);
     if (found != 0) {
         *why = "schema version " + std::to_string(found) + ", this program knows " + std::to_string(SchemaVersion);
@@ -261,10 +275,11 @@ FolderDifference LibraryIndex::Difference(const std::vector<IndexedComic>& index
     return difference;
 }
 
-void LibraryIndex::Apply(const std::string& library, const std::vector<FolderListing>& listings,
-                         const std::vector<std::string>& vanished) {
+std::vector<std::string> LibraryIndex::Apply(const std::string& library, const std::vector<FolderListing>& listings,
+                                             const std::vector<std::string>& vanished) {
+    std::vector<std::string> added;
     if (!_db)
-        return;
+        return added;
     Exec("BEGIN IMMEDIATE");
     {
         Statement dropFolder(_db, "DELETE FROM folders WHERE library=?1 AND (path=?2 OR substr(path,1,?4)=?3)");
@@ -279,10 +294,16 @@ void LibraryIndex::Apply(const std::string& library, const std::vector<FolderLis
         }
         Statement setFolder(_db, "INSERT OR REPLACE INTO folders(library, path, modified) VALUES(?1, ?2, ?3)");
         Statement dropComic(_db, "DELETE FROM comics WHERE library=?1 AND path=?2");
-        Statement addComic(_db, "INSERT OR REPLACE INTO comics(library, path, folder, size, modified, kind) "
-                                "VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
+        Statement addComic(_db, "INSERT OR REPLACE INTO comics(library, path, folder, size, modified, kind, remembered_page) "
+                                "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
         for (const FolderListing& listing : listings) {
-            const FolderDifference difference = Difference(ComicsIn(library, listing.path), listing);
+            const std::vector<IndexedComic> before = ComicsIn(library, listing.path);
+            const FolderDifference difference = Difference(before, listing);
+            // A comic saved again (its tags edited, say) is read anew, but where the
+            // reader stopped in it stays.
+            std::unordered_map<std::string, int> remembered;
+            for (const IndexedComic& comic : before)
+                remembered.emplace(comic.path, comic.rememberedPage);
             setFolder.Bind(1, library).Bind(2, listing.path, true).Bind(3, listing.modified);
             setFolder.Step();
             setFolder.Reset();
@@ -292,18 +313,24 @@ void LibraryIndex::Apply(const std::string& library, const std::vector<FolderLis
                 dropComic.Reset();
             }
             for (const ListedComic& comic : difference.added) {
+                const std::string path = Join(listing.path, comic.name);
+                const auto known = remembered.find(path);
+                if (known == remembered.end())
+                    added.push_back(path);
                 addComic.Bind(1, library)
-                    .Bind(2, Join(listing.path, comic.name), true)
+                    .Bind(2, path, true)
                     .Bind(3, listing.path, true)
                     .Bind(4, comic.size)
                     .Bind(5, comic.modified)
-                    .Bind(6, std::int64_t(comic.kind));
+                    .Bind(6, std::int64_t(comic.kind))
+                    .Bind(7, std::int64_t(known == remembered.end() ? -1 : known->second));
                 addComic.Step();
                 addComic.Reset();
             }
         }
     }
     Exec("COMMIT");
+    return added;
 }
 
 void LibraryIndex::RemoveLibrary(const std::string& library) {
@@ -324,8 +351,29 @@ void LibraryIndex::SetReading(const std::string& path, int rememberedPage, int p
     update.Step();
 }
 
+void LibraryIndex::AdoptPages(const std::vector<std::pair<std::string, int>>& pages) {
+    if (!_db || pages.empty())
+        return;
+    Exec("BEGIN IMMEDIATE");
+    {
+        Statement update(_db, "UPDATE comics SET remembered_page=?2 WHERE path=?1 AND remembered_page<0");
+        for (const auto& [path, page] : pages) {
+            update.Bind(1, path, true).Bind(2, std::int64_t(page));
+            update.Step();
+            update.Reset();
+        }
+    }
+    Exec("COMMIT");
+}
+
+void LibraryIndex::SetPageCount(const std::string& path, int pages) {
+    Statement update(_db, "UPDATE comics SET pages=?2 WHERE path=?1 AND pages<>?2");
+    update.Bind(1, path, true).Bind(2, std::int64_t(pages));
+    update.Step();
+}
+
 void LibraryIndex::SetCoverKey(const std::string& path, const std::string& key) {
-    Statement update(_db, "UPDATE comics SET cover_key=?2 WHERE path=?1");
+    Statement update(_db, "UPDATE comics SET cover_key=?2 WHERE path=?1 AND cover_key<>?2");
     update.Bind(1, path, true).Bind(2, key);
     update.Step();
 }

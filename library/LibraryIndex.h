@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -64,10 +65,11 @@ struct FolderDifference {
 // not shared.
 class LibraryIndex {
 public:
-    static constexpr int SchemaVersion = 1;
+    static constexpr int SchemaVersion = 2;
 
-    // Opens or creates the file. A damaged file, or one of another schema version, is
-    // renamed aside (".damaged-<seconds>") and a fresh index made; `log` hears why.
+    // Opens or creates the file; one of version 1 is brought up to date in place. A
+    // damaged file, or one of a version this program does not know, is renamed aside
+    // (".damaged-<seconds>") and a fresh index made; `log` hears why.
     explicit LibraryIndex(const std::string& file, std::function<void(const std::string&)> log = {});
     ~LibraryIndex();
     LibraryIndex(const LibraryIndex&) = delete;
@@ -86,12 +88,16 @@ public:
 
     // Stores what listings found, in one transaction: each folder's time, its comics
     // replaced by the listing's (reading state and metadata kept for unchanged ones),
-    // and the folders in `vanished` dropped with everything below them.
-    void Apply(const std::string& library, const std::vector<FolderListing>& listings,
+    // and the folders in `vanished` dropped with everything below them. A comic that
+    // changed keeps its remembered page. Returns the paths of comics new to the index.
+    std::vector<std::string> Apply(const std::string& library, const std::vector<FolderListing>& listings,
                const std::vector<std::string>& vanished);
     void RemoveLibrary(const std::string& library);
 
     void SetReading(const std::string& path, int rememberedPage, int pages);
+    // Pages remembered elsewhere (the settings file) for comics the index has none for.
+    void AdoptPages(const std::vector<std::pair<std::string, int>>& pages);
+    void SetPageCount(const std::string& path, int pages);
     void SetCoverKey(const std::string& path, const std::string& key);
     // Stores the ComicInfo fields of comics read as they were at `infoModified`, in
     // one transaction.

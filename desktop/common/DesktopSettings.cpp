@@ -20,6 +20,7 @@ const char* const menuFullKey = "MainWindow/MenuFull";
 const char* const tabsKey = "MainWindow/Tabs";
 const char* const recentComicsKey = "RecentComics";
 const char* const splitFactorKey = "Library/SplitFactor";
+const char* const bySeriesKey = "Library/BySeries";
 const char* const libraryDirectoryKey = "InitialLibraryDirectory";
 const char* const exportDirectoryKey = "InitialExportLibraryDirectory";
 const char* const hostKey = "VersionCheck/Host";
@@ -138,6 +139,9 @@ void DesktopSettings::SetRecentComics(const QStringList& paths) { Write(recentCo
 
 QByteArray DesktopSettings::LibrarySplitFactor() const { return _store.value(splitFactorKey).toByteArray(); }
 void DesktopSettings::SetLibrarySplitFactor(const QByteArray& state) { Write(splitFactorKey, state); }
+
+bool DesktopSettings::LibraryBySeries() const { return _store.value(bySeriesKey, false).toBool(); }
+void DesktopSettings::SetLibraryBySeries(bool bySeries) { Write(bySeriesKey, bySeries); }
 
 QString DesktopSettings::InitialLibraryDirectory() const { return _store.value(libraryDirectoryKey).toString(); }
 void DesktopSettings::SetInitialLibraryDirectory(const QString& folder) { Write(libraryDirectoryKey, folder); }

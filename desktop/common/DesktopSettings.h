@@ -59,6 +59,9 @@ public:
     // Library panel.
     QByteArray LibrarySplitFactor() const;
     void SetLibrarySplitFactor(const QByteArray& state);
+    // The library tree grouped by series instead of by folder.
+    bool LibraryBySeries() const;
+    void SetLibraryBySeries(bool bySeries);
     QString InitialLibraryDirectory() const;
     void SetInitialLibraryDirectory(const QString& folder);
     QString InitialExportLibraryDirectory() const;

@@ -9,15 +9,70 @@
 #include "common/DesktopSettings.h"
 #include "common/WorkerPool.h"
 #include "common/NativePath.h"
+#include "reading/ComicMemory.h"
 
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <set>
+#include <unordered_map>
 
 namespace {
 
 void LogIndexProblem(const std::string& line) { qCWarning(libraryLog).noquote() << QString::fromStdString(line); }
+
+// Comics new to the index take the pages the page memory kept for them (read before
+// they were in a library, or before there was an index), in one pass over the store.
+void AdoptRememberedPages(Velloran::LibraryIndex& index, const std::vector<std::string>& added) {
+    if (added.empty())
+        return;
+    const ComicMemory::RememberedPages remembered = ComicMemory::ReadAllPages();
+    if (remembered.byPath.isEmpty() && remembered.byLegacyKey.isEmpty())
+        return;
+    std::vector<std::pair<std::string, int>> pages;
+    for (const std::string& path : added)
+        if (const auto page = remembered.PageOf(NativePath::Decode(path)))
+            pages.emplace_back(path, *page);
+    index.AdoptPages(pages);
+}
+
+// Folder by folder, what the tree must take out and put in; a folder that came or went
+// (one with comics the tree never showed) leaves that to a new tree.
+void DescribeChanges(const Velloran::LibraryIndex& index, const std::string& key,
+                     const std::vector<Velloran::IndexedFolder>& known, const std::vector<Velloran::IndexedComic>& before,
+                     const Velloran::LibraryFolderCheck::Result& result, LibraryCheck::Outcome& outcome) {
+    outcome.foldersChanged = !result.vanished.empty();
+    std::set<std::string> knownFolders;
+    for (const Velloran::IndexedFolder& folder : known)
+        knownFolders.insert(folder.path);
+    std::unordered_map<std::string, std::vector<Velloran::IndexedComic>> beforeByFolder;
+    for (const Velloran::IndexedComic& comic : before)
+        beforeByFolder[comic.folder].push_back(comic);
+    for (const Velloran::FolderListing& listing : result.listings) {
+        const std::vector<Velloran::IndexedComic>& had = beforeByFolder[listing.path];
+        const Velloran::FolderDifference difference = Velloran::LibraryIndex::Difference(had, listing);
+        if (difference.Empty())
+            continue;
+        if (!knownFolders.count(listing.path) || had.empty()) {
+            outcome.foldersChanged = true;
+            return;
+        }
+        LibraryCheck::Outcome::FolderComics change;
+        change.folder = NativePath::Decode(listing.path);
+        for (const std::string& path : difference.removed)
+            change.removed << NativePath::Decode(path.substr(path.find_last_of('/') + 1));
+        std::set<std::string> added;
+        for (const Velloran::ListedComic& comic : difference.added)
+            added.insert(Velloran::LibraryIndex::Join(listing.path, comic.name));
+        for (Velloran::IndexedComic& comic : index.ComicsIn(key, listing.path))
+            if (added.count(comic.path))
+                change.added.push_back(std::move(comic));
+        outcome.comics.push_back(std::move(change));
+    }
+}
 
 } // namespace
 
@@ -61,7 +116,9 @@ QFuture<LibraryCheck::Outcome> LibraryCheck::Start(const QString& folder, bool f
                 before.insert(before.end(), std::make_move_iterator(comics.begin()), std::make_move_iterator(comics.end()));
             }
             outcome.changed = result.Changes(before);
-            index.Apply(key, result.listings, result.vanished);
+            AdoptRememberedPages(index, index.Apply(key, result.listings, result.vanished));
+            if (outcome.changed)
+                DescribeChanges(index, key, known, before, result, outcome);
         }
         for (const Velloran::IndexedFolder& folder : index.Folders(key))
             outcome.folders.append(NativePath::Decode(folder.path));
@@ -69,12 +126,12 @@ QFuture<LibraryCheck::Outcome> LibraryCheck::Start(const QString& folder, bool f
     });
 }
 
-QFuture<int> LibraryCheck::ReadInfo(const QString& folder, std::shared_ptr<std::atomic<bool>> cancel) {
+QFuture<LibraryCheck::InfoFound> LibraryCheck::ReadInfo(const QString& folder, std::shared_ptr<std::atomic<bool>> cancel) {
     const std::string key = Key(folder);
     const std::string file = QFile::encodeName(IndexFile()).toStdString();
     return QtConcurrent::run(InfoPool(), [key, file, cancel] {
         Velloran::LibraryIndex index(file, LogIndexProblem);
-        int found = 0;
+        InfoFound found;
         // Each batch is stored before the next is read, so a comic that cannot be read
         // is marked read too and never holds up the others.
         // The comics still to read are looked up a few thousand at a time (each look-up
@@ -86,8 +143,18 @@ QFuture<int> LibraryCheck::ReadInfo(const QString& folder, std::shared_ptr<std::
             for (size_t start = 0; start < pending.size() && !cancel->load(); start += 16) {
                 std::vector<Velloran::IndexedComic> batch(pending.begin() + long(start),
                                                           pending.begin() + long(std::min(start + 16, pending.size())));
-                found += ReadBatch(batch);
+                found.count += ReadBatch(batch);
                 index.SetInfo(batch);
+                // A few new comics change only what the search reads; many, the tree is built again.
+                for (const Velloran::IndexedComic& comic : batch) {
+                    const QString about = About(comic);
+                    if (about.isEmpty())
+                        continue;
+                    if (found.about.size() < 256)
+                        found.about.insert(NativePath::Decode(comic.path), about);
+                    else
+                        found.complete = false;
+                }
             }
         }
         return found;
@@ -121,6 +188,16 @@ int LibraryCheck::ReadBatch(std::vector<Velloran::IndexedComic>& batch) {
         }
     }
     return found;
+}
+
+QString LibraryCheck::About(const Velloran::IndexedComic& comic) {
+    QStringList parts;
+    for (const std::string* field : {&comic.series, &comic.title, &comic.writer, &comic.publisher})
+        if (!field->empty())
+            parts << QString::fromStdString(*field);
+    if (comic.year > 0)
+        parts << QString::number(comic.year);
+    return parts.join(QLatin1Char('\n'));
 }
 
 QThreadPool* LibraryCheck::InfoPool() {

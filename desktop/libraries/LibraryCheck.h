@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFuture>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -10,9 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace Velloran {
-struct IndexedComic;
-}
+#include "LibraryIndex.h"
 
 class QThreadPool;
 
@@ -26,6 +25,15 @@ public:
         bool changed = false;   // the comics the index holds changed
         bool cancelled = false;
         QStringList folders;    // every folder of the library as the index holds it now
+        // What changed in folders that held comics before and still do, for the tree
+        // to patch; `foldersChanged` when a folder came or went and the tree is built anew.
+        struct FolderComics {
+            QString folder;
+            QStringList removed;                         // file names gone (or changed)
+            std::vector<Velloran::IndexedComic> added;   // new or changed, as stored now
+        };
+        std::vector<FolderComics> comics;
+        bool foldersChanged = false;
         long foldersStatted = 0;
         long foldersListed = 0;
     };
@@ -41,7 +49,15 @@ public:
                                   std::function<void(const QString&)> beforeOpen = {});
     // Reads ComicInfo.xml of the comics that are new or changed since it was last
     // read, a few at a time, into the index; the result counts those that had any.
-    static QFuture<int> ReadInfo(const QString& folder, std::shared_ptr<std::atomic<bool>> cancel);
+    struct InfoFound {
+        int count = 0; // comics that had a ComicInfo.xml
+        // Path -> what the search reads of it, for the first few hundred of them.
+        QHash<QString, QString> about;
+        bool complete = true; // false when more comics had anything for the search
+    };
+    static QFuture<InfoFound> ReadInfo(const QString& folder, std::shared_ptr<std::atomic<bool>> cancel);
+    // What the search reads of a comic's ComicInfo besides its name; empty when nothing.
+    static QString About(const Velloran::IndexedComic& comic);
     // Drops a removed library's rows, in the background.
     static void Forget(const QString& folder);
 

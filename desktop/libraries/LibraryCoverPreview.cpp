@@ -2,6 +2,7 @@
 
 #include "common/DesktopLogging.h"
 #include "libraries/ComicCover.h"
+#include "libraries/LibraryReadingState.h"
 #include "libraries/ThumbnailCache.h"
 #include "reading/PreviewLabel.h"
 
@@ -42,6 +43,7 @@ void LibraryCoverPreview::Show(const QString& path) {
             _label->setText(tr("Preview Failed"));
         } else {
             _label->SetImage(QPixmap::fromImage(cover.image));
+            LibraryReadingState::Instance().StoreCoverKey(path);
         }
         if (cover.pages > 0)
             Record(path, cover.pages);

@@ -56,6 +56,10 @@ struct Listed {
     bool link = false;
     QString about{};  // what ComicInfo.xml says, for the search; empty when nothing
     QString folder{}; // the comic's own folder when it is listed under a series
+    // From the index: how far it was read. A walk leaves them unknown.
+    bool fromIndex = false;
+    int rememberedPage = -1;
+    int pages = 0;
 };
 
 // One step of the walk in listing order: entering a folder, before anything
@@ -73,6 +77,9 @@ class Builder;
 // One scan: its promise, and the builder the building worker feeds chunk by chunk.
 struct ScanState {
     QPromise<LibraryScanBatchPointer> promise;
+    // Set before the first chunk when the folder is walked: reading state then comes
+    // from the page memory, read once.
+    std::atomic<bool> walking{false};
     std::unique_ptr<Builder> builder; // made on the building worker with the first chunk
 };
 
@@ -239,7 +246,7 @@ public:
             BySeries(root, comics);
         } else {
             for (Velloran::IndexedComic& comic : comics)
-                _comics[comic.folder].push_back(Listed{Decoded(FileName(comic.path)), comic.kind, false, About(comic)});
+                _comics[comic.folder].push_back(FromIndex(comic, false));
             Visit(key);
         }
         Build(_scan, std::exchange(_steps, {}), true);
@@ -251,16 +258,6 @@ private:
         QString name;
         std::string path;
     };
-
-    static QString About(const Velloran::IndexedComic& comic) {
-        QStringList parts;
-        for (const std::string* field : {&comic.series, &comic.title, &comic.writer, &comic.publisher})
-            if (!field->empty())
-                parts << QString::fromStdString(*field);
-        if (comic.year > 0)
-            parts << QString::number(comic.year);
-        return parts.join(QLatin1Char('\n'));
-    }
 
     // Series, then volume, then the comics by number in natural order; comics
     // without a series follow, directly under the library.
@@ -285,8 +282,7 @@ private:
             const Velloran::IndexedComic& first = *order[i];
             if (first.series.empty()) {
                 for (; i < order.size(); ++i)
-                    loose.push_back(Listed{Decoded(FileName(order[i]->path)), order[i]->kind, false, About(*order[i]),
-                                           Decoded(order[i]->folder)});
+                    loose.push_back(FromIndex(*order[i], true));
                 break;
             }
             const QString series = QString::fromStdString(first.series);
@@ -299,8 +295,7 @@ private:
                 const std::string volume = order[i]->volume;
                 std::vector<Listed> issues;
                 for (; i < order.size() && order[i]->series == first.series && order[i]->volume == volume; ++i)
-                    issues.push_back(Listed{Decoded(FileName(order[i]->path)), order[i]->kind, false, About(*order[i]),
-                                            Decoded(order[i]->folder)});
+                    issues.push_back(FromIndex(*order[i], true));
                 if (volume.empty()) {
                     direct = std::move(issues);
                     continue;
@@ -315,6 +310,15 @@ private:
     }
 
     static std::string FileName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+    // `ownFolder`: grouped by series, so the comic names the folder it lies in.
+    static Listed FromIndex(const Velloran::IndexedComic& comic, bool ownFolder) {
+        Listed listed{Decoded(FileName(comic.path)), comic.kind, false, LibraryCheck::About(comic),
+                      ownFolder ? Decoded(comic.folder) : QString()};
+        listed.fromIndex = true;
+        listed.rememberedPage = comic.rememberedPage;
+        listed.pages = comic.pages;
+        return listed;
+    }
     static QString Decoded(const std::string& bytes) { return NativePath::Decode(bytes); }
 
     void Visit(const std::string& path) {
@@ -348,8 +352,11 @@ private:
 // state looked up, and reports them in batches.
 class Builder {
 public:
-    explicit Builder(QPromise<LibraryScanBatchPointer>& promise)
-        : _promise(promise), _pages(ComicMemory::ReadAllPages()) {
+    explicit Builder(QPromise<LibraryScanBatchPointer>& promise, bool walking) : _promise(promise) {
+        // The index holds the reading state of the comics it replays; only a walk of a
+        // library it has never seen looks the pages up in the page memory.
+        if (walking)
+            _pages = ComicMemory::ReadAllPages();
         NewBatch();
     }
 
@@ -376,23 +383,7 @@ private:
         bool literalName = false;
     };
 
-    // The shown name: the name without its last suffix (a folder Vol.1 gives Vol), cleaned.
-    QString PrettyName(const QString& fileName) {
-        const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-        const QStringView stem = QStringView(fileName).left(dot < 0 ? fileName.size() : dot);
-        // Most names are plain ASCII: copied into a buffer kept for the whole walk,
-        // they cost no conversion and no allocation before the cleaner.
-        _utf8.clear();
-        for (const QChar c : stem) {
-            if (c.unicode() >= 0x80) {
-                _utf8 = stem.toUtf8().toStdString();
-                break;
-            }
-            _utf8.push_back(char(c.unicode()));
-        }
-        const std::string pretty = Velloran::ComicUtilities::GetPrettyComicName(_utf8);
-        return QString::fromUtf8(pretty.data(), qsizetype(pretty.size()));
-    }
+    QString PrettyName(const QString& fileName) { return LibraryScanner::ShownName(fileName, _utf8); }
 
     void Enter(WalkStep& step) {
         _pending.push_back(
@@ -414,7 +405,9 @@ private:
             auto* item = new LibraryTreeItem(LibraryTreeItem::Kind::Comic, std::move(name),
                                              file.folder.isEmpty() ? folderPath : file.folder,
                                              std::move(file.name), file.comicType);
-            if (anyRemembered)
+            if (file.fromIndex)
+                item->SetReading(file.rememberedPage, file.pages);
+            else if (anyRemembered)
                 item->SetReading(_pages.PageOf(item->Path()).value_or(-1), 0);
             QString searched = file.about.isEmpty() ? item->Name() : item->Name() + QLatin1Char('\n') + file.about;
             _batch->comics.push_back(LibraryScanComic{item, parent, searched.toCaseFolded()});
@@ -468,7 +461,7 @@ private:
     }
 
     QPromise<LibraryScanBatchPointer>& _promise;
-    const ComicMemory::RememberedPages _pages;
+    ComicMemory::RememberedPages _pages;
     std::shared_ptr<LibraryScanBatch> _batch;
     QHash<LibraryTreeItem*, size_t> _groupOf;
     std::vector<PendingFolder> _pending;
@@ -481,7 +474,7 @@ private:
 void Build(const std::shared_ptr<ScanState>& scan, std::vector<WalkStep> steps, bool last) {
     BuildingPool()->start([scan, steps = std::move(steps), last]() mutable {
         if (!scan->builder)
-            scan->builder = std::make_unique<Builder>(scan->promise);
+            scan->builder = std::make_unique<Builder>(scan->promise, scan->walking.load());
         scan->builder->Take(steps, last);
         if (last)
             scan->promise.finish();
@@ -507,6 +500,7 @@ QFuture<LibraryScanBatchPointer> LibraryScanner::Start(const QString& folder) {
     // Listing a folder waits on the disk and building its items on the processor, so
     // the two run side by side: the listing worker hands chunks to the building one.
     auto scan = std::make_shared<ScanState>();
+    scan->walking = true;
     scan->promise.start();
     QFuture<LibraryScanBatchPointer> future = scan->promise.future();
     Pool()->start([scan, folder] { Lister(scan).Run(folder); });
@@ -522,9 +516,28 @@ QFuture<LibraryScanBatchPointer> LibraryScanner::StartFromIndex(const QString& f
         if (IndexReplay(scan, bySeries).Run(folder))
             return;
         walked->store(true);
+        scan->walking = true;
         Lister(scan).Run(folder);
     });
     return future;
+}
+
+QString LibraryScanner::ShownName(const QString& fileName, std::string& buffer) {
+    // A folder Vol.1 shows as Vol.
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const QStringView stem = QStringView(fileName).left(dot < 0 ? fileName.size() : dot);
+    // Most names are plain ASCII: copied into a buffer kept for the whole walk,
+    // they cost no conversion and no allocation before the cleaner.
+    buffer.clear();
+    for (const QChar c : stem) {
+        if (c.unicode() >= 0x80) {
+            buffer = stem.toUtf8().toStdString();
+            break;
+        }
+        buffer.push_back(char(c.unicode()));
+    }
+    const std::string pretty = Velloran::ComicUtilities::GetPrettyComicName(buffer);
+    return QString::fromUtf8(pretty.data(), qsizetype(pretty.size()));
 }
 
 std::function<void(const QString& folder)> LibraryScanner::FolderHook() {

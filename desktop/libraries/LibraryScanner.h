@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -60,6 +61,10 @@ public:
     // hold yet is walked instead, and `walked` set.
     static QFuture<LibraryScanBatchPointer> StartFromIndex(const QString& folder, std::shared_ptr<std::atomic<bool>> walked,
                                                            bool bySeries = false);
+
+    // The name a comic or folder shows: its file name without the last suffix, cleaned.
+    // `buffer` is reused from call to call.
+    static QString ShownName(const QString& fileName, std::string& buffer);
 
     // Tests use this to hold or disturb a scan: called on the listing thread
     // before each folder is listed.

@@ -1,9 +1,13 @@
 #include "libraries/LibraryTree.h"
 
 #include "libraries/LibraryTreeItem.h"
+#include "common/NativePath.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTreeWidgetItem>
+
+#include <algorithm>
 
 bool LibraryTree::ApplyScanBatches(std::vector<TreeComicItem>& comics, const QHash<QString, int>& pageCounts,
                                    const QElapsedTimer& budget) {
@@ -20,7 +24,9 @@ bool LibraryTree::ApplyScanBatches(std::vector<TreeComicItem>& comics, const QHa
         for (LibraryScanComic& comic : batch.comics) {
             LibraryTreeItem* comicItem = comic.item;
             if (comicItem->RememberedPage() >= 0) {
-                comicItem->SetReading(comicItem->RememberedPage(), pageCounts.value(comicItem->Path(), 0));
+                // The index knows most page counts; the cover pass tells the rest.
+                if (comicItem->PageCount() <= 0)
+                    comicItem->SetReading(comicItem->RememberedPage(), pageCounts.value(comicItem->Path(), 0));
                 readComics.insert(comicItem->Path(), comicItem);
             }
             comics.push_back(TreeComicItem{comicItem, item, parentItem(comic.folder)});
@@ -32,6 +38,82 @@ bool LibraryTree::ApplyScanBatches(std::vector<TreeComicItem>& comics, const QHa
         comicsSeen = batch.comicsSoFar;
     }
     return batchesApplied == future.resultCount();
+}
+
+bool LibraryTree::Patch(std::vector<TreeComicItem>& comics,
+                        const std::vector<LibraryCheck::Outcome::FolderComics>& changes) {
+    if (_filtered)
+        return false;
+    QHash<QString, QTreeWidgetItem*> folderItems;
+    folderItems.insert(QDir::cleanPath(folder), item);
+    for (const auto& [folderItem, parent] : folders)
+        folderItems.insert(folderItem->data(LibraryTreeItem::PathColumn, Qt::UserRole).toString(), folderItem);
+    for (const auto& change : changes)
+        if (!folderItems.contains(change.folder))
+            return false;
+
+    const auto place = [&comics](QTreeWidgetItem* comicItem) {
+        return size_t(std::find_if(comics.begin(), comics.end(),
+                                   [comicItem](const TreeComicItem& comic) { return comic.comicItem == comicItem; }) -
+                      comics.begin());
+    };
+    std::string buffer;
+    for (const auto& change : changes) {
+        QTreeWidgetItem* parent = folderItems.value(change.folder);
+        for (int child = parent->childCount() - 1; child >= 0; --child) {
+            auto* comicItem = static_cast<LibraryTreeItem*>(parent->child(child));
+            if (comicItem->ItemKind() != LibraryTreeItem::Kind::Comic || !change.removed.contains(comicItem->FileName()))
+                continue;
+            const size_t at = place(comicItem);
+            if (at < comics.size()) {
+                comics.erase(comics.begin() + long(at));
+                foldedNames.erase(foldedNames.begin() + long(at));
+            }
+            readComics.remove(comicItem->Path());
+            delete parent->takeChild(child);
+        }
+        for (const Velloran::IndexedComic& comic : change.added) {
+            const QString fileName = NativePath::Decode(comic.path.substr(comic.path.find_last_of('/') + 1));
+            auto* comicItem = new LibraryTreeItem(LibraryTreeItem::Kind::Comic,
+                                                  LibraryScanner::ShownName(fileName, buffer), change.folder, fileName,
+                                                  comic.kind);
+            comicItem->SetReading(comic.rememberedPage, comic.pages);
+            if (comic.rememberedPage >= 0)
+                readComics.insert(comicItem->Path(), comicItem);
+            // Subfolders first, then the comics by file name, as a walk lists them.
+            int row = parent->childCount();
+            for (int child = 0; child < parent->childCount(); ++child) {
+                const auto* sibling = static_cast<const LibraryTreeItem*>(parent->child(child));
+                if (sibling->ItemKind() == LibraryTreeItem::Kind::Comic && fileName < sibling->FileName()) {
+                    row = child;
+                    break;
+                }
+            }
+            // The records keep the walk's order too, which a search and its clearing follow.
+            const size_t at = row < parent->childCount() ? place(parent->child(row)) : comics.size();
+            comics.insert(comics.begin() + long(at), TreeComicItem{comicItem, item, parent});
+            foldedNames.insert(foldedNames.begin() + long(at), comicItem->Name().toCaseFolded());
+            parent->insertChild(row, comicItem);
+        }
+    }
+    return true;
+}
+
+bool LibraryTree::AddAbout(const std::vector<TreeComicItem>& comics, const QHash<QString, QString>& about) {
+    if (_filtered)
+        return false;
+    QSet<QString> fileNames;
+    for (auto entry = about.constBegin(); entry != about.constEnd(); ++entry)
+        fileNames.insert(entry.key().mid(entry.key().lastIndexOf(QLatin1Char('/')) + 1));
+    for (size_t i = 0; i < comics.size(); ++i) {
+        const auto* comic = static_cast<const LibraryTreeItem*>(comics[i].comicItem);
+        if (!fileNames.contains(comic->FileName()))
+            continue;
+        const auto found = about.constFind(comic->Path());
+        if (found != about.constEnd())
+            foldedNames[i] = (comic->Name() + QLatin1Char('\n') + *found).toCaseFolded();
+    }
+    return true;
 }
 
 void LibraryTree::Filter(const std::vector<TreeComicItem>& comics, const QString& foldedText) {

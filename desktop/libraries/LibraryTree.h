@@ -47,7 +47,7 @@ public:
     bool recheck = false;
     bool recheckFull = false;
     // ComicInfo.xml being read for new and changed comics.
-    QFutureWatcher<int>* info = nullptr;
+    QFutureWatcher<LibraryCheck::InfoFound>* info = nullptr;
     std::shared_ptr<std::atomic<bool>> infoCancel;
     // The library folder was absent at the last check (an unmounted share).
     bool missing = false;
@@ -58,6 +58,13 @@ public:
     // true once every batch the scan has reported so far is in.
     bool ApplyScanBatches(std::vector<TreeComicItem>& comics, const QHash<QString, int>& pageCounts,
                           const QElapsedTimer& budget);
+    // Takes the comics a check found gone out of the tree and puts the new ones in,
+    // in name order, without building the tree again. False (and nothing touched) when
+    // the tree must be built anew: it is filtered, or a changed folder is not in it.
+    bool Patch(std::vector<TreeComicItem>& comics, const std::vector<LibraryCheck::Outcome::FolderComics>& changes);
+    // The search reads what ComicInfo says of these comics (path -> text) too. False when
+    // filtered: the tree is then built anew.
+    bool AddAbout(const std::vector<TreeComicItem>& comics, const QHash<QString, QString>& about);
     // Leaves only the comics whose name holds `foldedText` in the tree, flat under the library.
     void Filter(const std::vector<TreeComicItem>& comics, const QString& foldedText);
     // Puts the folders and comics back where the scan put them. Unless `intoTree`,

@@ -27,7 +27,9 @@ public:
 
     Kind ItemKind() const { return _kind; }
     const QString& Name() const { return _name; }
+    const QString& FileName() const { return _fileName; }
     QString Path() const;
+    bool IsAt(const QString& folder, const QString& fileName) const { return _fileName == fileName && _folder == folder; }
 
     // Repaints the item when it is in a tree.
     void SetReading(int rememberedPage, int pageCount);

@@ -1,36 +1,23 @@
 #include "libraries/LibraryViewContent.h"
 
-#include "libraries/ComicCover.h"
-#include "ComicFile.h"
-#include "ComicLibraryAlreadyExistsException.h"
-#include "ComicState.h"
-#include "common/ComicStateFile.h"
 #include "ComicUtilities.h"
-#include "common/DesktopSettings.h"
-#include "libraries/LibraryCheck.h"
-#include "libraries/LibraryCoverPreview.h"
-#include "libraries/LibraryItemDelegate.h"
-#include "libraries/LibraryWatcher.h"
-#include "libraries/LibraryTreeItem.h"
 #include "common/DesktopLogging.h"
-#include "libraries/ThumbnailCache.h"
-#include "common/UserDialogs.h"
-#include "common/WorkerPool.h"
+#include "common/DesktopSettings.h"
+#include "libraries/LibraryCoverPreview.h"
+#include "libraries/LibraryDialogs.h"
+#include "libraries/LibraryItemDelegate.h"
+#include "libraries/LibraryLoader.h"
+#include "libraries/LibraryTreeItem.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDebug>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QHideEvent>
 #include <QMenu>
-#include <QThreadPool>
+#include <QToolButton>
 #include <QTreeWidgetItem>
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <algorithm>
 
 const int LibraryViewContent::_itemTypeLibrary = static_cast<int>(LibraryTreeItem::Kind::Library);
 const int LibraryViewContent::_itemTypeFolder = static_cast<int>(LibraryTreeItem::Kind::Folder);
@@ -45,20 +32,6 @@ int ItemType(const QTreeWidgetItem* item) {
     return item->data(LibraryViewContent::_itemColumnDataType, Qt::UserRole).toInt();
 }
 
-UserDialogs::MessageRequest PanelBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
-                                     QMessageBox::StandardButtons buttons = QMessageBox::Ok,
-                                     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) {
-    UserDialogs::MessageRequest request;
-    request.parent = parent;
-    request.icon = icon;
-    request.title = title;
-    request.text = text;
-    request.buttons = buttons;
-    request.defaultButton = defaultButton;
-    request.toolWindow = true;
-    return request;
-}
-
 } // namespace
 
 LibraryViewContent::LibraryViewContent(QWidget* parent) : QFrame(parent) {
@@ -67,7 +40,11 @@ LibraryViewContent::LibraryViewContent(QWidget* parent) : QFrame(parent) {
     _noPreviewText = tr("No Preview");
     _ui.labelPreview->setText(_noPreviewText);
     _preview = new LibraryCoverPreview(_ui.labelPreview, _noPreviewText, this);
-    connect(_preview, &LibraryCoverPreview::PagesCounted, this, &LibraryViewContent::RecordPageCount);
+    _loader = new LibraryLoader(_ui.treeWidgetLibraries, _preview,
+                                [this] { return !_searchTimer.isActive() && !_ui.lineEditSearch->text().isEmpty(); }, this);
+    connect(_loader, &LibraryLoader::NumberOfComicsChanged, this, &LibraryViewContent::NumberOfComicsChanged);
+    connect(_loader, &LibraryLoader::ScanProgress, this, &LibraryViewContent::ScanProgress);
+    connect(_loader, &LibraryLoader::SearchWanted, this, &LibraryViewContent::SearchReady);
 
     _rescanAction = new QAction(QIcon(QStringLiteral(":/Orvandel/Resources/Refresh.png")), tr("Re&scan Libraries"), this);
     _rescanAction->setObjectName(QStringLiteral("action_RescanLibraries"));
@@ -77,8 +54,12 @@ LibraryViewContent::LibraryViewContent(QWidget* parent) : QFrame(parent) {
     _groupAction->setObjectName(QStringLiteral("action_GroupBySeries"));
     _groupAction->setToolTip(tr("Show the comics by series, volume and number instead of by folder"));
     _groupAction->setCheckable(true);
-    connect(_groupAction, &QAction::toggled, this, [this] {
-        LoadLibraries();
+    _groupAction->setChecked(DesktopSettings().LibraryBySeries());
+    _loader->SetBySeries(_groupAction->isChecked());
+    connect(_groupAction, &QAction::toggled, this, [this](bool bySeries) {
+        DesktopSettings().SetLibraryBySeries(bySeries);
+        _loader->SetBySeries(bySeries);
+        _loader->LoadLibraries();
         _searchTimer.start(10);
     });
     // Both sit at the end of the tool row, beside what the row held before.
@@ -89,12 +70,8 @@ LibraryViewContent::LibraryViewContent(QWidget* parent) : QFrame(parent) {
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
         _ui.gridLayoutToolbar->addWidget(button, 0, column++);
     }
-    // Comics copied in, moved or removed show without a refresh.
-    _watcher = new LibraryWatcher(this);
-    connect(_watcher, &LibraryWatcher::CheckWanted, this,
-            [this](const QString& key) { StartCheck(key.toStdString(), false); });
 
-    LoadLibraries();
+    _loader->LoadLibraries();
     CreateMenus();
 
     connect(_ui.action_OpenFile, &QAction::triggered, this, &LibraryViewContent::Open);
@@ -111,10 +88,6 @@ LibraryViewContent::LibraryViewContent(QWidget* parent) : QFrame(parent) {
     connect(_ui.lineEditSearch, &QLineEdit::textChanged, this, &LibraryViewContent::SearchTextChanged);
     connect(_ui.toolButtonClearSearch, &QToolButton::clicked, this, &LibraryViewContent::ClearSearchTriggered);
     connect(&_searchTimer, &QTimer::timeout, this, &LibraryViewContent::SearchReady);
-    // Results are applied from a timer, never straight from the scans' notifications:
-    // notifications queued while the window was busy would otherwise run back to back.
-    _scanApplyTimer.setInterval(0);
-    connect(&_scanApplyTimer, &QTimer::timeout, this, &LibraryViewContent::ApplyScanResults);
     _ui.treeWidgetLibraries->setContextMenuPolicy(Qt::CustomContextMenu);
     // Names take the panel's width, cut at its edge with the full name as tool tip.
     _ui.treeWidgetLibraries->setItemDelegate(new LibraryItemDelegate(_ui.treeWidgetLibraries));
@@ -125,26 +98,13 @@ LibraryViewContent::LibraryViewContent(QWidget* parent) : QFrame(parent) {
 }
 
 LibraryViewContent::~LibraryViewContent() {
-    // Closing cancels the walks without waiting for them; what a filter keeps out
-    // of the tree is freed here, the rest goes with the tree.
-    std::vector<std::string> keys;
-    for (const auto& entry : _libraries)
-        keys.push_back(entry.first);
-    for (const std::string& key : keys)
-        DiscardLibrary(key);
+    // Before the tree goes: the loader frees what a filter keeps out of it.
+    delete _loader;
 }
 
-long LibraryViewContent::NumberOfComicsInLibrary() const {
-    long count = 0;
-    for (const auto& entry : _libraryComicItems)
-        count += long(entry.second.size());
-    return count;
-}
+long LibraryViewContent::NumberOfComicsInLibrary() const { return _loader->NumberOfComics(); }
 
-bool LibraryViewContent::IsScanning() const {
-    return std::any_of(_libraries.begin(), _libraries.end(),
-                       [](const auto& entry) { return entry.second.scan || entry.second.check || entry.second.info; });
-}
+bool LibraryViewContent::IsScanning() const { return _loader->IsBusy(); }
 
 void LibraryViewContent::FocusSearch() { _ui.lineEditSearch->setFocus(Qt::OtherFocusReason); }
 
@@ -168,347 +128,21 @@ void LibraryViewContent::CreateMenus() {
     }
 }
 
-void LibraryViewContent::LoadLibraries() {
-    std::vector<std::string> keys;
-    for (const auto& entry : _libraries)
-        keys.push_back(entry.first);
-    for (const std::string& key : keys)
-        DiscardLibrary(key);
-    // No record may keep pointing at an old item, not even for a library no longer
-    // registered; the items themselves are deleted in the background.
-    QTreeWidget* tree = _ui.treeWidgetLibraries;
-    tree->setCurrentItem(nullptr);
-    const int oldItems = tree->topLevelItemCount();
-    std::map<std::string, size_t> previousComics;
-    for (const auto& [key, comics] : _libraryComicItems)
-        previousComics[key] = comics.size();
-    _libraryComicItems.clear();
-    _libraries.clear();
-    _announceWhenScanned.clear();
-    _loadPending = true;
-    const auto libraries = Velloran::ComicState::State().LibraryDirectories();
-    for (const auto& [name, path] : libraries) {
-        ShowLibrary(QString::fromUtf8(name.data(), qsizetype(name.size())),
-                    QString::fromUtf8(path.data(), qsizetype(path.size())));
-        // A refresh finds about as many comics as before: room for them spares the
-        // records growing step by step while the scan fills them.
-        const size_t expected = previousComics[name];
-        _libraryComicItems[name].reserve(expected);
-        _libraries[name].foldedNames.reserve(expected);
-    }
-    // Taking a large tree out walks every item of it; the new walks are already
-    // under way meanwhile. The new libraries come after the old ones.
-    QList<QTreeWidgetItem*> old;
-    for (int i = 0; i < oldItems; ++i)
-        old.append(tree->takeTopLevelItem(0));
-    DisposeItemsLater(old);
-    if (!IsScanning()) {
-        _loadPending = false;
-        emit NumberOfComicsChanged(NumberOfComicsInLibrary());
-    }
-}
-
-void LibraryViewContent::ShowLibrary(QString name, QString path) {
-    auto* item = new LibraryTreeItem(LibraryTreeItem::Kind::Library, name);
-
-    const std::string key = name.toUtf8().toStdString();
-    _libraryComicItems[key].clear();
-    DiscardLibrary(key);
-    LibraryTree& library = _libraries[key];
-    library.item = item;
-    library.folder = path;
-    // The library shows at once, named; its folders follow as the walk finds them.
-    _ui.treeWidgetLibraries->addTopLevelItem(item);
-    item->setExpanded(true);
-    // The tree comes from the index at once; the folder itself is only read in the
-    // background, so a share that is slow or not mounted holds nothing.
-    StartScan(key);
-}
-
-void LibraryViewContent::StartScan(const std::string& key) {
-    LibraryTree& library = _libraries[key];
-    auto* watcher = new QFutureWatcher<LibraryScanBatchPointer>(this);
-    library.scan = watcher;
-    library.comicsSeen = 0;
-    const auto wake = [this, key, watcher](bool walkEnded) {
-        const auto found = _libraries.find(key);
-        if (found == _libraries.end() || found->second.scan != watcher)
-            return;
-        found->second.walkEnded = found->second.walkEnded || walkEnded;
-        if (!_scanApplyTimer.isActive())
-            _scanApplyTimer.start();
-    };
-    connect(watcher, &QFutureWatcherBase::resultsReadyAt, this, [wake](int, int) { wake(false); });
-    connect(watcher, &QFutureWatcherBase::finished, this, [wake] { wake(true); });
-    library.walked = std::make_shared<std::atomic<bool>>(false);
-    watcher->setFuture(LibraryScanner::StartFromIndex(library.folder, library.walked, _groupAction->isChecked()));
-}
-
-void LibraryViewContent::ApplyScanResults() {
-    QElapsedTimer budget;
-    budget.start();
-    std::vector<std::string> scanning;
-    for (const auto& [key, library] : _libraries)
-        if (library.scan)
-            scanning.push_back(key);
-    bool waiting = false;
-    std::vector<std::string> ended;
-    for (const std::string& key : scanning) {
-        const auto found = _libraries.find(key);
-        if (found == _libraries.end() || !found->second.scan)
-            continue;
-        LibraryTree& library = found->second;
-        const int applied = library.batchesApplied;
-        if (!library.ApplyScanBatches(_libraryComicItems[key], _preview->PageCounts(), budget))
-            waiting = true;
-        else if (library.walkEnded)
-            ended.push_back(key);
-        if (library.batchesApplied > applied)
-            ReportScanProgress();
-    }
-    if (!waiting)
-        _scanApplyTimer.stop();
-    for (const std::string& key : ended) {
-        const auto found = _libraries.find(key);
-        if (found != _libraries.end() && found->second.scan && found->second.walkEnded)
-            ScanFinished(key);
-    }
-}
-
-void LibraryViewContent::ReportScanProgress() {
-    long count = 0;
-    for (const auto& entry : _libraries)
-        count += long(entry.second.scan ? entry.second.comicsSeen : _libraryComicItems[entry.first].size());
-    emit ScanProgress(count);
-}
-
-void LibraryViewContent::ScanFinished(const std::string& key) {
-    LibraryTree& library = _libraries[key];
-    // The scan's batches were made on its thread and are freed on a worker. The results
-    // are applied from a timer, never inside the watcher's own signals, so it may go now.
-    QFuture<LibraryScanBatchPointer> results = library.scan->future();
-    delete library.scan;
-    library.scan = nullptr;
-    DisposePool()->start([results = std::move(results)]() mutable { results = {}; });
-    QStringList uncounted;
-    for (auto read = library.readComics.constBegin(); read != library.readComics.constEnd(); ++read)
-        if (!_preview->PageCounts().contains(read.key()))
-            uncounted << read.key();
-    if (!uncounted.isEmpty())
-        _preview->CountPages(uncounted);
-
-    for (const auto& [folderItem, parent] : library.folders)
-        if (library.expandAfterScan.contains(folderItem->data(_itemColumnDataPath, Qt::UserRole).toString()))
-            folderItem->setExpanded(true);
-    library.expandAfterScan.clear();
-    static_cast<LibraryTreeItem*>(library.item)->SetUnavailable(library.missing);
-    const bool checkNow = std::exchange(library.checkAfterScan, false) | std::exchange(library.recheck, false);
-    if (checkNow)
-        StartCheck(key, library.walked->load() || std::exchange(library.recheckFull, false));
-    AnnounceLoadWhenDone();
-}
-
-void LibraryViewContent::AnnounceLoadWhenDone() {
-    // A library's count is announced once its tree and its check are both done.
-    bool announce = false;
-    for (const QString& name : QSet<QString>(_announceWhenScanned)) {
-        const auto found = _libraries.find(name.toStdString());
-        if (found == _libraries.end() || (!found->second.scan && !found->second.check && !found->second.info))
-            announce = _announceWhenScanned.remove(name) || announce;
-    }
-    if (_loadPending && !IsScanning()) {
-        _loadPending = false;
-        announce = true;
-    }
-    if (announce)
-        emit NumberOfComicsChanged(NumberOfComicsInLibrary());
-    if (_searchAfterScan && !IsScanning())
-        SearchReady();
-}
-
-void LibraryViewContent::StartCheck(const std::string& key, bool full) {
-    const auto found = _libraries.find(key);
-    if (found == _libraries.end())
-        return;
-    LibraryTree& library = found->second;
-    if (library.scan || library.check) {
-        library.recheck = true;
-        library.recheckFull = library.recheckFull || full;
-        return;
-    }
-    library.checkCancel = std::make_shared<std::atomic<bool>>(false);
-    auto* watcher = new QFutureWatcher<LibraryCheck::Outcome>(this);
-    library.check = watcher;
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, key, watcher] {
-        const auto library = _libraries.find(key);
-        if (library != _libraries.end() && library->second.check == watcher)
-            CheckFinished(key);
-    });
-    watcher->setFuture(LibraryCheck::Start(library.folder, full, library.checkCancel, LibraryScanner::FolderHook()));
-}
-
-void LibraryViewContent::CheckFinished(const std::string& key) {
-    LibraryTree& library = _libraries[key];
-    const LibraryCheck::Outcome outcome = library.check->result();
-    library.check->deleteLater();
-    library.check = nullptr;
-    // A library that was walked already shows what the check stored.
-    const bool walked = library.walked->exchange(false);
-    if (!outcome.cancelled) {
-        library.missing = outcome.missing;
-        static_cast<LibraryTreeItem*>(library.item)->SetUnavailable(outcome.missing);
-        if (!outcome.missing)
-            _watcher->Watch(QString::fromStdString(key), outcome.folders);
-    }
-    if (outcome.changed && !walked) {
-        ReloadLibrary(key);
-    } else if (std::exchange(library.recheck, false)) {
-        StartCheck(key, std::exchange(library.recheckFull, false));
-    }
-    if (!outcome.cancelled && !outcome.missing)
-        StartInfoRead(key);
-    AnnounceLoadWhenDone();
-}
-
-void LibraryViewContent::StartInfoRead(const std::string& key) {
-    LibraryTree& library = _libraries[key];
-    if (library.info)
-        return;
-    library.infoCancel = std::make_shared<std::atomic<bool>>(false);
-    auto* watcher = new QFutureWatcher<int>(this);
-    library.info = watcher;
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, key, watcher] {
-        watcher->deleteLater();
-        const auto found = _libraries.find(key);
-        if (found == _libraries.end() || found->second.info != watcher)
-            return;
-        found->second.info = nullptr;
-        // The tree searches and groups by what was read: it is rebuilt from the index.
-        if (watcher->result() > 0)
-            ReloadLibrary(key);
-        AnnounceLoadWhenDone();
-    });
-    watcher->setFuture(LibraryCheck::ReadInfo(library.folder, library.infoCancel));
-}
-
-void LibraryViewContent::ReloadLibrary(const std::string& key) {
-    const auto found = _libraries.find(key);
-    if (found == _libraries.end())
-        return;
-    QTreeWidget* tree = _ui.treeWidgetLibraries;
-    QTreeWidgetItem* old = found->second.item;
-    const int position = tree->indexOfTopLevelItem(old);
-    const QString folder = found->second.folder;
-    const bool missing = found->second.missing;
-    const bool expanded = old->isExpanded();
-    const bool recheck = found->second.recheck;
-    const bool recheckFull = found->second.recheckFull;
-    const bool readingInfo = found->second.info != nullptr;
-    QSet<QString> openFolders;
-    for (const auto& [folderItem, parent] : found->second.folders)
-        if (folderItem->isExpanded())
-            openFolders.insert(folderItem->data(_itemColumnDataPath, Qt::UserRole).toString());
-    DiscardLibrary(key);
-    _libraryComicItems[key].clear();
-    DisposeItemsLater({tree->takeTopLevelItem(position)});
-
-    auto* item = new LibraryTreeItem(LibraryTreeItem::Kind::Library, QString::fromUtf8(key.data(), qsizetype(key.size())));
-    LibraryTree& library = _libraries[key];
-    library.item = item;
-    library.folder = folder;
-    library.missing = missing;
-    library.checkAfterScan = false;
-    library.recheck = recheck;
-    library.recheckFull = recheckFull;
-    library.expandAfterScan = openFolders;
-    tree->insertTopLevelItem(position, item);
-    item->setExpanded(expanded);
-    if (!_loadPending)
-        _announceWhenScanned.insert(QString::fromStdString(key));
-    // The new tree comes unfiltered; the filter in force is applied again once it is in.
-    // A refresh applies it again by its own timer.
-    _searchAfterScan = _searchAfterScan || (!_searchTimer.isActive() && !_ui.lineEditSearch->text().isEmpty());
-    StartScan(key);
-    if (readingInfo)
-        StartInfoRead(key);
-}
-
-void LibraryViewContent::RecordPageCount(const QString& path, int pages) {
-    for (auto& entry : _libraries)
-        if (LibraryTreeItem* item = entry.second.readComics.value(path))
-            item->SetReading(item->RememberedPage(), pages);
-}
-
-void LibraryViewContent::CancelScan(LibraryTree& library) {
-    if (!library.scan)
-        return;
-    library.scan->disconnect(this);
-    library.scan->future().cancel();
-    library.scan->deleteLater();
-    library.scan = nullptr;
-}
-
-void LibraryViewContent::DisposeItemsLater(const QList<QTreeWidgetItem*>& items) {
-    if (items.isEmpty())
-        return;
-    // Items out of the tree touch nothing but themselves when deleted, so a refresh
-    // of a large library frees the old tree on a thread of its own.
-    DisposePool()->start([items] { qDeleteAll(items); });
-}
-
-QThreadPool* LibraryViewContent::DisposePool() {
-    static QThreadPool* pool = WorkerPool::Create(1);
-    return pool;
-}
-
-void LibraryViewContent::DiscardLibrary(const std::string& key) {
-    const auto found = _libraries.find(key);
-    if (found == _libraries.end())
-        return;
-    CancelScan(found->second);
-    if (found->second.check) {
-        found->second.checkCancel->store(true);
-        found->second.check->disconnect(this);
-        found->second.check->deleteLater();
-        found->second.check = nullptr;
-    }
-    if (found->second.info) {
-        found->second.infoCancel->store(true);
-        found->second.info->disconnect(this);
-        found->second.info->deleteLater();
-        found->second.info = nullptr;
-    }
-    DisposeItemsLater(found->second.Unfilter(_libraryComicItems[key], false));
-    // A name per comic: freeing 100,000 of them would hold the window as long as a frame or two.
-    DisposePool()->start([names = std::move(found->second.foldedNames)]() mutable { names = {}; });
-    _libraries.erase(found);
-}
-
 void LibraryViewContent::Refresh() {
     // As at start: the tree from the index, then only the changed folders are read.
-    LoadLibraries();
+    _loader->LoadLibraries();
     _searchTimer.start(1000);
 }
 
 void LibraryViewContent::Rescan() {
     // Every folder is read again, also those whose time says nothing changed.
-    _loadPending = true;
-    for (const auto& entry : _libraries)
-        StartCheck(entry.first, true);
-    AnnounceLoadWhenDone();
+    _loader->CheckAll(true);
 }
 
 void LibraryViewContent::AddLibrary() {
     for (;;) {
-        UserDialogs::FileRequest folderRequest;
-        folderRequest.parent = this;
-        folderRequest.caption = tr("Comic Library Folder");
-        folderRequest.directory = DesktopSettings().InitialLibraryDirectory();
-        const QString folder = UserDialogs::GetExistingDirectory(folderRequest);
-        if (folder.isEmpty())
-            return;
-        DesktopSettings().SetInitialLibraryDirectory(folder);
-        if (AddNamedLibrary(folder) != AddOutcome::ChooseAgain)
+        const QString folder = LibraryDialogs::ChooseFolder(this);
+        if (folder.isEmpty() || AddNamedLibrary(folder) != LibraryDialogs::AddOutcome::ChooseAgain)
             return;
     }
 }
@@ -516,85 +150,34 @@ void LibraryViewContent::AddLibrary() {
 void LibraryViewContent::AddLibraryFolder(const QString& folder) {
     // A folder dropped on the window: there is no other folder to pick, so a taken
     // name or path asks for the name again.
-    while (AddNamedLibrary(folder) == AddOutcome::ChooseAgain) {
+    while (AddNamedLibrary(folder) == LibraryDialogs::AddOutcome::ChooseAgain) {
     }
 }
 
-LibraryViewContent::AddOutcome LibraryViewContent::AddNamedLibrary(const QString& folder) {
+LibraryDialogs::AddOutcome LibraryViewContent::AddNamedLibrary(const QString& folder) {
     QString name;
-    for (;;) {
-        UserDialogs::TextRequest nameRequest;
-        nameRequest.parent = this;
-        nameRequest.title = tr("Library Name");
-        nameRequest.label = tr("Name of the library:");
-        nameRequest.preset = QFileInfo(folder).baseName();
-        nameRequest.toolWindow = true;
-        if (!UserDialogs::GetText(nameRequest, &name))
-            return AddOutcome::Cancelled;
-        if (!name.isEmpty())
-            break;
-        UserDialogs::ShowMessage(PanelBox(this, QMessageBox::Warning, tr("Name Empty"),
-                                          tr("<br />The name cannot be empty.<br />")));
-    }
-
-    try {
-        Velloran::ComicState::State().AddLibraryDirectory(name.toUtf8().constData(), folder.toUtf8().constData());
-    } catch (const Velloran::ComicLibraryAlreadyExistsException&) {
-        const auto answer = UserDialogs::ShowMessage(PanelBox(
-            this, QMessageBox::Warning, tr("Library Already Exists"),
-            QStringLiteral("<br />The name or path is already in use. Do you want to select another?<br />"),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes));
-        return answer == QMessageBox::Yes ? AddOutcome::ChooseAgain : AddOutcome::Cancelled;
-    }
-    ComicStateFile::Store();
-    ShowLibrary(name, folder);
+    const LibraryDialogs::AddOutcome outcome = LibraryDialogs::NameAndRegister(this, folder, &name);
+    if (outcome != LibraryDialogs::AddOutcome::Added)
+        return outcome;
+    _loader->AddLibrary(name, folder);
     _searchTimer.start(1000);
-    // The count is announced once the new library's walk is done.
-    _announceWhenScanned.insert(name);
-    return AddOutcome::Added;
+    return outcome;
 }
 
 void LibraryViewContent::RemoveLibrary() {
-    const auto invalidSelection = [this] {
-        UserDialogs::ShowMessage(
-            PanelBox(this, QMessageBox::Warning, tr("Invalid Selection"), tr("Select a single library or file.")));
-    };
     const QList<QTreeWidgetItem*> selected = _ui.treeWidgetLibraries->selectedItems();
-    if (selected.size() != 1) {
-        invalidSelection();
-        return;
-    }
-    QTreeWidgetItem* libraryItem = selected.front();
+    QTreeWidgetItem* libraryItem = selected.size() == 1 ? selected.front() : nullptr;
     while (libraryItem && ItemType(libraryItem) != _itemTypeLibrary)
         libraryItem = libraryItem->parent();
     if (!libraryItem) {
-        invalidSelection();
+        LibraryDialogs::RefuseSelection(this);
         return;
     }
-
     const QString name = libraryItem->text(0);
-    const auto answer = UserDialogs::ShowMessage(PanelBox(this, QMessageBox::Warning, tr("Remove Library"),
-                                                          tr("Are you sure you want to remove %1?").arg(name),
-                                                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No));
-    if (answer != QMessageBox::Yes)
+    if (!LibraryDialogs::ConfirmAndUnregister(this, name))
         return;
 
-    const std::string key = name.toUtf8().toStdString();
-    Velloran::ComicState::State().RemoveLibraryDirectory(key.c_str());
-    ComicStateFile::Store();
-    if (_libraries.count(key))
-        LibraryCheck::Forget(_libraries[key].folder);
-    _watcher->Forget(name);
-    DiscardLibrary(key);
-    _libraryComicItems.erase(key);
-    _announceWhenScanned.remove(name);
-    QTreeWidget* tree = _ui.treeWidgetLibraries;
-    DisposeItemsLater({tree->takeTopLevelItem(tree->indexOfTopLevelItem(libraryItem))});
-    if (_loadPending && !IsScanning())
-        _loadPending = false;
-    emit NumberOfComicsChanged(NumberOfComicsInLibrary());
-    if (_searchAfterScan && !IsScanning())
-        SearchReady();
+    _loader->RemoveLibrary(libraryItem);
 }
 
 void LibraryViewContent::Open() {
@@ -640,24 +223,12 @@ void LibraryViewContent::SearchReady() {
     const QString text = _ui.lineEditSearch->text();
     _searchTimer.stop();
     _ui.treeWidgetLibraries->setCurrentItem(nullptr);
-    // A tree still filling is filtered once its walks are done.
-    if (IsScanning()) {
-        _searchAfterScan = true;
-        return;
-    }
-    _searchAfterScan = false;
-
     QTreeWidget* tree = _ui.treeWidgetLibraries;
     tree->setUpdatesEnabled(false);
-    const QString folded = text.toCaseFolded();
-    for (auto& [key, library] : _libraries) {
-        if (text.isEmpty())
-            library.Unfilter(_libraryComicItems[key], true);
-        else
-            library.Filter(_libraryComicItems[key], folded);
-    }
+    const bool filtered = _loader->Filter(text);
     tree->setUpdatesEnabled(true);
-    _ui.toolButtonClearSearch->setEnabled(!text.isEmpty());
+    if (filtered)
+        _ui.toolButtonClearSearch->setEnabled(!text.isEmpty());
 }
 
 void LibraryViewContent::ComicSelectionChanged() {
@@ -678,34 +249,14 @@ void LibraryViewContent::ComicSelectionChanged() {
 }
 
 void LibraryViewContent::Export() {
-    try {
-        UserDialogs::FileRequest request;
-        request.parent = this;
-        request.caption = tr("Export Comic List");
-        request.directory = DesktopSettings().InitialExportLibraryDirectory();
-        request.filter = tr("Text Files (*.txt)");
-        QString fileName = UserDialogs::GetSaveFileName(request);
-        if (fileName.isEmpty())
-            return;
-        // The list is plain text: a name typed without an extension gets the usual one.
-        if (QFileInfo(fileName).suffix().isEmpty())
-            fileName += fileName.endsWith(QLatin1Char('.')) ? QStringLiteral("txt") : QStringLiteral(".txt");
-        DesktopSettings().SetInitialExportLibraryDirectory(QFileInfo(fileName).absolutePath());
-
-        // Names come from the tree, so the list shows what the user sees, hidden or not.
+    // Names come from the tree, so the list shows what the user sees, hidden or not.
+    LibraryDialogs::Export(this, [this] {
         Velloran::ComicUtilities::ComicListMap list;
-        for (const auto& [library, comics] : _libraryComicItems)
+        for (const auto& [library, comics] : _loader->Comics())
             for (const TreeComicItem& comic : comics)
                 list[library].push_back(comic.comicItem->text(0).toUtf8().toStdString());
-
-        Velloran::ComicUtilities::SaveComicList(list, fileName.toUtf8().constData());
-        UserDialogs::ShowMessage(PanelBox(this, QMessageBox::Information, tr("Export Completed"),
-                                          tr("<br />The comic file list save was successful.<br />")));
-    } catch (const std::exception& failure) {
-        qCWarning(libraryLog) << "The comic list was not exported:" << failure.what();
-        UserDialogs::ShowMessage(PanelBox(this, QMessageBox::Critical, tr("Export Failed"),
-                                          tr("<br />The file failed to be saved.<br />")));
-    }
+        return list;
+    });
 }
 
 void LibraryViewContent::hideEvent(QHideEvent* event) {

@@ -15,11 +15,7 @@ namespace {
 const char* const SoftwareName = "Tessarine";
 const char* const FailureFolder = "tessarine";
 
-QString Md5Name(const QString& path) {
-    return QString::fromLatin1(
-               QCryptographicHash::hash(ThumbnailCache::FileUri(path).toUtf8(), QCryptographicHash::Md5).toHex()) +
-           QStringLiteral(".png");
-}
+QString Md5Name(const QString& path) { return ThumbnailCache::Key(path) + QStringLiteral(".png"); }
 
 // The standard keys a thumbnail is checked against; null when the file is gone.
 bool FileStamp(const QString& path, QString* mtime, QString* size) {
@@ -62,6 +58,10 @@ QString ThumbnailCache::CacheFolder() {
     if (base.isEmpty() || !QDir::isAbsolutePath(base))
         base = QDir::homePath() + QStringLiteral("/.cache");
     return base + QStringLiteral("/thumbnails");
+}
+
+QString ThumbnailCache::Key(const QString& path) {
+    return QString::fromLatin1(QCryptographicHash::hash(FileUri(path).toUtf8(), QCryptographicHash::Md5).toHex());
 }
 
 QString ThumbnailCache::FileUri(const QString& path) {

@@ -26,6 +26,8 @@ public:
 
     static QString CacheFolder();
     static QString FileUri(const QString& path);
+    // The name its entries share in every size's folder (the MD5 of the file's URI).
+    static QString Key(const QString& path);
     // The entry's file for a comic in the folder of StandardSize(size).
     static QString EntryPath(const QString& path, int size);
     static QString FailurePath(const QString& path);

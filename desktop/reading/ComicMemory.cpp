@@ -6,6 +6,12 @@
 #include <algorithm>
 #include <utility>
 
+namespace {
+ComicMemory::PageObserver pageObserver;
+}
+
+void ComicMemory::SetPageObserver(PageObserver observer) { pageObserver = std::move(observer); }
+
 ComicMemory::ComicMemory(std::string path) : _path(std::move(path)) {}
 
 QString ComicMemory::Key() const { return DesktopSettings::ComicMemoryGroup(NativePath::Decode(_path)); }
@@ -60,13 +66,19 @@ bool ComicMemory::HasView() const {
     return DesktopSettings().ComicRightToLeft(NativePath::Decode(_path)).has_value();
 }
 
-void ComicMemory::WritePage(int page) const { DesktopSettings().SetComicPage(NativePath::Decode(_path), page); }
+void ComicMemory::WritePage(int page) const {
+    DesktopSettings().SetComicPage(NativePath::Decode(_path), page);
+    if (pageObserver)
+        pageObserver(_path, page);
+}
 
 void ComicMemory::WritePlace(int page, qint64 offset) const {
     DesktopSettings settings;
-    const QString path = QString::fromUtf8(_path.c_str());
+    const QString path = NativePath::Decode(_path);
     settings.SetComicPage(path, page);
     settings.SetComicOffset(path, offset);
+    if (pageObserver)
+        pageObserver(_path, page);
 }
 
 void ComicMemory::WriteView(const View& view) const {
@@ -79,4 +91,6 @@ void ComicMemory::WriteView(const View& view) const {
     settings.SetComicSpreadOffset(path, view.spreadOffset);
     settings.SetComicOffset(path, view.offset);
     settings.SetComicRotation(path, view.rotation);
+    if (pageObserver)
+        pageObserver(_path, view.page);
 }

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -43,6 +44,10 @@ public:
         std::optional<int> PageOf(const QString& path) const;
     };
     static RememberedPages ReadAllPages();
+
+    // Hears every page written, so that the library index learns it too (one at a time).
+    using PageObserver = std::function<void(const std::string& path, int page)>;
+    static void SetPageObserver(PageObserver observer);
 
     QString Key() const;
     // The older key, which folds blanks, "/" and "\" into "_".

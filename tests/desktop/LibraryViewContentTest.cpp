@@ -13,6 +13,7 @@
 #include "libraries/LibraryItemDelegate.h"
 #include "libraries/LibraryCheck.h"
 #include "common/NativePath.h"
+#include "libraries/LibraryReadingState.h"
 #include "TestArchive.h"
 #include "window/Orvandel.h"
 #include "TempDir.h"
@@ -1019,6 +1020,49 @@ TEST_F(LibraryViewContentTest, ASecondStartShowsTheTreeFromTheIndexBeforeAnyFold
     EXPECT_EQ(ComicsTree, DumpTree(Tree()));
 }
 
+TEST_F(LibraryViewContentTest, ReadingStateLivesInTheIndexAndFollowsThePageMemory) {
+    const fs::path shelf = _root / "Shelf";
+    fs::create_directories(shelf);
+    const std::vector<TestSupport::ColorPage> pages = {
+        {"01.png", 20, 30, Qt::red}, {"02.png", 20, 30, Qt::red}, {"03.png", 20, 30, Qt::red}, {"04.png", 20, 30, Qt::red}};
+    const auto comicPath = [&](const char* name) { return (shelf / (std::string(name) + ".cbz")).string(); };
+    for (const char* name : {"Before", "During", "Untouched"})
+        TestSupport::WriteColorComic(comicPath(name), pages);
+    // Read before the folder was a library: the first walk and the index take it over.
+    ComicMemory(comicPath("Before")).WritePage(3);
+    Register("Shelf", shelf);
+    WaitForScan();
+    ASSERT_TRUE(WaitUntil([&] { return FindItem(Tree(), "Before")->toolTip(0) == "Before\nFinished"; }))
+        << FindItem(Tree(), "Before")->toolTip(0).toStdString();
+
+    // Read while the panel is open: the tree follows at once, without a refresh.
+    ComicMemory(comicPath("During")).WritePage(1);
+    ASSERT_TRUE(WaitUntil([&] { return FindItem(Tree(), "During")->toolTip(0) == "During\npage 2 of 4"; }))
+        << FindItem(Tree(), "During")->toolTip(0).toStdString();
+    EXPECT_TRUE(FindItem(Tree(), "During")->font(0).bold());
+    LibraryReadingState::WaitForWrites();
+    _panel.reset();
+
+    // The settings file forgot every page and the comics are gone from the disk, but the
+    // check is held: the whole state comes from the index, with no cover to count pages from.
+    TestSupport::SettingsStore()->clear();
+    for (const char* name : {"Before", "During"})
+        fs::remove(comicPath(name));
+    HeldScan hold(shelf);
+    _panel = std::make_unique<LibraryViewContent>();
+    ASSERT_TRUE(WaitUntil([&] { return hold.Held() && FindItem(Tree(), "During") != nullptr; }));
+    EXPECT_TRUE(WaitUntil([&] { return FindItem(Tree(), "During")->toolTip(0) == "During\npage 2 of 4"; }))
+        << FindItem(Tree(), "During")->toolTip(0).toStdString();
+    EXPECT_EQ("Before\nFinished", FindItem(Tree(), "Before")->toolTip(0));
+    EXPECT_EQ("Untouched", FindItem(Tree(), "Untouched")->toolTip(0));
+    // Comics outside the libraries keep their page in the settings file alone.
+    const std::string outside = (_root / "Loose.cbz").string();
+    ComicMemory(outside).WritePage(5);
+    EXPECT_EQ(5, ComicMemory(outside).Read().page);
+    hold.Release();
+    WaitForScan();
+}
+
 TEST_F(LibraryViewContentTest, RefreshReadsChangedFoldersAndRescanReadsEveryFolder) {
     AgeFolders(_comics);
     Register("Comics", _comics);
@@ -1044,16 +1088,46 @@ TEST_F(LibraryViewContentTest, ComicsCopiedInOrRemovedShowWithoutARefresh) {
     WaitForScan();
     Tree()->collapseAll();
     FindItem(Tree(), "Heroes")->setExpanded(true);
+    const QTreeWidgetItem* spawn = FindItem(Tree(), "Spawn (2010) V3");
     Touch(_comics / "Heroes" / "Inner" / "Live Wire.cbz");
-    ASSERT_TRUE(WaitUntil([&] { return FindItem(Tree(), "Live Wire") != nullptr; }, 8000));
-    // The reloaded tree keeps the folders the reader had open.
+    Touch(_comics / "Heroes" / "Inner" / "Aardvark.cbz");
+    const auto shown = [&](const char* name) {
+        return Tree()->findItems(name, Qt::MatchExactly | Qt::MatchRecursive).size();
+    };
+    ASSERT_TRUE(WaitUntil([&] { return shown("Live Wire") == 2 && shown("Aardvark") == 2; }, 8000));
+    WaitForScan();
+    // Put in where a walk lists them (also through the Shortcut link), the rest of the
+    // tree untouched: the same items, the folders the reader had open still open.
+    EXPECT_EQ(spawn, FindItem(Tree(), "Spawn (2010) V3"));
     EXPECT_TRUE(FindItem(Tree(), "Heroes")->isExpanded());
+    EXPECT_EQ("Comics\n"
+              "  Heroes\n"
+              "    Inner\n"
+              "      Aardvark\n"
+              "      Batman #5\n"
+              "      Live Wire\n"
+              "    Spawn (2010) V3\n"
+              "  Shortcut\n"
+              "    Aardvark\n"
+              "    Batman #5\n"
+              "    Live Wire\n"
+              "  Vol\n"
+              "    Saga #1\n"
+              "  A\n"
+              "  Acrobat\n"
+              "  Batman #12\n"
+              "  a\n",
+              DumpTree(Tree()));
+    Search("live");
+    EXPECT_EQ("Comics\n  Live Wire\n  Live Wire\n", DumpShown(Tree()));
+    Search(QString());
+    EXPECT_EQ(12, Panel().NumberOfComicsInLibrary());
     Touch(_comics / "New Shelf" / "Fresh.cbz");
     fs::remove(_comics / "Acrobat.cbr");
     ASSERT_TRUE(WaitUntil([&] { return FindItem(Tree(), "Fresh") && !FindItem(Tree(), "Acrobat"); }, 8000));
     WaitForScan();
-    // 8, one removed, one in a new folder, and the new comic twice: also through the Shortcut link.
-    EXPECT_EQ(10, Panel().NumberOfComicsInLibrary());
+    // 8, one removed, one in a new folder, and the two new comics twice: also through the Shortcut link.
+    EXPECT_EQ(12, Panel().NumberOfComicsInLibrary());
 }
 
 TEST_F(LibraryViewContentTest, AnAbsentLibraryKeepsItsTreeGreyedUntilItIsBack) {
@@ -1183,9 +1257,18 @@ TEST_F(LibraryViewContentTest, ComicInfoIsReadInTheBackgroundForSearchAndGroupin
     Action("action_OpenFile")->trigger();
     EXPECT_EQ((shelf / "Later" / "Tenth Issue.cbz").string(), chosen.toStdString());
 
+    // The grouping is kept for the next start.
+    _panel.reset();
+    EXPECT_TRUE(Action("action_GroupBySeries")->isChecked());
+    WaitForScan();
+    EXPECT_EQ("Shelf\n  Saga\n    1\n      First Issue\n      Second Issue\n    2\n      Tenth Issue\n  Loose\n",
+              DumpTree(Tree()));
+
     Panel().findChild<QAction*>("action_GroupBySeries")->trigger();
     WaitForScan();
     EXPECT_EQ("Shelf\n  Later\n    Tenth Issue\n  First Issue\n  Loose\n  Second Issue\n", DumpTree(Tree()));
+    _panel.reset();
+    EXPECT_FALSE(Action("action_GroupBySeries")->isChecked());
 }
 
 } // namespace

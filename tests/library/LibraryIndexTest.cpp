@@ -88,11 +88,17 @@ TEST(LibraryIndex, StoresFoldersAndComicsKeepingStateOfUnchangedOnesAndAnyPathBy
     {
         LibraryIndex index(file);
         ASSERT_TRUE(index.IsOpen());
-        index.Apply("/l", {FolderListing{"/l", 100, {{"caf\xe9 \xff.cbz", 10, 5, Zip}, {"b.cbz", 20, 6, Zip}}, {"ab", "a"}},
-                          FolderListing{"/l/a", 101, {{"x.cbz", 1, 1, Zip}}, {}},
-                          FolderListing{"/l/ab", 102, {{"y.cbz", 1, 1, Zip}}, {}}},
-                    {});
+        const auto added =
+            index.Apply("/l", {FolderListing{"/l", 100, {{"caf\xe9 \xff.cbz", 10, 5, Zip}, {"b.cbz", 20, 6, Zip}}, {"ab", "a"}},
+                               FolderListing{"/l/a", 101, {{"x.cbz", 1, 1, Zip}}, {}},
+                               FolderListing{"/l/ab", 102, {{"y.cbz", 1, 1, Zip}}, {}}},
+                        {});
+        EXPECT_EQ((std::vector<std::string>{odd, "/l/b.cbz", "/l/a/x.cbz", "/l/ab/y.cbz"}), added);
         index.SetReading(odd, 3, 12);
+        // Pages remembered elsewhere fill in only where the index has none.
+        index.AdoptPages({{odd, 7}, {"/l/b.cbz", 4}});
+        index.SetPageCount("/l/b.cbz", 30);
+        index.SetCoverKey("/l/b.cbz", "0123abcd");
         IndexedComic info;
         info.path = "/l/b.cbz";
         info.infoModified = 6;
@@ -109,15 +115,26 @@ TEST(LibraryIndex, StoresFoldersAndComicsKeepingStateOfUnchangedOnesAndAnyPathBy
     EXPECT_FALSE(index.HasLibrary("/other"));
     EXPECT_EQ((std::vector<std::string>{"/l/b.cbz", odd, "/l/a/x.cbz", "/l/ab/y.cbz"}), Paths(index.Comics("/l")));
 
-    // Listed again unchanged: the reading state and the metadata stay; a changed comic loses them.
-    index.Apply("/l", {FolderListing{"/l", 103, {{"caf\xe9 \xff.cbz", 10, 5, Zip}, {"b.cbz", 21, 9, Zip}}, {"ab", "a"}}},
-                {});
+    const auto before = index.ComicsIn("/l", "/l");
+    ASSERT_EQ(2u, before.size());
+    EXPECT_EQ(4, before[0].rememberedPage);
+    EXPECT_EQ(30, before[0].pages);
+    EXPECT_EQ("0123abcd", before[0].coverKey);
+
+    // Listed again unchanged: the reading state and the metadata stay. A changed comic
+    // is read anew (metadata, page count, cover) but keeps where the reader stopped.
+    EXPECT_TRUE(index.Apply("/l", {FolderListing{"/l", 103, {{"caf\xe9 \xff.cbz", 10, 5, Zip}, {"b.cbz", 21, 9, Zip}}, {"ab", "a"}}},
+                            {})
+                    .empty());
     const auto comics = index.ComicsIn("/l", "/l");
     ASSERT_EQ(2u, comics.size());
     EXPECT_EQ(odd, comics[1].path);
     EXPECT_EQ(3, comics[1].rememberedPage);
     EXPECT_EQ(12, comics[1].pages);
     EXPECT_EQ("", comics[0].series);
+    EXPECT_EQ(4, comics[0].rememberedPage);
+    EXPECT_EQ(0, comics[0].pages);
+    EXPECT_EQ("", comics[0].coverKey);
     EXPECT_EQ("Odd", comics[1].series);
     EXPECT_EQ(2012, comics[1].year);
     EXPECT_EQ((std::vector<std::string>{"/l/a/x.cbz", "/l/ab/y.cbz", "/l/b.cbz"}),
@@ -134,6 +151,43 @@ TEST(LibraryIndex, StoresFoldersAndComicsKeepingStateOfUnchangedOnesAndAnyPathBy
     index.RemoveLibrary("/l");
     EXPECT_TRUE(index.Comics("/l").empty());
     EXPECT_FALSE(index.HasLibrary("/l"));
+}
+
+TEST(LibraryIndex, AVersionOneFileIsBroughtUpToDateKeepingItsRows) {
+    TestSupport::TempDir temp;
+    const std::string file = temp.File("index.sqlite");
+    {
+        LibraryIndex index(file);
+        index.Apply("/l", {FolderListing{"/l", 1, {{"a.cbz", 1, 1, Zip}}, {}}}, {});
+        index.SetReading("/l/a.cbz", 2, 9);
+    }
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(file.c_str(), &db);
+        sqlite3_exec(db, "DROP INDEX comics_in_folder; CREATE INDEX comics_by_folder ON comics(library, folder); "
+                         "PRAGMA user_version=1;", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    std::vector<std::string> log;
+    {
+        LibraryIndex index(file, [&](const std::string& line) { log.push_back(line); });
+        const auto comics = index.ComicsIn("/l", "/l");
+        ASSERT_EQ(1u, comics.size());
+        EXPECT_EQ(2, comics[0].rememberedPage);
+    }
+    EXPECT_TRUE(log.empty());
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_stmt* plan = nullptr;
+    sqlite3_prepare_v2(db, "EXPLAIN QUERY PLAN SELECT path FROM comics WHERE library='/l' AND folder=x'2f6c' ORDER BY path",
+                       -1, &plan, nullptr);
+    std::string detail;
+    while (sqlite3_step(plan) == SQLITE_ROW)
+        detail += reinterpret_cast<const char*>(sqlite3_column_text(plan, 3));
+    sqlite3_finalize(plan);
+    sqlite3_close(db);
+    // The comics of one folder are found through the folder, not by reading the library.
+    EXPECT_NE(std::string::npos, detail.find("comics_in_folder")) << detail;
 }
 
 TEST(LibraryIndex, ADamagedOrForeignFileIsMovedAsideAndRebuiltWithALogLine) {
