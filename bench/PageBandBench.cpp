@@ -75,8 +75,30 @@ void BandsAtDisplayWidth(benchmark::State& state) {
     state.counters["MiB"] = state.counters["MiB"] * bands;
 }
 
+// Scrolling down the whole page: every band in turn from one decoder, as the view
+// asks for them. Time per iteration is the walk; "ms/band" what each band cost.
+void WalkDownThePage(benchmark::State& state) {
+    const QByteArray& bytes = Encoded(int(state.range(0)));
+    const int shown = PageBandDecoder::HeightAt(PageSize, DisplayWidth);
+    const int bands = (shown + BandRows - 1) / BandRows;
+    QImage image;
+    for (auto _ : state) {
+        const PageBandDecoder decoder(bytes);
+        for (int top = 0; top < shown; top += BandRows) {
+            image = decoder.Decode(DisplayWidth, top, BandRows).image;
+            if (image.isNull())
+                state.SkipWithError("decode failed");
+            benchmark::DoNotOptimize(image.constBits());
+        }
+    }
+    Label(state, image);
+    state.counters["ms/band"] = benchmark::Counter(bands / 1000.0, benchmark::Counter::kIsIterationInvariantRate |
+                                                                       benchmark::Counter::kInvert);
+}
+
 } // namespace
 
+BENCHMARK(WalkDownThePage)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Repetitions(3)->DisplayAggregatesOnly();
 BENCHMARK(WholePageAtDisplayWidth)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Repetitions(3)->DisplayAggregatesOnly();
 BENCHMARK(BandsAtDisplayWidth)
     ->ArgsProduct({{0, 1}, {1, 4}})

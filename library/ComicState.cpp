@@ -25,6 +25,9 @@ const char* const PageMemoryBudgetKey = "PageMemoryBudget";
 const long long MinimumPageMemoryBudget = 16LL * 1024 * 1024;
 const long long DefaultPageMemoryBudget = 256LL * 1024 * 1024;
 const char* const PageOrderKey = "PageOrder";
+const char* const CropBordersKey = "CropBorders";
+const char* const ContinuousGapKey = "ContinuousGap";
+const char* const EnlargeSmallPagesKey = "EnlargeSmallPages";
 const char* const DefaultBackgroundColor = "#000000";
 const int MinimumThumbnailSize = 75;
 const int MaximumThumbnailSize = 600;
@@ -114,6 +117,27 @@ void ComicState::SetThumbnailSize(int size) {
     ThumbnailSizeChanged(size);
 }
 
+void ComicState::SetCropBorders(bool on) {
+    if (on == _cropBorders)
+        return;
+    _cropBorders = on;
+    PageViewOptionsChanged();
+}
+
+void ComicState::SetContinuousGap(bool on) {
+    if (on == _continuousGap)
+        return;
+    _continuousGap = on;
+    PageViewOptionsChanged();
+}
+
+void ComicState::SetEnlargeSmallPages(bool on) {
+    if (on == _enlargeSmallPages)
+        return;
+    _enlargeSmallPages = on;
+    PageViewOptionsChanged();
+}
+
 void ComicState::SetPageOrder(Velloran::PageOrder order) {
     if (order == PageOrderNatural || order == PageOrderByName)
         _pageOrder = order;
@@ -141,6 +165,9 @@ void ComicState::Reinitialize() {
     _thumbnailSize = 150;
     _pageMemoryBudget = DefaultPageMemoryBudget;
     _pageOrder = PageOrderNatural;
+    _cropBorders = false;
+    _continuousGap = false;
+    _enlargeSmallPages = true;
 }
 
 void ComicState::LoadState(VIni& ini) {
@@ -167,7 +194,7 @@ void ComicState::LoadState(VIni& ini) {
     if (ini.GetValueForKeyCast(StateSection, DefaultStateKey, value) && value >= 0 && value <= 3)
         _defaultImageState = static_cast<ImageState>(value);
     // 2 is accepted as older files may hold it; the page view shows it as one page.
-    if (ini.GetValueForKeyCast(StateSection, DefaultViewKey, value) && value >= 0 && value <= 2)
+    if (ini.GetValueForKeyCast(StateSection, DefaultViewKey, value) && value >= 0 && value <= 3)
         _defaultImageView = static_cast<ImageView>(value);
     if (ini.GetValueForKeyCast(StateSection, TwoPageMoveKey, value))
         SetTwoPageMoveNumber(static_cast<int>(value));
@@ -189,6 +216,12 @@ void ComicState::LoadState(VIni& ini) {
     }
     if (ini.GetValueForKeyCast(StateSection, PageOrderKey, value) && (value == 0 || value == 1))
         SetPageOrder(static_cast<Velloran::PageOrder>(value));
+    if (ini.GetValueForKeyCast(StateSection, CropBordersKey, value))
+        SetCropBorders(value != 0);
+    if (ini.GetValueForKeyCast(StateSection, ContinuousGapKey, value))
+        SetContinuousGap(value != 0);
+    if (ini.GetValueForKeyCast(StateSection, EnlargeSmallPagesKey, value))
+        SetEnlargeSmallPages(value != 0);
 }
 
 void ComicState::StoreState(VIni& ini) const {
@@ -206,6 +239,18 @@ void ComicState::StoreState(VIni& ini) const {
     // older versions wrote them; a stored choice is always updated.
     if (_pageOrder.load() != PageOrderNatural || !ini.GetValueForKey(StateSection, PageOrderKey).empty())
         ini.SetKeyValueForSection(StateSection, PageOrderKey, static_cast<long>(_pageOrder.load()));
+    // Likewise the view switches added later.
+    const struct {
+        const char* key;
+        bool value;
+        bool fallback;
+    } switches[] = {{CropBordersKey, _cropBorders, false},
+                    {ContinuousGapKey, _continuousGap, false},
+                    {EnlargeSmallPagesKey, _enlargeSmallPages, true}};
+    for (const auto& entry : switches) {
+        if (entry.value != entry.fallback || !ini.GetValueForKey(StateSection, entry.key).empty())
+            ini.SetKeyValueForSection(StateSection, entry.key, entry.value ? 1L : 0L);
+    }
 }
 
 } // namespace Velloran

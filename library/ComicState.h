@@ -21,12 +21,13 @@ enum ImageState : int {
     ImageStateFitToWidthAndHeight = 3
 };
 
-// How many pages are shown side by side; stored as its number. A settings file
-// may also hold 2, which the page view shows as one page; the fixed underlying
-// type keeps such a value well defined.
+// How pages are laid out; stored as its number. A settings file may also hold 2,
+// which older versions wrote and which still shows one page; the fixed underlying
+// type keeps such a value well defined. The continuous view is 3 for that reason.
 enum ImageView : int {
     ImageViewOnePage = 0,
-    ImageViewTwoPages = 1
+    ImageViewTwoPages = 1,
+    ImageViewContinuous = 3
 };
 
 // The reader's options and libraries, one instance for the whole process.
@@ -35,6 +36,8 @@ public:
     // Open views repaint at once when these change.
     boost::signals2::signal<void(const char*)> BackgroundColorChanged;
     boost::signals2::signal<void(int)> ThumbnailSizeChanged;
+    // Border cropping, the strip gap or enlarging small pages changed.
+    boost::signals2::signal<void()> PageViewOptionsChanged;
 
     // The process-wide instance, created on the first call and never destroyed.
     static ComicState& State();
@@ -69,6 +72,16 @@ public:
     long long PageMemoryBudget() const { return _pageMemoryBudget; }
     void SetPageMemoryBudget(long long bytes);
 
+    // Uniform white or black page margins are cut (off by default).
+    bool CropBorders() const { return _cropBorders; }
+    void SetCropBorders(bool on);
+    // A small gap between pages in the continuous view (off by default).
+    bool ContinuousGap() const { return _continuousGap; }
+    void SetContinuousGap(bool on);
+    // In the fit modes, pages smaller than the window keep their own size.
+    bool EnlargeSmallPages() const { return _enlargeSmallPages; }
+    void SetEnlargeSmallPages(bool on);
+
     bool TwoPageAutodetectWidePage() const { return _twoPageAutodetectWidePage; }
     void SetTwoPageAutodetectWidePage(bool detect) { _twoPageAutodetectWidePage = detect; }
 
@@ -102,6 +115,9 @@ private:
     int _twoPageMoveNumber = 2;
     std::string _backgroundColor;
     bool _twoPageAutodetectWidePage = true;
+    bool _cropBorders = false;
+    bool _continuousGap = false;
+    bool _enlargeSmallPages = true;
     int _thumbnailSize = 150;
     long long _pageMemoryBudget = 256LL * 1024 * 1024;
     std::atomic<Velloran::PageOrder> _pageOrder{PageOrderNatural};

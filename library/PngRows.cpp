@@ -84,45 +84,81 @@ bool PngRows::ReadHeader(const unsigned char* data, std::size_t size, Header& he
 
 bool PngRows::Read(const unsigned char* data, std::size_t size, int top, int count, std::uint32_t* out,
                    std::ptrdiff_t stride, std::string* error) {
-    Source source{data, size, 0};
+    Stream stream(data, size);
+    return stream.Read(top, count, out, stride, error);
+}
+
+struct PngRows::Stream::State {
+    Source source;
     Failure failure;
     Reader reader;
-    if (!Open(reader, source, failure, error))
-        return false;
     std::vector<std::uint32_t> scratch;
-    if (setjmp(png_jmpbuf(reader.png)))
-        return Fail(error, failure.message);
-    png_read_info(reader.png, reader.info);
-    const png_uint_32 width = png_get_image_width(reader.png, reader.info);
-    const png_uint_32 height = png_get_image_height(reader.png, reader.info);
-    if (png_get_interlace_type(reader.png, reader.info) != PNG_INTERLACE_NONE)
-        return Fail(error, "interlaced PNG files are read whole");
-    if (top < 0 || count < 0 || png_uint_32(top) > height || png_uint_32(count) > height - png_uint_32(top))
-        return Fail(error, "rows outside the picture");
-    png_set_expand(reader.png);
-    png_set_strip_16(reader.png);
-    png_set_gray_to_rgb(reader.png);
-    const std::uint32_t probe = 1;
-    const bool littleEndian = *reinterpret_cast<const unsigned char*>(&probe) == 1;
-    if (littleEndian) {
-        png_set_bgr(reader.png);
-        png_set_add_alpha(reader.png, 0xff, PNG_FILLER_AFTER);
-    } else {
-        png_set_add_alpha(reader.png, 0xff, PNG_FILLER_BEFORE);
-        png_set_swap_alpha(reader.png);
+    png_uint_32 height = 0;
+    int next = 0;
+};
+
+PngRows::Stream::Stream(const unsigned char* data, std::size_t size) : _data(data), _size(size) {}
+
+PngRows::Stream::~Stream() = default;
+
+int PngRows::Stream::NextRow() const { return _state ? _state->next : 0; }
+
+bool PngRows::Stream::Read(int top, int count, std::uint32_t* out, std::ptrdiff_t stride, std::string* error) {
+    if (_state && top < _state->next)
+        _state.reset();
+    if (!_state) {
+        _state = std::make_unique<State>();
+        State& state = *_state;
+        state.source = Source{_data, _size, 0};
+        if (!Open(state.reader, state.source, state.failure, error)) {
+            _state.reset();
+            return false;
+        }
+        if (setjmp(png_jmpbuf(state.reader.png))) {
+            Fail(error, state.failure.message);
+            _state.reset();
+            return false;
+        }
+        png_read_info(state.reader.png, state.reader.info);
+        const png_uint_32 width = png_get_image_width(state.reader.png, state.reader.info);
+        state.height = png_get_image_height(state.reader.png, state.reader.info);
+        if (png_get_interlace_type(state.reader.png, state.reader.info) != PNG_INTERLACE_NONE) {
+            _state.reset();
+            return Fail(error, "interlaced PNG files are read whole");
+        }
+        png_structp png = state.reader.png;
+        png_set_expand(png);
+        png_set_strip_16(png);
+        png_set_gray_to_rgb(png);
+        const std::uint32_t probe = 1;
+        const bool littleEndian = *reinterpret_cast<const unsigned char*>(&probe) == 1;
+        if (littleEndian) {
+            png_set_bgr(png);
+            png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
+        } else {
+            png_set_add_alpha(png, 0xff, PNG_FILLER_BEFORE);
+            png_set_swap_alpha(png);
+        }
+        png_read_update_info(png, state.reader.info);
+        if (png_get_rowbytes(png, state.reader.info) != std::size_t(width) * 4) {
+            _state.reset();
+            return Fail(error, "unexpected row layout");
+        }
+        state.scratch.resize(width);
     }
-    png_read_update_info(reader.png, reader.info);
-    if (png_get_rowbytes(reader.png, reader.info) != std::size_t(width) * 4)
-        return Fail(error, "unexpected row layout");
-    scratch.resize(width);
-    // Set again so a failure in the rows never lands where the scratch row was still
-    // being changed.
-    if (setjmp(png_jmpbuf(reader.png)))
-        return Fail(error, failure.message);
-    for (int row = 0; row < top; ++row)
-        png_read_row(reader.png, reinterpret_cast<png_bytep>(scratch.data()), nullptr);
-    for (int row = 0; row < count; ++row)
-        png_read_row(reader.png, reinterpret_cast<png_bytep>(out + row * stride), nullptr);
+    State& state = *_state;
+    if (top < 0 || count < 0 || png_uint_32(top) > state.height || png_uint_32(count) > state.height - png_uint_32(top))
+        return Fail(error, "rows outside the picture");
+    // Set again for every run, so a failure lands here and not in a run already over.
+    if (setjmp(png_jmpbuf(state.reader.png))) {
+        Fail(error, state.failure.message);
+        _state.reset();
+        return false;
+    }
+    for (; state.next < top; ++state.next)
+        png_read_row(state.reader.png, reinterpret_cast<png_bytep>(state.scratch.data()), nullptr);
+    for (int row = 0; row < count; ++row, ++state.next)
+        png_read_row(state.reader.png, reinterpret_cast<png_bytep>(out + row * stride), nullptr);
     return true;
 }
 

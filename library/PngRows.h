@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace Velloran {
@@ -26,6 +27,27 @@ public:
     // an interlaced file or rows outside the picture.
     static bool Read(const unsigned char* data, std::size_t size, int top, int count, std::uint32_t* out,
                      std::ptrdiff_t stride, std::string* error = nullptr);
+
+    // Reads runs of rows going down the picture without starting over: a run at or
+    // below the last one read continues where that ended, so walking down a tall page
+    // decodes each row once. A run above it starts from the top again. `data` must
+    // outlive the stream.
+    class Stream {
+    public:
+        Stream(const unsigned char* data, std::size_t size);
+        ~Stream();
+        Stream(const Stream&) = delete;
+        Stream& operator=(const Stream&) = delete;
+
+        int NextRow() const; // the first row not read yet; 0 before any read
+        bool Read(int top, int count, std::uint32_t* out, std::ptrdiff_t stride, std::string* error = nullptr);
+
+    private:
+        struct State;
+        const unsigned char* _data;
+        std::size_t _size;
+        std::unique_ptr<State> _state;
+    };
 };
 
 } // namespace Velloran

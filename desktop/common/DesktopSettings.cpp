@@ -250,3 +250,17 @@ std::optional<bool> DesktopSettings::ComicSpreadOffset(const QString& path) cons
 void DesktopSettings::SetComicSpreadOffset(const QString& path, bool on) {
     Write(ComicMemoryGroup(path) + QStringLiteral("/SpreadOffset"), on);
 }
+
+std::optional<qint64> DesktopSettings::ComicOffset(const QString& path) const {
+    return Optional<qint64>(_store, ComicMemoryGroup(path) + QStringLiteral("/Offset"));
+}
+void DesktopSettings::SetComicOffset(const QString& path, qint64 offset) {
+    Write(ComicMemoryGroup(path) + QStringLiteral("/Offset"), offset);
+}
+
+std::optional<int> DesktopSettings::ComicRotation(const QString& path) const {
+    return Optional<int>(_store, ComicMemoryGroup(path) + QStringLiteral("/Rotation"));
+}
+void DesktopSettings::SetComicRotation(const QString& path, int degrees) {
+    Write(ComicMemoryGroup(path) + QStringLiteral("/Rotation"), degrees);
+}

@@ -101,6 +101,11 @@ public:
     void SetComicRightToLeft(const QString& path, bool on);
     std::optional<bool> ComicSpreadOffset(const QString& path) const;
     void SetComicSpreadOffset(const QString& path, bool on);
+    // Rows of the remembered page above the window's top in the continuous view.
+    std::optional<qint64> ComicOffset(const QString& path) const;
+    void SetComicOffset(const QString& path, qint64 offset);
+    std::optional<int> ComicRotation(const QString& path) const;
+    void SetComicRotation(const QString& path, int degrees);
 
 private:
     void Write(const QString& key, const QVariant& value);

@@ -3,6 +3,7 @@
 #include "common/DesktopSettings.h"
 #include "common/NativePath.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -49,9 +50,13 @@ ComicMemory::View ComicMemory::Read() const {
     const int state = settings.ComicFit(path).value_or(static_cast<int>(view.state));
     if (state >= 0 && state <= 3)
         view.state = static_cast<Velloran::ImageState>(state);
-    const int pages = settings.ComicView(path).value_or(static_cast<int>(view.view));
-    if (pages >= 0 && pages <= 2)
+    const std::optional<int> storedView = settings.ComicView(path);
+    view.layoutChosen = storedView.has_value();
+    const int pages = storedView.value_or(static_cast<int>(view.view));
+    if (pages >= 0 && pages <= 3)
         view.view = static_cast<Velloran::ImageView>(pages);
+    view.offset = std::max<qint64>(0, settings.ComicOffset(path).value_or(0));
+    view.rotation = ((settings.ComicRotation(path).value_or(0) / 90) % 4 + 4) % 4 * 90;
     view.rightToLeft = settings.ComicRightToLeft(path).value_or(false);
     view.spreadOffset = settings.ComicSpreadOffset(path).value_or(false);
     return view;
@@ -67,6 +72,15 @@ void ComicMemory::WritePage(int page) const {
         pageObserver(_path, page);
 }
 
+void ComicMemory::WritePlace(int page, qint64 offset) const {
+    DesktopSettings settings;
+    const QString path = NativePath::Decode(_path);
+    settings.SetComicPage(path, page);
+    settings.SetComicOffset(path, offset);
+    if (pageObserver)
+        pageObserver(_path, page);
+}
+
 void ComicMemory::WriteView(const View& view) const {
     DesktopSettings settings;
     const QString path = NativePath::Decode(_path);
@@ -75,6 +89,8 @@ void ComicMemory::WriteView(const View& view) const {
     settings.SetComicView(path, static_cast<int>(view.view));
     settings.SetComicRightToLeft(path, view.rightToLeft);
     settings.SetComicSpreadOffset(path, view.spreadOffset);
+    settings.SetComicOffset(path, view.offset);
+    settings.SetComicRotation(path, view.rotation);
     if (pageObserver)
         pageObserver(_path, view.page);
 }

@@ -20,6 +20,9 @@ public:
         Velloran::ImageView view = Velloran::ImageViewOnePage;
         bool rightToLeft = false;
         bool spreadOffset = false;
+        qint64 offset = 0;  // rows of the page above the window's top, continuous view
+        int rotation = 0;   // clockwise degrees, a multiple of 90
+        bool layoutChosen = false; // a layout was stored for the comic
     };
 
     explicit ComicMemory(std::string path);
@@ -29,6 +32,7 @@ public:
     // Whether a view was stored for this comic (not just a page from older versions).
     bool HasView() const;
     void WritePage(int page) const;
+    void WritePlace(int page, qint64 offset) const;
     void WriteView(const View& view) const;
 
     // Every remembered page, read from the store in one pass, for a library scan that

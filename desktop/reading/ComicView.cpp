@@ -14,6 +14,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 
 namespace {
@@ -29,12 +30,16 @@ constexpr int PagesBehind = 1;
 ComicView::ComicView(QWidget* parent) : QGraphicsView(parent) {
     setScene(&_scene);
     _colorConnection = Options().BackgroundColorChanged.connect([this](const char*) { DrawImage(); });
+    _optionsConnection = Options().PageViewOptionsChanged.connect([this] { DrawImage(); });
     connect(&_magnifier, &PageMagnifier::SourceArrived, this, [this] { MagnifyPoint(_lastMousePosition); });
     _ownSession = new ReadingSession(this);
     SetSession(_ownSession);
 }
 
-ComicView::~ComicView() { _colorConnection.disconnect(); }
+ComicView::~ComicView() {
+    _colorConnection.disconnect();
+    _optionsConnection.disconnect();
+}
 
 void ComicView::SetSession(ReadingSession* session) {
     if (_session)
@@ -136,6 +141,11 @@ void ComicView::DrawImage() {
         DrawText(_session->Problem());
         return;
     }
+    // The continuous view shows the pages then; nothing is decoded for this one.
+    if (_session->Continuous()) {
+        ClearScene();
+        return;
+    }
 
     ReportArea();
     const Velloran::PageTurn::Spread spread = _session->Turn().Show(_session->CurrentPage());
@@ -177,31 +187,44 @@ void ComicView::Render(const Velloran::PageTurn::Spread& spread, const LoadedPag
 
     // Scene units stay the page's full-size pixels; a display-sized decode is scaled up
     // to them, which the view transform undoes, so the page paints about 1:1.
-    const auto addPage = [this](const LoadedPage& page) {
-        QGraphicsPixmapItem* item = _scene.addPixmap(QPixmap::fromImage(page.image));
+    // Cropped, the two pages of a spread lose alike, so the halves still meet.
+    const bool rightToLeft = _session->RightToLeft();
+    const bool crop = Options().CropBorders();
+    Velloran::BorderCrop::Margins lowerCut = crop ? lower.margins : Velloran::BorderCrop::Margins();
+    Velloran::BorderCrop::Margins upperCut;
+    if (crop && upper && upper->failure == LoadedPage::Failure::None && !upper->image.isNull()) {
+        upperCut = upper->margins;
+        auto [left, right] = Velloran::BorderCrop::ForSpread(rightToLeft ? upperCut : lowerCut,
+                                                             rightToLeft ? lowerCut : upperCut);
+        lowerCut = rightToLeft ? right : left;
+        upperCut = rightToLeft ? left : right;
+    }
+    const auto addPage = [this](const LoadedPage& page, const Velloran::BorderCrop::Margins& cut) {
+        const QRect kept = page.image.rect().adjusted(cut.left, cut.top, -cut.right, -cut.bottom);
+        const QImage shown = kept.isValid() && kept != page.image.rect() ? page.image.copy(kept) : page.image;
+        QGraphicsPixmapItem* item = _scene.addPixmap(QPixmap::fromImage(shown));
         item->setTransformationMode(Qt::SmoothTransformation);
         if (page.fullSize.width() > 0 && page.image.width() > 0)
             item->setScale(static_cast<double>(page.fullSize.width()) / page.image.width());
         return item;
     };
-    _lowerItem = addPage(lower);
+    _lowerItem = addPage(lower, lowerCut);
     _pageOnScene = true;
 
     QGraphicsPixmapItem* second = nullptr;
     if (upper && upper->failure == LoadedPage::Failure::None && !upper->image.isNull()) {
-        _upperItem = addPage(*upper);
+        _upperItem = addPage(*upper, upperCut);
         _secondPageVisible = true;
         second = _upperItem;
     } else if (spread.upper >= 0 || spread.filler) {
         // An unreadable right-hand page counts as none: a blank of the page's size.
-        QPixmap blank(lower.image.size());
+        QPixmap blank(lower.image.size().shrunkBy(QMargins(lowerCut.left, lowerCut.top, lowerCut.right, lowerCut.bottom)));
         blank.fill(BackgroundColor());
         _fillerItem = _scene.addPixmap(blank);
         _fillerItem->setTransformationMode(Qt::SmoothTransformation);
         _fillerItem->setScale(_lowerItem->scale());
         second = _fillerItem;
     }
-    const bool rightToLeft = _session->RightToLeft();
     if (second) {
         // Right to left the lower page sits on the right.
         if (rightToLeft)
@@ -260,9 +283,17 @@ void ComicView::TransformImage() {
     if (!(bounds.width() > 0 && bounds.height() > 0))
         return;
     // A view squeezed below the margin still gets a positive scale, never a mirrored or singular one.
-    const double widthRatio = std::max(1, width() - 5) / bounds.width();
-    const double heightRatio = std::max(1, height() - 5) / bounds.height();
+    // Turned a quarter, the page's width lies along the view's height.
+    const int rotation = _session->Rotation();
+    const bool turned = rotation == 90 || rotation == 270;
+    const double pageWidth = turned ? bounds.height() : bounds.width();
+    const double pageHeight = turned ? bounds.width() : bounds.height();
+    // Scene units are full-size pixels: past 1 : 1 in device pixels a fit enlarges.
+    const double largest = Options().EnlargeSmallPages() ? std::numeric_limits<double>::max() : 1.0 / devicePixelRatioF();
+    const double widthRatio = std::min(largest, std::max(1, width() - 5) / pageWidth);
+    const double heightRatio = std::min(largest, std::max(1, height() - 5) / pageHeight);
     const double fitAllRatio = widthRatio > heightRatio ? heightRatio : widthRatio;
+    rotate(rotation);
 
     switch (_session->State()) {
     case Velloran::ImageStateFitToWidthAndHeight:

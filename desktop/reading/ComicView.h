@@ -87,6 +87,7 @@ private:
     QGraphicsScene _scene;
     PageMagnifier _magnifier{_scene};
     boost::signals2::scoped_connection _colorConnection;
+    boost::signals2::scoped_connection _optionsConnection;
     QPoint _pressPoint{-1, -1};
     bool _secondPageVisible = false;
 

@@ -1,7 +1,21 @@
 #include "reading/ComicViewWidget.h"
 
 #include "document/ComicDocument.h"
+#include "reading/ContinuousLayout.h"
+#include "reading/ContinuousView.h"
 #include "reading/ReadingSession.h"
+
+#include <cmath>
+#include <utility>
+
+namespace {
+
+Velloran::ComicState& Options() { return Velloran::ComicState::State(); }
+
+// The strip's gap when the option asks for one.
+constexpr int StripGap = 12;
+
+} // namespace
 
 ComicViewWidget::ComicViewWidget(const char* path, QWidget* parent)
     : ComicViewWidget(std::string(path ? path : ""), nullptr, parent) {}
@@ -12,8 +26,20 @@ ComicViewWidget::ComicViewWidget(const std::string& path, std::shared_ptr<const 
     _ui.setupUi(this);
     _viewIndex = _ui.horizontalLayout->indexOf(_ui.graphicsView);
     _ui.graphicsView->SetSession(_session);
+    _continuous = new ContinuousLayout(_session, this);
+    _ui.horizontalLayout->insertWidget(_viewIndex + 1, _continuous->View(), 1);
+    _toolButton3 = new QToolButton(this);
+    _toolButton3->setObjectName(QStringLiteral("toolButton3"));
+    _toolButton3->setToolTip(tr("Show the pages one under another"));
+    _toolButton3->setIcon(ContinuousLayout::Icon());
+    _toolButton3->setIconSize(_ui.toolButton2->iconSize());
+    _toolButton3->setCheckable(true);
+    _ui.verticalLayout->insertWidget(_ui.verticalLayout->indexOf(_ui.toolButton2) + 1, _toolButton3);
 
     const ComicMemory::View remembered = _memory.Read();
+    _layoutChosen = remembered.layoutChosen;
+    _openOffset = remembered.offset;
+    _rotation = remembered.rotation;
     if (document)
         _ui.graphicsView->Initialize(std::move(document), remembered.page);
     else
@@ -25,7 +51,23 @@ ComicViewWidget::ComicViewWidget(const std::string& path, std::shared_ptr<const 
     _ui.widgetBrowser->SetComic(_path.c_str());
     _ui.widgetBrowser->SetLoader(_session->Loader());
     _ui.widgetBrowser->hide();
-    ShowLayout();
+
+    ApplyViewOptions();
+    ApplyLayout();
+    // A comic of tall strips opens in the continuous view until the reader picks a layout.
+    if (!_layoutChosen && !_session->Continuous()) {
+        connect(_continuous, &ContinuousLayout::StripGuessed, this, [this](bool strip) {
+            if (!strip || _layoutChosen)
+                return;
+            setView(Velloran::ImageViewContinuous);
+            emit PageChanged(_session->CurrentPage(), false); // the window's actions follow
+        });
+        _continuous->GuessStrip();
+    }
+    connect(_continuous, &ContinuousLayout::PlaceChanged, this, &ComicViewWidget::ContinuousPlaceChanged);
+    connect(_continuous->View(), &ContinuousView::ZoomChanged, this, &ComicViewWidget::ScaleChanged);
+    connect(_continuous->View(), &ContinuousView::ViewClosed, this, &ComicViewWidget::ComicViewClosed);
+    _optionsConnection = Options().PageViewOptionsChanged.connect([this] { ApplyViewOptions(); });
 
     connect(_session, &ReadingSession::ScaleChanged, this, &ComicViewWidget::ScaleChanged);
     connect(_ui.graphicsView, &ComicView::ViewClosed, this, &ComicViewWidget::ComicViewClosed);
@@ -35,6 +77,7 @@ ComicViewWidget::ComicViewWidget(const std::string& path, std::shared_ptr<const 
     connect(_ui.graphicsView, &ComicView::UserPageChange, this, &ComicViewWidget::ViewUserPageChange);
     connect(_ui.toolButton1, &QToolButton::clicked, this, &ComicViewWidget::OnePageClicked);
     connect(_ui.toolButton2, &QToolButton::clicked, this, &ComicViewWidget::TwoPageClicked);
+    connect(_toolButton3, &QToolButton::clicked, this, [this] { setView(Velloran::ImageViewContinuous); });
     connect(_ui.toolButtonMagnify, &QToolButton::toggled, this, &ComicViewWidget::MagnifyToggled);
     connect(_ui.graphicsView, &ComicView::MagnificationChanged, this, &ComicViewWidget::ComicViewMagnifyToggled);
     // Turns land when their pages are decoded; the browser, the page memory and the
@@ -43,7 +86,17 @@ ComicViewWidget::ComicViewWidget(const std::string& path, std::shared_ptr<const 
     // Connected after the remembered view was restored, so opening stores nothing: a view
     // chosen anywhere, full screen too, is remembered for the comic; a zoom is not.
     connect(_session, &ReadingSession::ViewChosen, this, &ComicViewWidget::RememberView);
-    connect(_session, &ReadingSession::LayoutChanged, this, &ComicViewWidget::ShowLayout);
+    connect(_session, &ReadingSession::LayoutChanged, this, [this] {
+        // A layout switched to or from the continuous view is the reader's: no guess overrides it.
+        if (_session->Continuous() != _continuous->Shown())
+            _layoutChosen = true;
+        ApplyLayout();
+    });
+    // Every fit is the window's width in the continuous view.
+    connect(_session, &ReadingSession::FitChanged, this, [this](Velloran::ImageState state) {
+        if (_session->Continuous() && state != Velloran::ImageStateScaled)
+            _continuous->View()->SetZoom(1.0);
+    });
     // Every move of the target is stored, once the turns pause.
     connect(_session, &ReadingSession::TargetChanged, this, &ComicViewWidget::UpdatePage);
 
@@ -52,15 +105,18 @@ ComicViewWidget::ComicViewWidget(const std::string& path, std::shared_ptr<const 
 
     _pageWrite.setSingleShot(true);
     _pageWrite.setInterval(400);
-    connect(&_pageWrite, &QTimer::timeout, this, [this] { _memory.WritePage(_pageToWrite); });
+    connect(&_pageWrite, &QTimer::timeout, this, [this] { _memory.WritePlace(_pageToWrite, _session->Offset()); });
 }
 
 ComicViewWidget::~ComicViewWidget() {
+    _optionsConnection.disconnect();
     if (_pageWrite.isActive())
-        _memory.WritePage(_pageToWrite);
+        _memory.WritePlace(_pageToWrite, _session->Offset());
     // In full screen the view is a window of its own, not our child: it must not outlive its tab.
     if (_ui.graphicsView && _ui.graphicsView->parentWidget() != this)
         delete _ui.graphicsView;
+    if (_continuous->View()->parentWidget() != this)
+        delete _continuous->View();
 }
 
 int ComicViewWidget::CurrentPage(bool& secondVisible) const {
@@ -94,6 +150,8 @@ void ComicViewWidget::RememberView() const {
     view.view = _session->View();
     view.rightToLeft = _session->RightToLeft();
     view.spreadOffset = _session->SpreadOffset();
+    view.offset = _session->Offset();
+    view.rotation = _rotation;
     _pageWrite.stop();
     _memory.WriteView(view);
 }
@@ -107,17 +165,76 @@ void ComicViewWidget::AnnouncePageChange() {
     emit PageChanged(page, secondVisible);
 }
 
-// The tab's layout buttons act as a pair, also when a click turned the active one off;
-// the browser reads the comic's way.
-void ComicViewWidget::ShowLayout() {
-    const bool onePage = _session->View() == Velloran::ImageViewOnePage;
-    _ui.toolButton1->setChecked(onePage);
-    _ui.toolButton2->setChecked(!onePage);
+void ComicViewWidget::setView(Velloran::ImageView view) {
+    _layoutChosen = true;
+    _session->SetView(view); // remembered as the session announces the choice
+    ApplyLayout();
+}
+
+QWidget* ComicViewWidget::ShownView() const {
+    if (_session->Continuous())
+        return _continuous->View();
+    return _ui.graphicsView;
+}
+
+// The page view or the continuous view, whichever the session's layout asks for.
+void ComicViewWidget::ApplyLayout() {
+    const bool continuous = _session->Continuous();
+    // The checkable buttons act as a set, also when a click turned the active one off.
+    _ui.toolButton1->setChecked(!continuous && _session->View() != Velloran::ImageViewTwoPages);
+    _ui.toolButton2->setChecked(_session->View() == Velloran::ImageViewTwoPages);
+    _toolButton3->setChecked(continuous);
     _ui.widgetBrowser->SetRightToLeft(_session->RightToLeft());
+    ContinuousView* strip = _continuous->View();
+    if (continuous == _continuous->Shown())
+        return;
+    // The window's focus widget, kept also while the window is not active yet.
+    QWidget* focus = window()->focusWidget();
+    const bool focused = focus == _ui.graphicsView || focus == strip || focus == this;
+    if (continuous) {
+        _ui.graphicsView->hide();
+        strip->show();
+        const int page = std::max(0, _session->CurrentPage());
+        _continuous->Show(page, std::exchange(_openOffset, 0));
+        ScaleChanged(strip->Zoom());
+    } else {
+        _continuous->Hide();
+        strip->hide();
+        _ui.graphicsView->show();
+        ScaleChanged(_session->ScaleFactor());
+    }
+    setFocusProxy(ShownView());
+    if (focused)
+        ShownView()->setFocus();
+}
+
+void ComicViewWidget::ApplyViewOptions() {
+    const Velloran::ComicState& options = Options();
+    ContinuousView* strip = _continuous->View();
+    // Kept bands take three quarters: bands in flight and the rows being decoded need the rest.
+    strip->SetMemoryBudget(options.PageMemoryBudget() / 4 * 3);
+    strip->SetGap(options.ContinuousGap() ? StripGap : 0);
+    strip->SetEnlargeSmallPages(options.EnlargeSmallPages());
+    strip->SetRotation(_rotation);
+    _continuous->SetCropSides(options.CropBorders());
+    _session->SetRotation(_rotation);
+}
+
+void ComicViewWidget::Rotate(int quarterTurns) {
+    _rotation = ((_rotation / 90 + quarterTurns) % 4 + 4) % 4 * 90;
+    ApplyViewOptions();
+    RememberView();
+}
+
+void ComicViewWidget::ContinuousPlaceChanged(int page, qint64) {
+    if (page != _announcedPage)
+        AnnouncePageChange();
+    else
+        UpdatePage(); // the offset within the page is remembered too
 }
 
 void ComicViewWidget::FullScreen() {
-    ComicView* view = _ui.graphicsView;
+    QWidget* view = ShownView();
     view->hide();
     view->setParent(nullptr);
     view->setWindowModality(Qt::ApplicationModal);
@@ -125,11 +242,15 @@ void ComicViewWidget::FullScreen() {
 }
 
 void ComicViewWidget::LeaveFullScreen() {
-    if (IsFullScreen())
-        _ui.graphicsView->close();
+    for (QWidget* view : {static_cast<QWidget*>(_ui.graphicsView), static_cast<QWidget*>(_continuous->View())}) {
+        if (view->parentWidget() != this)
+            view->close();
+    }
 }
 
-bool ComicViewWidget::IsFullScreen() const { return _ui.graphicsView->parentWidget() != this; }
+bool ComicViewWidget::IsFullScreen() const {
+    return _ui.graphicsView->parentWidget() != this || _continuous->View()->parentWidget() != this;
+}
 
 bool ComicViewWidget::Magnified() const { return _ui.toolButtonMagnify->isChecked(); }
 
@@ -140,9 +261,12 @@ bool ComicViewWidget::BrowserShown() const { return _ui.toolButtonBrowser->isChe
 void ComicViewWidget::SetBrowserShown(bool shown) { _ui.toolButtonBrowser->setChecked(shown); }
 
 void ComicViewWidget::ComicViewClosed() {
-    ComicView* view = _ui.graphicsView;
+    QWidget* view = qobject_cast<QWidget*>(sender());
+    if (!view)
+        return;
     view->setParent(this);
-    _ui.horizontalLayout->insertWidget(_viewIndex, view);
+    _ui.horizontalLayout->insertWidget(view == _ui.graphicsView ? _viewIndex : _viewIndex + 1, view,
+                                       view == _ui.graphicsView ? 0 : 1);
     view->setWindowModality(Qt::NonModal);
     view->showNormal();
 }
@@ -166,8 +290,16 @@ void ComicViewWidget::ScaleChanged(double scale) {
 }
 
 void ComicViewWidget::SlideValueChanged(int) {
-    if (isVisible())
-        _session->SetScaleFactor(_ui.sliderZoom->value() / 100.0);
+    if (!isVisible())
+        return;
+    if (_session->Continuous()) {
+        // The slider echoing the view's own zoom back changes nothing.
+        ContinuousView* strip = _continuous->View();
+        if (std::lround(strip->Zoom() * 100) != _ui.sliderZoom->value())
+            strip->SetZoom(_ui.sliderZoom->value() / 100.0);
+        return;
+    }
+    _session->SetScaleFactor(_ui.sliderZoom->value() / 100.0);
 }
 
 void ComicViewWidget::BrowseToggled(bool checked) {
@@ -182,6 +314,10 @@ void ComicViewWidget::BrowseToggled(bool checked) {
 }
 
 void ComicViewWidget::BrowserPageSelected(int page) {
+    if (_session->Continuous()) {
+        _continuous->GoToPage(page);
+        return;
+    }
     _choosingPage = true;
     _session->SetPage(page);
     _choosingPage = false;
@@ -199,15 +335,9 @@ void ComicViewWidget::ViewUserPageChange() {
         AnnouncePageChange();
 }
 
-void ComicViewWidget::OnePageClicked() {
-    _session->SetView(Velloran::ImageViewOnePage);
-    ShowLayout();
-}
+void ComicViewWidget::OnePageClicked() { setView(Velloran::ImageViewOnePage); }
 
-void ComicViewWidget::TwoPageClicked() {
-    _session->SetView(Velloran::ImageViewTwoPages);
-    ShowLayout();
-}
+void ComicViewWidget::TwoPageClicked() { setView(Velloran::ImageViewTwoPages); }
 
 void ComicViewWidget::MagnifyToggled(bool checked) {
     _ui.graphicsView->SetMagnified(checked);

@@ -8,11 +8,15 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <boost/signals2/connection.hpp>
+
 #include <algorithm>
 #include <memory>
 #include <string>
 
 class ComicDocument;
+class ContinuousLayout;
+class QToolButton;
 class ReadingSession;
 
 // The content of one comic tab: the page view between its tool column and the page
@@ -43,6 +47,14 @@ public:
     bool BrowserShown() const;
     void SetBrowserShown(bool shown);
 
+    // The pages turned by quarter turns, clockwise; remembered per comic.
+    void Rotate(int quarterTurns);
+    int Rotation() const { return _rotation; }
+    // The continuous view of the comic, whether shown or not.
+    ContinuousLayout* Continuous() const { return _continuous; }
+    // The view on screen for the session's layout: the page view or the continuous view.
+    QWidget* ShownView() const;
+
     int ReadPageSetting() const;
 
 signals:
@@ -64,10 +76,14 @@ private slots:
 
 private:
     void UpdatePage();
-    void ShowLayout();
+    // A layout chosen in the tab: a guess no longer overrides it.
+    void setView(Velloran::ImageView view);
     void AnnouncePageChange();
     void ViewPageShown(int page, bool secondVisible);
     void RememberView() const;
+    void ApplyLayout();
+    void ApplyViewOptions();
+    void ContinuousPlaceChanged(int page, qint64 offset);
 
     std::string _path;
     ReadingSession* _session;
@@ -78,5 +94,11 @@ private:
     // Writing the settings file syncs it to disk: a burst of turns writes the page once.
     mutable QTimer _pageWrite;
     int _pageToWrite = 0;
+    ContinuousLayout* _continuous = nullptr;
+    QToolButton* _toolButton3 = nullptr;
+    bool _layoutChosen = false; // a layout is stored for the comic or chosen now
+    qint64 _openOffset = 0;     // where the continuous view opens in the first page shown
+    int _rotation = 0;
+    boost::signals2::scoped_connection _optionsConnection;
     bool _choosingPage = false;
 };

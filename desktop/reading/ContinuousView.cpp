@@ -3,6 +3,7 @@
 #include "reading/PageBandProvider.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -46,6 +47,19 @@ void ContinuousView::SetPageSizes(const std::vector<QSize>& sizes) {
     ScrollTo(0);
 }
 
+void ContinuousView::UpdatePageSizes(int first, const QList<QSize>& sizes) {
+    bool changed = false;
+    for (int i = 0; i < sizes.size(); ++i) {
+        const std::size_t page = std::size_t(first + i);
+        if (first + i < 0 || page >= _sizes.size() || _sizes[page] == sizes[i])
+            continue;
+        _sizes[page] = sizes[i];
+        changed = true;
+    }
+    if (changed)
+        Relayout();
+}
+
 qint64 ContinuousView::ScrollOffset() const { return verticalScrollBar()->value(); }
 
 StripGeometry::Position ContinuousView::CurrentPosition() const {
@@ -57,6 +71,12 @@ void ContinuousView::SetPosition(int page, qint64 offset) {
 }
 
 void ContinuousView::GoToPage(int page) { ScrollTo(_geometry.PageStart(page, viewport()->height())); }
+
+void ContinuousView::NextPage() { ScrollTo(_geometry.NextPageStart(ScrollOffset(), viewport()->height())); }
+
+void ContinuousView::PreviousPage() {
+    ScrollTo(_geometry.PreviousPageStart(ScrollOffset(), viewport()->height()));
+}
 
 void ContinuousView::SetGap(int gap) {
     _gap = std::max(0, gap);
@@ -71,8 +91,12 @@ void ContinuousView::SetEnlargeSmallPages(bool enlarge) {
 void ContinuousView::SetZoom(double zoom) {
     if (!std::isfinite(zoom))
         return;
-    _zoom = std::clamp(zoom, 0.1, 8.0);
+    const double clamped = std::clamp(zoom, 0.1, 8.0);
+    if (clamped == _zoom)
+        return;
+    _zoom = clamped;
     Relayout();
+    emit ZoomChanged(_zoom);
 }
 
 void ContinuousView::SetRotation(int degrees) {
@@ -134,6 +158,7 @@ void ContinuousView::Relayout() {
     }
     UpdateBands();
     viewport()->update();
+    emit LaidOut();
 }
 
 void ContinuousView::ScrollTo(qint64 offset) {
@@ -293,7 +318,6 @@ void ContinuousView::resizeEvent(QResizeEvent* event) {
 
 void ContinuousView::keyPressEvent(QKeyEvent* event) {
     const int viewportHeight = viewport()->height();
-    const qint64 scroll = ScrollOffset();
     const bool control = event->modifiers() & Qt::ControlModifier;
     const bool shift = event->modifiers() & Qt::ShiftModifier;
     switch (event->key()) {
@@ -313,10 +337,18 @@ void ContinuousView::keyPressEvent(QKeyEvent* event) {
         ScrollBy(-StripGeometry::ScreenStep(viewportHeight));
         break;
     case Qt::Key_BracketRight:
-        ScrollTo(_geometry.NextPageStart(scroll, viewportHeight));
+        NextPage();
         break;
     case Qt::Key_BracketLeft:
-        ScrollTo(_geometry.PreviousPageStart(scroll, viewportHeight));
+        PreviousPage();
+        break;
+    case Qt::Key_Escape:
+    case Qt::Key_F11:
+        if (!isWindow()) {
+            event->ignore();
+            return;
+        }
+        emit ViewClosed();
         break;
     case Qt::Key_Home:
         GoToPage(0);
@@ -338,6 +370,13 @@ void ContinuousView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     event->accept();
+    emit ReaderScrolled();
+}
+
+void ContinuousView::closeEvent(QCloseEvent* event) {
+    // In full screen the view is a window: closing it gives it back to its tab.
+    event->ignore();
+    emit ViewClosed();
 }
 
 void ContinuousView::wheelEvent(QWheelEvent* event) {
@@ -354,6 +393,7 @@ void ContinuousView::wheelEvent(QWheelEvent* event) {
     const int line = StripGeometry::LineStep(viewport()->height());
     const int dy = !pixels.isNull() ? pixels.y() : int(qint64(angle.y()) * line / 120);
     const int dx = !pixels.isNull() ? pixels.x() : int(qint64(angle.x()) * line / 120);
+    emit ReaderScrolled();
     ScrollBy(-dy);
     if (dx != 0)
         horizontalScrollBar()->setValue(horizontalScrollBar()->value() - dx);
@@ -378,6 +418,7 @@ void ContinuousView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     const QPoint moved = at - _dragFrom;
     _dragFrom = at;
+    emit ReaderScrolled();
     ScrollBy(-moved.y());
     horizontalScrollBar()->setValue(horizontalScrollBar()->value() - moved.x());
     event->accept();

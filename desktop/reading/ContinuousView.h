@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QHash>
 #include <QImage>
+#include <QList>
 #include <QPoint>
 #include <QSize>
 
@@ -24,6 +25,8 @@ public:
 
     // Sizes of the pages as stored; an unknown size is an empty QSize.
     void SetPageSizes(const std::vector<QSize>& sizes);
+    // Sizes learnt later for pages [first, first + sizes.size()); the place is kept.
+    void UpdatePageSizes(int first, const QList<QSize>& sizes);
     int PageCount() const { return _geometry.PageCount(); }
 
     // The page covering the middle of the window and the rows of it above the
@@ -31,6 +34,8 @@ public:
     Velloran::StripGeometry::Position CurrentPosition() const;
     void SetPosition(int page, qint64 offset);
     void GoToPage(int page); // to its start
+    void NextPage();         // to the start of the next page
+    void PreviousPage();     // to the start of this page, or the one before when there
 
     int Gap() const { return _gap; }
     void SetGap(int gap);
@@ -55,6 +60,13 @@ public:
 signals:
     void CurrentPageChanged(int page);
     void PositionChanged(int page, qint64 offset);
+    void ZoomChanged(double zoom);
+    // The pages were laid out again (sizes, width, zoom, gap or turn changed).
+    void LaidOut();
+    // The reader scrolled by key, wheel or drag.
+    void ReaderScrolled();
+    // Leaving full screen was asked for (F11, Escape or closing the window).
+    void ViewClosed();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -65,6 +77,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     struct BandKey {

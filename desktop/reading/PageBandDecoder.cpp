@@ -8,6 +8,7 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 #include <string>
 
@@ -16,6 +17,9 @@ namespace {
 // Source rows past each end of a band: smooth scaling reads its neighbours, so cut
 // pieces scaled alone still join without a seam.
 constexpr int BandPadding = 2;
+// Rows kept from the end of the last read, more than neighbouring bands overlap by
+// (the padding, rounded to whole display rows).
+constexpr int TailRows = 160;
 
 QImage::Format DrawingFormat(bool alpha) {
     return alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
@@ -142,14 +146,38 @@ PageBandDecoder::Band PageBandDecoder::DecodeRows(int width, int top, int height
     QImage rows(_fullSize.width(), source.last - source.first, QImage::Format_ARGB32);
     if (rows.isNull())
         return Failed(QStringLiteral("Out of memory."));
-    std::string error;
-    const auto* data = reinterpret_cast<const unsigned char*>(_bytes.constData());
-    if (!Velloran::PngRows::Read(data, size_t(_bytes.size()), source.first, source.last - source.first,
-                                 reinterpret_cast<std::uint32_t*>(rows.bits()), rows.bytesPerLine() / 4, &error))
-        return Failed(QString::fromStdString(error));
+    const QString error = ReadRows(source, rows);
+    if (!error.isEmpty())
+        return Failed(error);
     if (!_alpha)
         rows.reinterpretAsFormat(QImage::Format_RGB32);
     return ScaleAndCut(rows, source, width, top, height);
+}
+
+QString PageBandDecoder::ReadRows(SourceRows source, QImage& rows) const {
+    QMutexLocker lock(&_rowsLock);
+    if (!_stream)
+        _stream = std::make_unique<Velloran::PngRows::Stream>(reinterpret_cast<const unsigned char*>(_bytes.constData()),
+                                                              size_t(_bytes.size()));
+    const int bytesPerLine = int(std::min<qsizetype>(rows.bytesPerLine(), _tail.bytesPerLine()));
+    int from = source.first;
+    const int streamed = _stream->NextRow();
+    if (!_tail.isNull() && from >= _tailFirst && from < streamed) {
+        for (; from < std::min(streamed, source.last); ++from)
+            std::memcpy(rows.scanLine(from - source.first), _tail.constScanLine(from - _tailFirst), size_t(bytesPerLine));
+    }
+    if (from == source.last)
+        return QString();
+    std::string error;
+    if (!_stream->Read(from, source.last - from, reinterpret_cast<std::uint32_t*>(rows.scanLine(from - source.first)),
+                       rows.bytesPerLine() / 4, &error)) {
+        _tail = QImage();
+        return QString::fromStdString(error);
+    }
+    const int kept = std::min(TailRows, source.last - source.first);
+    _tailFirst = source.last - kept;
+    _tail = rows.copy(0, _tailFirst - source.first, rows.width(), kept);
+    return QString();
 }
 
 PageBandDecoder::Band PageBandDecoder::DecodeWhole(int width, int top, int height) const {

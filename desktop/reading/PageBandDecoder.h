@@ -6,6 +6,10 @@
 #include <QSize>
 #include <QString>
 
+#include "PngRows.h"
+
+#include <memory>
+
 // Decodes horizontal bands of one page at a display width, on whatever worker calls
 // it, so a page tens of thousands of pixels tall never exists whole at display size.
 // JPEG bands come from the decoder's own clip and scale; PNG bands from the rows they
@@ -45,12 +49,21 @@ private:
     Band DecodeClipped(int width, int top, int height) const;
     Band DecodeRows(int width, int top, int height) const;
     Band DecodeWhole(int width, int top, int height) const;
+    // Fills `rows` with the source rows; an error text on failure.
+    QString ReadRows(SourceRows source, QImage& rows) const;
 
     const QByteArray _bytes;
     const qint64 _pixelLimit;
     QSize _fullSize;
     Method _method = Method::Whole;
     bool _alpha = false;
+    // PNG rows are read going down one stream, so bands asked for top to bottom decode
+    // each row once instead of every row above each band again.
+    mutable QMutex _rowsLock;
+    mutable std::unique_ptr<Velloran::PngRows::Stream> _stream;
+    // The last rows the stream read: neighbouring bands overlap by the scaler's padding.
+    mutable QImage _tail;
+    mutable int _tailFirst = 0;
     mutable QMutex _wholeLock;
     mutable QImage _whole; // the page at _whole.width(), for pictures that cannot be cut
 };

@@ -1,5 +1,6 @@
 #include "reading/PageLoader.h"
 
+#include "BorderCrop.h"
 #include "document/ComicDocument.h"
 #include "FileFormatMinizipException.h"
 #include "reading/ScaledImageDecoder.h"
@@ -25,6 +26,13 @@ namespace {
 QThreadPool& Pool() {
     static QThreadPool* pool = WorkerPool::Create(std::max(2, QThread::idealThreadCount()));
     return *pool;
+}
+
+// Found for every page, so turning border cropping on needs no second decode.
+Velloran::BorderCrop::Margins FindMargins(const QImage& image) {
+    const QImage pixels = image.depth() == 32 ? image : image.convertToFormat(QImage::Format_RGB32);
+    return Velloran::BorderCrop::Find({reinterpret_cast<const std::uint32_t*>(pixels.constBits()), pixels.width(),
+                                       pixels.height(), pixels.bytesPerLine() / 4});
 }
 
 } // namespace
@@ -98,6 +106,8 @@ void PageLoader::ListingDone(std::shared_ptr<const ComicDocument> document) {
     _shared->document = std::move(document);
     emit Opened(success);
 }
+
+std::shared_ptr<const ComicDocument> PageLoader::Document() const { return _shared->document; }
 
 std::string PageLoader::EntryName(int page) const {
     return page >= 0 && page < PageCount() ? _names[static_cast<std::size_t>(page)] : std::string();
@@ -258,6 +268,8 @@ void PageLoader::Start(int page, const QSize& box, Kind kind, int priority, bool
                 result.fullSize = decoded.fullSize;
                 if (result.image.isNull())
                     result.failure = LoadedPage::Failure::Unreadable;
+                else if (kind == Kind::Page)
+                    result.margins = FindMargins(result.image);
             }
             shared->Post([shared, page, box, kind, result]() {
                 if (PageLoader* loader = shared->receiver)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BorderCrop.h"
 #include "PageOrder.h"
 #include "PageTurn.h"
 
@@ -19,6 +20,7 @@ struct LoadedPage {
     QImage image;   // decoded to fit the requested box, or at full size
     QSize fullSize; // from the image header; invalid when even that could not be read
     Failure failure = Failure::None;
+    Velloran::BorderCrop::Margins margins; // uniform white or black margins, in image pixels
 };
 
 // Reads and decodes the pages of one open comic on worker threads, by page index from
@@ -47,6 +49,8 @@ public:
     const std::string& Path() const { return _path; }
     int PageCount() const { return static_cast<int>(_names.size()); }
     std::string EntryName(int page) const;
+    // The comic's document once open, for other readers of its pages.
+    std::shared_ptr<const ComicDocument> Document() const;
 
     // The cached page, or null.
     const LoadedPage* Find(int page) const;

@@ -2,9 +2,13 @@
 
 #include "commands/CommandTable.h"
 #include "commands/KeyMap.h"
+#include "ComicState.h"
+#include "common/ComicStateFile.h"
 #include "common/UserDialogs.h"
 #include "reading/ComicView.h"
 #include "reading/ComicViewWidget.h"
+#include "reading/ContinuousLayout.h"
+#include "reading/ContinuousView.h"
 #include "reading/ReadingSession.h"
 
 #include <QAction>
@@ -19,32 +23,79 @@ namespace {
 using CommandTable::Command;
 using CommandTable::Kind;
 
+// The continuous view when the comic is read in it: it scrolls to pages and zooms
+// against the window's width itself, where the session only turns and fits pages.
+ContinuousLayout* Strip(ComicViewWidget& comic) {
+    return comic.Session().Continuous() ? comic.Continuous() : nullptr;
+}
+
+void Forward(ComicViewWidget& comic) {
+    if (ContinuousLayout* strip = Strip(comic))
+        strip->NextPage();
+    else
+        comic.Session().PageForward();
+}
+
+void Back(ComicViewWidget& comic) {
+    if (ContinuousLayout* strip = Strip(comic))
+        strip->PreviousPage();
+    else
+        comic.Session().PageBack();
+}
+
+void SetZoom(ComicViewWidget& comic, double factor, void (ReadingSession::*paged)()) {
+    if (ContinuousLayout* strip = Strip(comic))
+        strip->View()->SetZoom(factor > 0 ? strip->View()->Zoom() * factor : 1.0);
+    else
+        (comic.Session().*paged)();
+}
+
+void ShowPage(ComicViewWidget& comic, int page) {
+    if (ContinuousLayout* strip = Strip(comic))
+        strip->GoToPage(page);
+    else
+        comic.Session().SetPage(page);
+}
+
 // What each reading command does to the selected comic, past choosing a fit or a layout.
 using Step = void (*)(ComicViewWidget& comic, bool checked);
 const std::map<QString, Step>& Steps() {
     static const std::map<QString, Step> steps = {
-        {"PageForward", [](ComicViewWidget& comic, bool) { comic.Session().PageForward(); }},
-        {"PageBack", [](ComicViewWidget& comic, bool) { comic.Session().PageBack(); }},
+        {"PageForward", [](ComicViewWidget& comic, bool) { Forward(comic); }},
+        {"PageBack", [](ComicViewWidget& comic, bool) { Back(comic); }},
         // The arrow keys follow the page on screen: right to left, the next page lies left.
+        // The continuous view reads one way only.
         {"PageRight",
          [](ComicViewWidget& comic, bool) {
-             ReadingSession& session = comic.Session();
-             session.RightToLeft() ? session.PageBack() : session.PageForward();
+             comic.Session().RightToLeft() && !Strip(comic) ? Back(comic) : Forward(comic);
          }},
         {"PageLeft",
          [](ComicViewWidget& comic, bool) {
-             ReadingSession& session = comic.Session();
-             session.RightToLeft() ? session.PageForward() : session.PageBack();
+             comic.Session().RightToLeft() && !Strip(comic) ? Forward(comic) : Back(comic);
          }},
-        {"FirstPage", [](ComicViewWidget& comic, bool) { comic.Session().FirstPage(); }},
-        {"LastPage", [](ComicViewWidget& comic, bool) { comic.Session().LastPage(); }},
-        {"ZoomIn", [](ComicViewWidget& comic, bool) { comic.Session().ZoomIn(); }},
-        {"ZoomOut", [](ComicViewWidget& comic, bool) { comic.Session().ZoomOut(); }},
-        {"ZoomReset", [](ComicViewWidget& comic, bool) { comic.Session().ZoomReset(); }},
+        {"FirstPage",
+         [](ComicViewWidget& comic, bool) {
+             Strip(comic) ? ShowPage(comic, 0) : comic.Session().FirstPage();
+         }},
+        {"LastPage",
+         [](ComicViewWidget& comic, bool) {
+             Strip(comic) ? ShowPage(comic, comic.Session().NumberOfPages() - 1) : comic.Session().LastPage();
+         }},
+        {"ZoomIn", [](ComicViewWidget& comic, bool) { SetZoom(comic, 1.25, &ReadingSession::ZoomIn); }},
+        {"ZoomOut", [](ComicViewWidget& comic, bool) { SetZoom(comic, 1 / 1.25, &ReadingSession::ZoomOut); }},
+        {"ZoomReset", [](ComicViewWidget& comic, bool) { SetZoom(comic, 0, &ReadingSession::ZoomReset); }},
         {"RightToLeft", [](ComicViewWidget& comic, bool on) { comic.Session().SetRightToLeft(on); }},
         {"SpreadOffset", [](ComicViewWidget& comic, bool on) { comic.Session().SetSpreadOffset(on); }},
         {"Magnifier", [](ComicViewWidget& comic, bool on) { comic.SetMagnified(on); }},
         {"PageBrowser", [](ComicViewWidget& comic, bool on) { comic.SetBrowserShown(on); }},
+        // An option for every comic, stored at once as the options dialog does.
+        {"CropBorders",
+         [](ComicViewWidget&, bool on) {
+             Velloran::ComicState::State().SetCropBorders(on);
+             ComicStateFile::Store();
+         }},
+        {"RotateRight", [](ComicViewWidget& comic, bool) { comic.Rotate(1); }},
+        {"RotateLeft", [](ComicViewWidget& comic, bool) { comic.Rotate(-1); }},
         {"FullScreen",
          [](ComicViewWidget& comic, bool) { comic.IsFullScreen() ? comic.LeaveFullScreen() : comic.FullScreen(); }},
     };
@@ -52,14 +103,16 @@ const std::map<QString, Step>& Steps() {
 }
 
 // The reading buttons of the tool bar, in order.
-const char* const ToolBarCommands[] = {"PageBack", "PageForward", "FitWidth",     "FitHeight",
-                                       "FitAll",   "RightToLeft", "SpreadOffset", "FullScreen"};
+const char* const ToolBarCommands[] = {"PageBack",    "PageForward",  "FitWidth",       "FitHeight",   "FitAll",
+                                       "RightToLeft", "SpreadOffset", "ContinuousView", "CropBorders", "FullScreen"};
 
 bool SwitchOn(QLatin1String id, const ComicViewWidget& comic) {
     if (id == QLatin1String("RightToLeft"))
         return comic.Session().RightToLeft();
     if (id == QLatin1String("SpreadOffset"))
         return comic.Session().SpreadOffset();
+    if (id == QLatin1String("CropBorders"))
+        return Velloran::ComicState::State().CropBorders();
     if (id == QLatin1String("Magnifier"))
         return comic.Magnified();
     return comic.BrowserShown();
@@ -80,6 +133,8 @@ ReadingCommands::ReadingCommands(KeyMap& keys, QWidget* window) : QObject(window
         action->setObjectName(QLatin1String(command.actionName));
         if (command.icon)
             action->setIcon(QIcon(QLatin1String(command.icon)));
+        else if (command.kind == Kind::Layout && command.value == Velloran::ImageViewContinuous)
+            action->setIcon(ContinuousLayout::Icon());
         action->setCheckable(command.kind != Kind::Plain);
         // Fits and layouts show the one in use; none is on while the page is zoomed freely.
         if (command.kind == Kind::Fit || command.kind == Kind::Layout) {
@@ -95,6 +150,8 @@ ReadingCommands::ReadingCommands(KeyMap& keys, QWidget* window) : QObject(window
         _actions[id] = action;
         keys.Add(id, action);
     }
+    // Cropping is an option of every comic: the options dialog switches it too.
+    _optionsConnection = Velloran::ComicState::State().PageViewOptionsChanged.connect([this] { Update(); });
     Update();
 }
 
@@ -115,6 +172,7 @@ void ReadingCommands::SetCurrent(ComicViewWidget* comic) {
             disconnect(_current, nullptr, this, nullptr);
             disconnect(&_current->Session(), nullptr, this, nullptr);
             _current->PageView().removeEventFilter(this);
+            _current->Continuous()->View()->removeEventFilter(this);
         }
         _current = comic;
         if (comic) {
@@ -126,6 +184,7 @@ void ReadingCommands::SetCurrent(ComicViewWidget* comic) {
             connect(comic, &ComicViewWidget::PageChanged, this, &ReadingCommands::Changed);
             connect(comic, &ComicViewWidget::ToolsChanged, this, &ReadingCommands::Changed);
             comic->PageView().installEventFilter(this);
+            comic->Continuous()->View()->installEventFilter(this);
         }
     }
     Changed();
@@ -163,7 +222,7 @@ void ReadingCommands::GoToPage(ComicViewWidget& comic) {
         return;
     UserDialogs::IntegerRequest request;
     // Over the full-screen page, not behind it.
-    request.parent = comic.IsFullScreen() ? static_cast<QWidget*>(&comic.PageView()) : _window;
+    request.parent = comic.IsFullScreen() ? comic.ShownView() : _window;
     request.title = tr("Go to Page");
     request.label = tr("Page (1 to %1):").arg(pages);
     request.value = session.CurrentPage() + 1;
@@ -171,7 +230,7 @@ void ReadingCommands::GoToPage(ComicViewWidget& comic) {
     request.maximum = pages;
     int chosen = 0;
     if (UserDialogs::GetInteger(request, &chosen))
-        session.SetPage(std::clamp(chosen, 1, pages) - 1);
+        ShowPage(comic, std::clamp(chosen, 1, pages) - 1);
 }
 
 void ReadingCommands::Update() {
@@ -190,6 +249,10 @@ void ReadingCommands::Update() {
             enabled = enabled && page < pages - 1;
         else if (NeedsPages(QString::fromLatin1(command.id)))
             enabled = enabled && pages > 0;
+        // Pages stand one under another there: no direction, no spreads.
+        else if (QLatin1String(command.id) == QLatin1String("RightToLeft") ||
+                 QLatin1String(command.id) == QLatin1String("SpreadOffset"))
+            enabled = enabled && !session->Continuous();
         action->setEnabled(enabled);
 
         bool on = false;
@@ -214,7 +277,7 @@ void ReadingCommands::Update() {
 }
 
 bool ReadingCommands::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && _current && watched == &_current->PageView() &&
+    if (event->type() == QEvent::KeyPress && _current && watched == _current->ShownView() &&
         _current->IsFullScreen()) {
         QAction* action = Action(_keys.CommandFor(static_cast<QKeyEvent*>(event)));
         if (action) {

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <boost/signals2/connection.hpp>
+
 #include <map>
 
 class ComicViewWidget;
@@ -52,4 +54,5 @@ private:
     QWidget* _window;
     std::map<QString, QAction*> _actions;
     QPointer<ComicViewWidget> _current;
+    boost::signals2::scoped_connection _optionsConnection;
 };

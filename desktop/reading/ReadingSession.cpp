@@ -120,8 +120,10 @@ void ReadingSession::SetDisplayArea(const QSize& size, double ratio) {
 
 QSize ReadingSession::DisplayBox(bool twoAcross) const {
     const int across = twoAcross ? 2 : 1;
-    const int width = std::max(1, _area.width()) / across;
-    const int height = std::max(1, _area.height());
+    // Turned a quarter, a page's width lies along the area's height.
+    const bool turned = _rotation == 90 || _rotation == 270;
+    const int width = std::max(1, turned ? _area.height() : _area.width()) / across;
+    const int height = std::max(1, turned ? _area.width() : _area.height());
     double zoom = 1.0;
     switch (_state) {
     case Velloran::ImageStateFitToWidth:
@@ -217,6 +219,25 @@ void ReadingSession::FirstPage() { Queue(MoveKind::First); }
 void ReadingSession::LastPage() { Queue(MoveKind::Last); }
 void ReadingSession::ScrollBack() { Queue(MoveKind::Back, -1, true); }
 
+void ReadingSession::SetRotation(int degrees) {
+    degrees = ((degrees / 90) % 4 + 4) % 4 * 90;
+    if (degrees == _rotation)
+        return;
+    _rotation = degrees;
+    emit ZoomChanged();
+}
+
+void ReadingSession::Follow(int page, qint64 offset) {
+    if (OpenStatus() != Status::Open || page < 0 || page >= NumberOfPages())
+        return;
+    _offset = offset;
+    if (page == _currentPage)
+        return;
+    _moves.clear();
+    _currentPage = page;
+    emit TargetChanged();
+}
+
 bool ReadingSession::TakeLandAtEnd() { return std::exchange(_landAtEnd, false); }
 
 void ReadingSession::Queue(MoveKind kind, int page, bool landAtEnd) {
@@ -264,6 +285,7 @@ void ReadingSession::ResolveMoves() {
         _moves.pop_front();
         if (move.page >= 0 && move.page != _currentPage) {
             _currentPage = move.page;
+            _offset = 0;
             moved = true;
         }
     }

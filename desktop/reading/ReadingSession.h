@@ -81,6 +81,15 @@ public:
     // True once for the first drawing after ScrollBack turned the page.
     bool TakeLandAtEnd();
 
+    // In the continuous view the page is wherever the reader scrolled: the view tells
+    // the page covering the window's middle and the rows of it above the window's top.
+    bool Continuous() const { return _view == Velloran::ImageViewContinuous; }
+    // Pages turned clockwise by this many degrees (a multiple of 90).
+    int Rotation() const { return _rotation; }
+    void SetRotation(int degrees);
+    void Follow(int page, qint64 offset);
+    qint64 Offset() const { return _offset; }
+
 signals:
     // A comic is being opened with a page loader of its own; what was shown goes.
     void Restarted();
@@ -123,5 +132,7 @@ private:
     double _scaleFactor = 1.75;
     bool _rightToLeft = false;
     bool _spreadOffset = false;
+    qint64 _offset = 0;
+    int _rotation = 0;
     std::deque<std::pair<MoveKind, int>> _moves;
 };

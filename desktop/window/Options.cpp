@@ -25,7 +25,11 @@ Options::Options(QWidget* parent) : QDialog(parent) {
 
     const Velloran::ComicState& state = Velloran::ComicState::State();
     SelectIndexOrFirst(ui.comboBoxImageState, static_cast<int>(state.DefaultImageState()));
-    SelectIndexOrFirst(ui.comboBoxImageView, static_cast<int>(state.DefaultImageView()));
+    // The continuous layout is stored as 3 (2 is an old one-page value), so entries carry their value.
+    ui.comboBoxImageView->addItem(tr("Continuous"));
+    for (int index = 0; index < ui.comboBoxImageView->count(); ++index)
+        ui.comboBoxImageView->setItemData(index, index < 2 ? index : int(Velloran::ImageViewContinuous));
+    SelectIndexOrFirst(ui.comboBoxImageView, ui.comboBoxImageView->findData(int(state.DefaultImageView())));
     ui.spinBoxTwoPageMove->setValue(state.TwoPageMoveNumber());
     ui.widgetColor->SetColor(QColor(QString::fromLatin1(state.BackgroundColor().c_str())));
     ui.checkBoxAutodetectWide->setChecked(state.TwoPageAutodetectWidePage());
@@ -34,6 +38,9 @@ Options::Options(QWidget* parent) : QDialog(parent) {
     AddPages();
     _versionCheck->setChecked(TextUpdateBrowser::CheckAtStartUp());
     _reopenComics->setChecked(OpenComicsSession::ReopenAtStart());
+    _cropBorders->setChecked(state.CropBorders());
+    _continuousGap->setChecked(state.ContinuousGap());
+    _keepSmallPages->setChecked(!state.EnlargeSmallPages());
 }
 
 void Options::AddPages() {
@@ -50,6 +57,15 @@ void Options::AddPages() {
     _versionCheck = new QCheckBox(tr("Check for a new version at start-up"), general);
     _versionCheck->setObjectName("checkBoxVersionCheck");
     generalLayout->addWidget(_versionCheck);
+    const auto addSwitch = [&](const QString& text, const char* name) {
+        auto* box = new QCheckBox(text, general);
+        box->setObjectName(QLatin1String(name));
+        generalLayout->addWidget(box);
+        return box;
+    };
+    _cropBorders = addSwitch(tr("Crop white or black page borders"), "checkBoxCropBorders");
+    _continuousGap = addSwitch(tr("Gap between pages in the continuous view"), "checkBoxContinuousGap");
+    _keepSmallPages = addSwitch(tr("Don't enlarge small pages"), "checkBoxKeepSmallPages");
     _reopenComics = new QCheckBox(tr("Reopen comics at start"), general);
     _reopenComics->setObjectName("checkBoxReopenComics");
     generalLayout->addWidget(_reopenComics);
@@ -63,12 +79,15 @@ void Options::AddPages() {
 void Options::accept() {
     Velloran::ComicState& state = Velloran::ComicState::State();
     state.SetDefaultImageState(static_cast<Velloran::ImageState>(ui.comboBoxImageState->currentIndex()));
-    state.SetDefaultImageView(static_cast<Velloran::ImageView>(ui.comboBoxImageView->currentIndex()));
+    state.SetDefaultImageView(static_cast<Velloran::ImageView>(ui.comboBoxImageView->currentData().toInt()));
     state.SetTwoPageMoveNumber(ui.spinBoxTwoPageMove->value());
     state.SetBackgroundColor(ui.widgetColor->Color().name().toUtf8().constData());
     state.SetTwoPageAutodetectWidePage(ui.checkBoxAutodetectWide->isChecked());
     state.SetThumbnailSize(ui.spinBoxThumbnailSize->value());
     state.SetPageOrder(static_cast<Velloran::PageOrder>(ui.comboBoxPageOrder->currentIndex()));
+    state.SetCropBorders(_cropBorders->isChecked());
+    state.SetContinuousGap(_continuousGap->isChecked());
+    state.SetEnlargeSmallPages(!_keepSmallPages->isChecked());
     ComicStateFile::Store();
     KeyMap::StoreBindings(_keysPage->Bindings());
     TextUpdateBrowser::SetCheckAtStartUp(_versionCheck->isChecked());

@@ -25,4 +25,7 @@ private:
     KeyBindingsPage* _keysPage = nullptr;
     QCheckBox* _versionCheck = nullptr;
     QCheckBox* _reopenComics = nullptr;
+    QCheckBox* _cropBorders = nullptr;
+    QCheckBox* _continuousGap = nullptr;
+    QCheckBox* _keepSmallPages = nullptr;
 };

@@ -96,7 +96,10 @@ TEST_F(ComicViewWidgetTest, FormHoldsTheToolColumnViewAndBrowserInOrder) {
     ASSERT_NE(layout, nullptr);
     EXPECT_EQ(layout->itemAt(0)->layout(), Child<QVBoxLayout>(widget, "verticalLayout"));
     EXPECT_EQ(layout->itemAt(1)->widget(), View(widget));
-    EXPECT_EQ(layout->itemAt(2)->widget(), Child<BrowserContent>(widget, "widgetBrowser"));
+    // The continuous view stands in the page view's place when chosen, hidden until then.
+    EXPECT_EQ(layout->itemAt(2)->widget(), Child<QWidget>(widget, "continuousView"));
+    EXPECT_FALSE(layout->itemAt(2)->widget()->isVisible());
+    EXPECT_EQ(layout->itemAt(3)->widget(), Child<BrowserContent>(widget, "widgetBrowser"));
     EXPECT_FALSE(Child<BrowserContent>(widget, "widgetBrowser")->isVisible());
     auto* slider = Child<QSlider>(widget, "sliderZoom");
     EXPECT_EQ(slider->minimum(), 25); // a quarter of the fitted size
@@ -278,6 +281,8 @@ TEST_F(ComicViewWidgetTest, SliderAndViewFollowEachOther) {
 TEST_F(ComicViewWidgetTest, SliderStopsAtFourTimesForVeryTallPages) {
     const std::string tall = _dir.File("tall.cbz");
     WriteColorComic(tall, {{"tall.png", 100, 2000, Qt::red}});
+    // Read in one page before: a page this tall would otherwise open in the continuous view.
+    ComicMemory(tall).WriteView(ComicMemory::View());
 
     // The slider had to move to 400: the view follows it into free scale 4.0.
     ComicViewWidget* moved = Open(tall);

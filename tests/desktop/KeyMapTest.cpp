@@ -123,7 +123,7 @@ TEST_F(KeyMapTest, EachDefaultKeyStandsForItsCommand) {
     } cases[] = {
         {none, Qt::Key_1, "OnePage"},
         {none, Qt::Key_2, "TwoPages"},
-        {none, Qt::Key_3, ""},
+        {none, Qt::Key_3, "ContinuousView"},
         {none, Qt::Key_4, "FitWidth"},
         {Qt::KeypadModifier, Qt::Key_4, ""},
         {none, Qt::Key_5, "FitHeight"},
@@ -160,6 +160,9 @@ TEST_F(KeyMapTest, EachDefaultKeyStandsForItsCommand) {
         {Qt::ShiftModifier, Qt::Key_Plus, "ZoomIn"},
         {none, Qt::Key_Minus, "ZoomOut"},
         {ctrl, Qt::Key_0, "ZoomReset"},
+        {none, Qt::Key_C, "CropBorders"},
+        {ctrl, Qt::Key_Right, "RotateRight"},
+        {ctrl, Qt::Key_Left, "RotateLeft"},
         {Qt::ShiftModifier, Qt::Key_Right, ""},
         {ctrl | Qt::ShiftModifier, Qt::Key_O, ""},
         {ctrl | Qt::KeypadModifier, Qt::Key_O, ""},

@@ -92,7 +92,8 @@ TEST(PageBandDecoderTest, DecodesBandsOfEveryFormatAtTheDisplayWidth) {
     }
 }
 
-// Bands scaled alone still join: stacked, they match the page scaled whole.
+// Bands scaled alone still join: stacked, they match the page scaled whole, whichever
+// order they are asked in (PNG rows are read going down, reusing the rows read last).
 TEST(PageBandDecoderTest, BandsJoinWithoutSeams) {
     QImage page(300, 900, QImage::Format_RGB32);
     for (int y = 0; y < page.height(); ++y)
@@ -101,7 +102,8 @@ TEST(PageBandDecoderTest, BandsJoinWithoutSeams) {
     const QImage whole = page.scaled(200, 600, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const PageBandDecoder decoder(Encode(page, "PNG"));
     int worst = 0;
-    for (int top = 0; top < 600; top += 100) {
+    const std::vector<int> order = {0, 100, 200, 300, 400, 500, 200, 300, 0, 500, 400, 100};
+    for (int top : order) {
         const QImage band = decoder.Decode(200, top, 100).image;
         ASSERT_EQ(band.size(), QSize(200, 100));
         for (int y = 0; y < 100; ++y)

@@ -195,8 +195,11 @@ TEST(ComicStateLoad, ReadsOptionsAndLibrariesTableOfFiles) {
         {"DefaultView 2 is kept",
          {"[VComicState]", "VLibraries=x", "DefaultView=2"},
          {{}, 0, 2, 2, "#000000", true, 150}},
+        {"DefaultView 3 is the continuous view",
+         {"[VComicState]", "VLibraries=0", "DefaultView=3"},
+         {{}, 0, 3, 2, "#000000", true, 150}},
         {"out of range values keep the current ones",
-         {"[VComicState]", "VLibraries=0", "DefaultState=4", "DefaultView=3", "TwoPageMove=3", "Backcolor=#FFF",
+         {"[VComicState]", "VLibraries=0", "DefaultState=4", "DefaultView=4", "TwoPageMove=3", "Backcolor=#FFF",
           "TwoPageDetectWide=", "ThumbnailSize=601"},
          defaults},
         {"non-numeric texts count as 0",
@@ -325,6 +328,42 @@ TEST(ComicStatePageOrder, LoadsStoresAndLeavesOlderFilesAsTheyWere) {
         other.LoadState(file);
         EXPECT_EQ(other.PageOrder(), PageOrderByName) << bad;
     }
+}
+
+TEST(ComicStateViewSwitches, LoadStoreSignalAndLeaveOlderFilesAsTheyWere) {
+    ComicState state;
+    EXPECT_FALSE(state.CropBorders());
+    EXPECT_FALSE(state.ContinuousGap());
+    EXPECT_TRUE(state.EnlargeSmallPages());
+    int signals = 0;
+    state.PageViewOptionsChanged.connect([&] { ++signals; });
+
+    // Defaults add no line to a file that never had them.
+    VIni older = IniFromLines({"[VComicState]", "VLibraries=0"});
+    state.StoreState(older);
+    for (const char* key : {"CropBorders", "ContinuousGap", "EnlargeSmallPages"})
+        EXPECT_TRUE(older.GetValueForKey("VComicState", key).empty()) << key;
+
+    state.SetCropBorders(true);
+    state.SetCropBorders(true); // unchanged: no signal
+    state.SetContinuousGap(true);
+    state.SetEnlargeSmallPages(false);
+    EXPECT_EQ(signals, 3);
+    VIni ini;
+    state.StoreState(ini);
+    ComicState loaded;
+    loaded.LoadState(ini);
+    EXPECT_TRUE(loaded.CropBorders());
+    EXPECT_TRUE(loaded.ContinuousGap());
+    EXPECT_FALSE(loaded.EnlargeSmallPages());
+
+    // Set back to the defaults, the stored lines follow.
+    loaded.SetCropBorders(false);
+    loaded.SetContinuousGap(false);
+    loaded.SetEnlargeSmallPages(true);
+    loaded.StoreState(ini);
+    EXPECT_EQ(ini.GetValueForKey("VComicState", "CropBorders"), "0");
+    EXPECT_EQ(ini.GetValueForKey("VComicState", "EnlargeSmallPages"), "1");
 }
 
 // Two windows on one file: each save writes only what its own window changed

@@ -39,6 +39,20 @@ inline QByteArray MarkedPageBytes(int width, int height, const QColor& fill, con
     return bytes;
 }
 
+// PNG bytes of a page of `fill` inside a white frame `frame` pixels wide.
+inline QByteArray FramedPageBytes(int width, int height, int frame, const QColor& fill) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.fillRect(frame, frame, width - 2 * frame, height - 2 * frame, fill);
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
 inline void SendMouse(QGraphicsView& view, QEvent::Type type, const QPoint& position, Qt::MouseButton button,
                       Qt::MouseButtons buttons) {
     QWidget* viewport = view.viewport();

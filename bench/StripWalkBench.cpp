@@ -1,0 +1,164 @@
+// Memory of the continuous view over a walk to the end of a strip and back: a comic
+// tab showing a 40-page strip of 800 x 9600 PNG pages, a screen down at a time to the
+// last page and up again, each screen waited for until its bands are drawn. Then a
+// 10,000-page strip opened and taken to its last page with Ctrl+End.
+//
+// "peak_MiB" is the growth of the process's peak resident memory over the baseline (the
+// program with an empty tab shown); "budget_MiB" is the page memory budget it must stay
+// within. "kept_MiB" is what the view held at the end; "screens" the steps walked.
+
+#include "ComicState.h"
+#include "TempDir.h"
+#include "TestArchive.h"
+#include "common/DesktopComicUtilities.h"
+#include "reading/ComicViewWidget.h"
+#include "reading/ContinuousLayout.h"
+#include "reading/ContinuousView.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QKeyEvent>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const QColor Markers[] = {Qt::magenta, Qt::cyan, Qt::yellow, Qt::red, Qt::blue, Qt::green};
+
+// Horizontal bands of the marker colours, the cycle running on across pages.
+std::string StripPage(int index, int width, int height, int band) {
+    QImage image(width, height, QImage::Format_RGB32);
+    const int bandsPerPage = (height + band - 1) / band;
+    for (int i = 0; i < bandsPerPage; ++i) {
+        const QColor colour = Markers[(index * bandsPerPage + i) % 6];
+        for (int y = i * band; y < std::min(height, (i + 1) * band); ++y)
+            std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(y)), width, colour.rgb());
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return std::string(bytes.constData(), size_t(bytes.size()));
+}
+
+std::string MakeStrip(const TestSupport::TempDir& folder, const char* name, int pages, int width, int height) {
+    std::vector<TestSupport::ArchiveEntry> entries;
+    // Pages repeat every six, so a long strip is quick to write.
+    std::vector<std::string> made;
+    for (int i = 0; i < std::min(pages, 6); ++i)
+        made.push_back(StripPage(i, width, height, 240));
+    for (int i = 0; i < pages; ++i)
+        entries.push_back({"p" + std::to_string(100000 + i) + ".png", made[size_t(i % 6)]});
+    const std::string path = folder.File(name);
+    TestSupport::WriteZip(path, entries, false);
+    return path;
+}
+
+// Starts the peak over from the memory in use now, so making the comics does not count.
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+long StatusKiB(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(key, 0) == 0)
+            return std::atol(line.c_str() + key.size());
+    return 0;
+}
+
+bool Until(const std::function<bool()>& done, int milliseconds = 60000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > milliseconds)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+void Key(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QCoreApplication::sendEvent(target, &press);
+}
+
+ContinuousView* OpenStrip(std::unique_ptr<ComicViewWidget>& tab, const std::string& path) {
+    tab = std::make_unique<ComicViewWidget>(path.c_str());
+    tab->resize(1000, 900);
+    tab->show();
+    tab->setView(Velloran::ImageViewContinuous);
+    ContinuousView* strip = tab->Continuous()->View();
+    Until([&] { return tab->NumberOfPages() > 0 && strip->PendingRequests() == 0; });
+    return strip;
+}
+
+void WalkToTheEndAndBack(benchmark::State& state) {
+    TestSupport::TempDir folder;
+    const std::string path = MakeStrip(folder, "strip.cbz", 40, 800, 9600);
+    const double budget = double(Velloran::ComicState::State().PageMemoryBudget()) / (1 << 20);
+    for (auto _ : state) {
+        std::unique_ptr<ComicViewWidget> tab;
+        ResetPeak();
+        const long baseline = StatusKiB("VmHWM");
+        ContinuousView* strip = OpenStrip(tab, path);
+        int screens = 0;
+        for (int direction : {Qt::Key_PageDown, Qt::Key_PageUp}) {
+            for (;;) {
+                const qint64 before = strip->ScrollOffset();
+                Key(strip, direction);
+                if (strip->ScrollOffset() == before)
+                    break;
+                ++screens;
+                Until([&] { return strip->PendingRequests() == 0; });
+            }
+        }
+        state.counters["peak_MiB"] = double(StatusKiB("VmHWM") - baseline) / 1024;
+        state.counters["kept_MiB"] = double(strip->KeptBytes()) / (1 << 20);
+        state.counters["screens"] = screens;
+        state.counters["budget_MiB"] = budget;
+    }
+}
+
+void TenThousandPagesToTheEnd(benchmark::State& state) {
+    TestSupport::TempDir folder;
+    const std::string path = MakeStrip(folder, "long.cbz", 10000, 200, 2400);
+    for (auto _ : state) {
+        std::unique_ptr<ComicViewWidget> tab;
+        const long baseline = StatusKiB("VmRSS");
+        ContinuousView* strip = OpenStrip(tab, path);
+        const long opened = StatusKiB("VmRSS");
+        QElapsedTimer timer;
+        timer.start();
+        tab->LastPage(); // what Ctrl+End asks of the selected tab
+        Until([&] { return strip->PendingRequests() == 0; });
+        state.counters["last_page_ms"] = double(timer.elapsed());
+        state.counters["at_last_page"] = strip->CurrentPosition().page == 9999 ? 1 : 0;
+        state.counters["open_MiB"] = double(opened - baseline) / 1024;
+        state.counters["growth_at_end_MiB"] = double(StatusKiB("VmRSS") - opened) / 1024;
+    }
+}
+
+} // namespace
+
+BENCHMARK(WalkToTheEndAndBack)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(TenThousandPagesToTheEnd)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication application(argc, argv);
+    DesktopComicUtilities::ApplyImageAllocationLimit();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
