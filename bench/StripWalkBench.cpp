@@ -14,6 +14,7 @@
 #include "reading/ComicViewWidget.h"
 #include "reading/ContinuousLayout.h"
 #include "reading/ContinuousView.h"
+#include "reading/ReadingSession.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -96,9 +97,9 @@ ContinuousView* OpenStrip(std::unique_ptr<ComicViewWidget>& tab, const std::stri
     tab = std::make_unique<ComicViewWidget>(path.c_str());
     tab->resize(1000, 900);
     tab->show();
-    tab->setView(Velloran::ImageViewContinuous);
+    tab->Session().SetView(Velloran::ImageViewContinuous);
     ContinuousView* strip = tab->Continuous()->View();
-    Until([&] { return tab->NumberOfPages() > 0 && strip->PendingRequests() == 0; });
+    Until([&] { return tab->Session().NumberOfPages() > 0 && strip->PendingRequests() == 0; });
     return strip;
 }
 
@@ -139,7 +140,8 @@ void TenThousandPagesToTheEnd(benchmark::State& state) {
         const long opened = StatusKiB("VmRSS");
         QElapsedTimer timer;
         timer.start();
-        tab->LastPage(); // what Ctrl+End asks of the selected tab
+        // what Ctrl+End asks of a tab in the continuous view
+        tab->Continuous()->GoToPage(tab->Session().NumberOfPages() - 1);
         Until([&] { return strip->PendingRequests() == 0; });
         state.counters["last_page_ms"] = double(timer.elapsed());
         state.counters["at_last_page"] = strip->CurrentPosition().page == 9999 ? 1 : 0;
