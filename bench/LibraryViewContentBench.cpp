@@ -24,7 +24,7 @@
 
 #include "libraries/ComicCover.h"
 #include "ComicFile.h"
-#include "ComicState.h"
+#include "ReaderOptions.h"
 #include "ComicUtilities.h"
 #include "libraries/LibraryCheck.h"
 #include "libraries/LibraryScanner.h"
@@ -166,7 +166,7 @@ LibraryViewContent& Panel() {
         Library();
         residentBeforePanel = ResidentKilobytes();
         heapBeforePanel = HeapInUseKilobytes();
-        Velloran::ComicState::State().AddLibraryDirectory("Bench", Library().root.string().c_str());
+        Velloran::ReaderOptions::State().AddLibraryDirectory("Bench", Library().root.string().c_str());
         panel = std::make_unique<LibraryViewContent>();
         LongestStallWhile([] { return panel->IsScanning(); });
         residentWithPanel = ResidentKilobytes();
@@ -535,13 +535,13 @@ void BM_ComicInfoPass(benchmark::State& state) {
     }
     // A panel meeting the library for the first time: walk, check, ComicInfo, tree again.
     Velloran::LibraryIndex(LibraryCheck::IndexFile().toStdString()).RemoveLibrary(LibraryCheck::Key(root));
-    Velloran::ComicState::State().AddLibraryDirectory("Tagged", library.root.string().c_str());
+    Velloran::ReaderOptions::State().AddLibraryDirectory("Tagged", library.root.string().c_str());
     panel.reset();
     const auto start = std::chrono::steady_clock::now();
     panel = std::make_unique<LibraryViewContent>();
     infoStallMs = LongestStallWhile([] { return panel->IsScanning(); });
     infoPanelSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    Velloran::ComicState::State().RemoveLibraryDirectory("Tagged");
+    Velloran::ReaderOptions::State().RemoveLibraryDirectory("Tagged");
     panel.reset();
     panel = std::make_unique<LibraryViewContent>();
     LongestStallWhile([] { return panel->IsScanning(); });

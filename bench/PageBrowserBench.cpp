@@ -1,4 +1,4 @@
-// The page browser over a huge comic: a real BrowserContent over its own page loader,
+// The page browser over a huge comic: a real PageBrowserView over its own page loader,
 // shown, then dragged through the whole list in steps and flung through it without
 // waiting, as a reader scrolls.
 //  - stall_ms_max: the longest the interface thread spent on one event (or on
@@ -11,8 +11,8 @@
 // The comics (tiny pages, so the archive stays small) are made once in
 // $TMPDIR/tessarine-bench (default /tmp).
 // Run: build/bench/PageBrowserBench
-#include "ComicState.h"
-#include "reading/BrowserContent.h"
+#include "ReaderOptions.h"
+#include "reading/PageBrowserView.h"
 #include "reading/PageThumbnailModel.h"
 #include "TestArchive.h"
 #include "TestImages.h"
@@ -111,7 +111,7 @@ private:
 };
 
 // The rows on screen have their thumbnails and nothing is pending.
-bool Settled(const BrowserContent& browser, int pages) {
+bool Settled(const PageBrowserView& browser, int pages) {
     const PageThumbnailModel& model = *browser.Model();
     if (model.rowCount() != pages || model.PendingCount() != 0)
         return false;
@@ -124,7 +124,7 @@ bool Settled(const BrowserContent& browser, int pages) {
     return true;
 }
 
-void WaitUntilSettled(const BrowserContent& browser, int pages) {
+void WaitUntilSettled(const PageBrowserView& browser, int pages) {
     while (!Settled(browser, pages))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
 }
@@ -143,7 +143,7 @@ void BM_PageBrowser(benchmark::State& state) {
         application->longestMilliseconds = 0;
         application->longestCpuMilliseconds = 0;
         {
-            BrowserContent browser(nullptr);
+            PageBrowserView browser(nullptr);
             browser.SetComic(path.c_str());
             browser.resize(ThumbnailSize + 40, 900);
             QElapsedTimer timer;
@@ -187,7 +187,7 @@ BENCHMARK(BM_PageBrowser)->Arg(2000)->Arg(20000)->Iterations(1)->Unit(benchmark:
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     TimingApplication application(argc, argv);
-    Velloran::ComicState::State().SetThumbnailSize(ThumbnailSize);
+    Velloran::ReaderOptions::State().SetThumbnailSize(ThumbnailSize);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

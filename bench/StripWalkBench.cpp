@@ -7,7 +7,7 @@
 // program with an empty tab shown); "budget_MiB" is the page memory budget it must stay
 // within. "kept_MiB" is what the view held at the end; "screens" the steps walked.
 
-#include "ComicState.h"
+#include "ReaderOptions.h"
 #include "TempDir.h"
 #include "TestArchive.h"
 #include "common/DesktopComicUtilities.h"
@@ -97,7 +97,7 @@ ContinuousView* OpenStrip(std::unique_ptr<ComicViewWidget>& tab, const std::stri
     tab = std::make_unique<ComicViewWidget>(path.c_str());
     tab->resize(1000, 900);
     tab->show();
-    tab->Session().SetView(Velloran::ImageViewContinuous);
+    tab->Session().SetView(Velloran::PageLayoutContinuous);
     ContinuousView* strip = tab->Continuous()->View();
     Until([&] { return tab->Session().NumberOfPages() > 0 && strip->PendingRequests() == 0; });
     return strip;
@@ -106,7 +106,7 @@ ContinuousView* OpenStrip(std::unique_ptr<ComicViewWidget>& tab, const std::stri
 void WalkToTheEndAndBack(benchmark::State& state) {
     TestSupport::TempDir folder;
     const std::string path = MakeStrip(folder, "strip.cbz", 40, 800, 9600);
-    const double budget = double(Velloran::ComicState::State().PageMemoryBudget()) / (1 << 20);
+    const double budget = double(Velloran::ReaderOptions::State().PageMemoryBudget()) / (1 << 20);
     for (auto _ : state) {
         std::unique_ptr<ComicViewWidget> tab;
         ResetPeak();

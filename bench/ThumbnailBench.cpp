@@ -4,7 +4,7 @@
 //  - Helper: the same bytes through ScaledImageDecoder, which every reader uses.
 //  - Readers: one ComicImageReader after another, as the page browser runs them;
 //    reports thumbnails per second and the ratio to the floor.
-//  - Browser: a real BrowserContent filling its column through a page loader, as the
+//  - Browser: a real PageBrowserView filling its column through a page loader, as the
 //    comic tab runs it; reports thumbnails per second and the ratio of the floor's rate
 //    to it, and how long the interface thread is blocked by each delivered thumbnail (mean and worst),
 //    all its event handling per thumbnail (painting included), and building
@@ -14,9 +14,9 @@
 //    the wait for a core.
 // The comic is generated once into $TMPDIR/tessarine-bench (default /tmp).
 // Run: build/bench/ThumbnailBench   (a few seconds; each benchmark runs once)
-#include "reading/BrowserContent.h"
+#include "reading/PageBrowserView.h"
 #include "reading/ComicImageReader.h"
-#include "ComicState.h"
+#include "ReaderOptions.h"
 #include "reading/PageLoader.h"
 #include "reading/PageThumbnailModel.h"
 #include "reading/PreviewLabel.h"
@@ -209,7 +209,7 @@ private:
     QElapsedTimer _timer;
 };
 
-int LoadedThumbnails(const BrowserContent& browser) {
+int LoadedThumbnails(const PageBrowserView& browser) {
     int loaded = 0;
     const PageThumbnailModel& model = *browser.Model();
     for (int row = 0; row < model.rowCount(); ++row)
@@ -226,7 +226,7 @@ void BM_BrowserInterfaceBlocking(benchmark::State& state) {
     double cpuBefore = 0;
     double cpuMilliseconds = 0;
     for (auto _ : state) {
-        BrowserContent browser(nullptr);
+        PageBrowserView browser(nullptr);
         browser.SetComic(comic.path.c_str());
         browser.resize(ThumbnailSize + 40, 800);
         cpuBefore = ProcessCpuMilliseconds();
@@ -272,7 +272,7 @@ BENCHMARK(BM_BrowserInterfaceBlocking)->Iterations(1)->Unit(benchmark::kMillisec
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     TimingApplication application(argc, argv);
-    Velloran::ComicState::State().SetThumbnailSize(ThumbnailSize);
+    Velloran::ReaderOptions::State().SetThumbnailSize(ThumbnailSize);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

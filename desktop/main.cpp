@@ -1,11 +1,11 @@
 #include "window/ComicLaunchEvent.h"
 #include "CatalogAddress.h"
-#include "common/ComicStateFile.h"
+#include "common/ReaderOptionsFile.h"
 #include "common/NativePath.h"
 #include "common/ProgramTranslations.h"
 #include "common/WorkerPool.h"
 #include "window/OpenComicsSession.h"
-#include "window/Orvandel.h"
+#include "window/MainWindow.h"
 #include "window/SingleInstance.h"
 
 #include <QApplication>
@@ -60,9 +60,9 @@ int main(int argc, char* argv[]) {
     splash->show();
     QApplication::processEvents();
 
-    ComicStateFile::Load();
+    ReaderOptionsFile::Load();
 
-    auto window = std::make_unique<Orvandel>(nullptr, Qt::WindowFlags());
+    auto window = std::make_unique<MainWindow>(nullptr, Qt::WindowFlags());
     window->show();
 
     const auto open = [&window](const QStringList& paths) {

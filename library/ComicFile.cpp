@@ -6,7 +6,7 @@
 #include "CbrComicFile.h"
 #include "CbzComicFile.h"
 #include "ComicPasswords.h"
-#include "ComicState.h"
+#include "ReaderOptions.h"
 #include "ComicUtilities.h"
 #include "FileException.h"
 #include "FileFormatException.h"
@@ -142,7 +142,7 @@ std::unique_ptr<ComicFile> ComicFile::OpenComicFile(const char* path) {
     return comic;
 }
 
-void ComicFile::Initialize() { Initialize(ComicState::State().PageOrder()); }
+void ComicFile::Initialize() { Initialize(ReaderOptions::State().PageOrder()); }
 
 void ComicFile::Initialize(PageOrder order) {
     _imageList.clear();

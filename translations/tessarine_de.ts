@@ -36,7 +36,7 @@
     </message>
 </context>
 <context>
-    <name>ComicStateFile</name>
+    <name>ReaderOptionsFile</name>
     <message>
         <source>it is a folder, not a file</source>
         <translation>es ein Ordner und keine Datei ist</translation>
@@ -598,7 +598,7 @@ Sie gehen verloren, wenn das Programm beendet wird. Prüfen Sie, ob der Ordner e
     </message>
 </context>
 <context>
-    <name>Orvandel</name>
+    <name>MainWindow</name>
     <message>
         <source>Libraries</source>
         <translation>Bibliotheken</translation>
@@ -657,7 +657,7 @@ Sie gehen verloren, wenn das Programm beendet wird. Prüfen Sie, ob der Ordner e
     </message>
 </context>
 <context>
-    <name>OrvandelClass</name>
+    <name>MainWindowClass</name>
     <message>
         <source>Tessarine Desktop :: {VERSION} :: Velloran Comics</source>
         <translation>Tessarine Desktop :: {VERSION} :: Velloran Comics</translation>

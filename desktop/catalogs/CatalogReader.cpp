@@ -1,7 +1,7 @@
 #include "CatalogReader.h"
 
 #include "CatalogClient.h"
-#include "ComicState.h"
+#include "ReaderOptions.h"
 #include "DownloadCache.h"
 #include "StreamedPageSource.h"
 #include "common/UserDialogs.h"
@@ -89,7 +89,7 @@ void CatalogReader::SaveToLibrary(const Velloran::CatalogEntry& entry) {
         emit Message(tr("\"%1\" has no comic file to save.").arg(Title(entry)));
         return;
     }
-    const auto libraries = Velloran::ComicState::State().LibraryDirectories();
+    const auto libraries = Velloran::ReaderOptions::State().LibraryDirectories();
     UserDialogs::FileRequest request;
     request.parent = _dialogParent;
     request.caption = tr("Save \"%1\" to Library").arg(Title(entry));
@@ -160,7 +160,7 @@ void CatalogReader::ShowDownloaded(const Pending& pending, const QString& path) 
             emit Message(tr("\"%1\" was downloaded but cannot be read: %2").arg(pending.title, listed.error));
     });
     const std::string file = path.toStdString();
-    const Velloran::PageOrder order = Velloran::ComicState::State().PageOrder();
+    const Velloran::PageOrder order = Velloran::ReaderOptions::State().PageOrder();
     watcher->setFuture(QtConcurrent::run(OpenPool(), [file, order] {
         Listed listed;
         try {

@@ -1,6 +1,6 @@
 #include "commands/CommandTable.h"
 
-#include "ComicState.h"
+#include "ReaderOptions.h"
 
 #include <QCoreApplication>
 
@@ -32,17 +32,17 @@ std::vector<Command> BuildCommands() {
          {Key(ctrl | Qt::Key_End), Key(Qt::Key_End)}},
         {"GoToPage", "action_GoToPage", "Go to Page...", "Go to a page", reading, {Key(ctrl | Qt::Key_G)}},
         {"OnePage", "action_OnePage", "One Page", "One page view", reading, {Key(Qt::Key_1)}, Kind::Layout,
-         Velloran::ImageViewOnePage},
+         Velloran::PageLayoutOnePage},
         {"TwoPages", "action_TwoPages", "Two Pages", "Two page horizontal view", reading, {Key(Qt::Key_2)},
-         Kind::Layout, Velloran::ImageViewTwoPages},
+         Kind::Layout, Velloran::PageLayoutTwoPages},
         {"ContinuousView", "action_ContinuousView", "Continuous", "Continuous view, pages one under another", reading,
-         {Key(Qt::Key_3)}, Kind::Layout, Velloran::ImageViewContinuous},
+         {Key(Qt::Key_3)}, Kind::Layout, Velloran::PageLayoutContinuous},
         {"FitWidth", "action_FitWidth", "Fit Width", "Fit to width", reading, {Key(Qt::Key_4)}, Kind::Fit,
-         Velloran::ImageStateFitToWidth, ":/Orvandel/Resources/ScreenFitWidth.png"},
+         Velloran::FitModeWidth, ":/Orvandel/Resources/ScreenFitWidth.png"},
         {"FitHeight", "action_FitHeight", "Fit Height", "Fit to height", reading, {Key(Qt::Key_5)}, Kind::Fit,
-         Velloran::ImageStateFitToHeight, ":/Orvandel/Resources/ScreenFitHeight.png"},
+         Velloran::FitModeHeight, ":/Orvandel/Resources/ScreenFitHeight.png"},
         {"FitAll", "action_FitAll", "Fit All", "Fit to width and height", reading, {Key(Qt::Key_6)}, Kind::Fit,
-         Velloran::ImageStateFitToWidthAndHeight, ":/Orvandel/Resources/ScreenFitWidthHeight.png"},
+         Velloran::FitModeWholePage, ":/Orvandel/Resources/ScreenFitWidthHeight.png"},
         {"ZoomIn", "action_ZoomIn", "Zoom In", "Zoom in", reading, {Key(Qt::Key_Plus)}},
         {"ZoomOut", "action_ZoomOut", "Zoom Out", "Zoom out", reading, {Key(Qt::Key_Minus)}},
         {"ZoomReset", "action_ZoomReset", "Reset Zoom", "Reset the zoom", reading, {Key(ctrl | Qt::Key_0)}},

@@ -1,6 +1,6 @@
 #include "common/DesktopComicUtilities.h"
 
-#include "common/ComicStateFile.h"
+#include "common/ReaderOptionsFile.h"
 #include "common/ContrastColor.h"
 #include "common/DesktopSettings.h"
 
@@ -16,9 +16,9 @@ void DesktopComicUtilities::SetConfigurationPathOverride(const QString& folder) 
     DesktopSettings::SetConfigurationFolderOverride(folder);
 }
 
-void DesktopComicUtilities::LoadState() { ComicStateFile::Load(); }
+void DesktopComicUtilities::LoadState() { ReaderOptionsFile::Load(); }
 
-void DesktopComicUtilities::StoreState() { ComicStateFile::Store(); }
+void DesktopComicUtilities::StoreState() { ReaderOptionsFile::Store(); }
 
 std::string DesktopComicUtilities::GetForegroundContrastColor(const char* colorName) {
     return ContrastColor::ForegroundFor(colorName);

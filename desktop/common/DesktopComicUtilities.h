@@ -10,7 +10,7 @@
 #include <string>
 
 // The desktop helpers by their long-standing names: each is a thin call into the class
-// that does the job (DesktopSettings, ComicStateFile, ContrastColor), except page
+// that does the job (DesktopSettings, ReaderOptionsFile, ContrastColor), except page
 // decoding, which lives here.
 class DesktopComicUtilities {
 public:

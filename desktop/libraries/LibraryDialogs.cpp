@@ -1,8 +1,8 @@
 #include "libraries/LibraryDialogs.h"
 
 #include "ComicLibraryAlreadyExistsException.h"
-#include "ComicState.h"
-#include "common/ComicStateFile.h"
+#include "ReaderOptions.h"
+#include "common/ReaderOptionsFile.h"
 #include "common/DesktopLogging.h"
 #include "common/DesktopSettings.h"
 #include "common/UserDialogs.h"
@@ -58,7 +58,7 @@ LibraryDialogs::AddOutcome LibraryDialogs::NameAndRegister(QWidget* parent, cons
     }
 
     try {
-        Velloran::ComicState::State().AddLibraryDirectory(name->toUtf8().constData(), folder.toUtf8().constData());
+        Velloran::ReaderOptions::State().AddLibraryDirectory(name->toUtf8().constData(), folder.toUtf8().constData());
     } catch (const Velloran::ComicLibraryAlreadyExistsException&) {
         const auto answer = UserDialogs::ShowMessage(PanelBox(
             parent, QMessageBox::Warning, QCoreApplication::translate("LibraryViewContent", "Library Already Exists"),
@@ -66,7 +66,7 @@ LibraryDialogs::AddOutcome LibraryDialogs::NameAndRegister(QWidget* parent, cons
             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes));
         return answer == QMessageBox::Yes ? AddOutcome::ChooseAgain : AddOutcome::Cancelled;
     }
-    ComicStateFile::Store();
+    ReaderOptionsFile::Store();
     return AddOutcome::Added;
 }
 
@@ -83,8 +83,8 @@ bool LibraryDialogs::ConfirmAndUnregister(QWidget* parent, const QString& name) 
                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No));
     if (answer != QMessageBox::Yes)
         return false;
-    Velloran::ComicState::State().RemoveLibraryDirectory(name.toUtf8().constData());
-    ComicStateFile::Store();
+    Velloran::ReaderOptions::State().RemoveLibraryDirectory(name.toUtf8().constData());
+    ReaderOptionsFile::Store();
     return true;
 }
 

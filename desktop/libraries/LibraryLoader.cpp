@@ -1,6 +1,6 @@
 #include "libraries/LibraryLoader.h"
 
-#include "ComicState.h"
+#include "ReaderOptions.h"
 #include "libraries/LibraryCheck.h"
 #include "libraries/LibraryCoverPreview.h"
 #include "libraries/LibraryReadingState.h"
@@ -111,7 +111,7 @@ void LibraryLoader::LoadLibraries() {
     _libraries.clear();
     _announceWhenScanned.clear();
     _loadPending = true;
-    const auto libraries = Velloran::ComicState::State().LibraryDirectories();
+    const auto libraries = Velloran::ReaderOptions::State().LibraryDirectories();
     for (const auto& [name, path] : libraries) {
         ShowLibrary(QString::fromUtf8(name.data(), qsizetype(name.size())),
                     QString::fromUtf8(path.data(), qsizetype(path.size())));

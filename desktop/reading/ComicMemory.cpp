@@ -40,21 +40,21 @@ std::optional<int> ComicMemory::RememberedPages::PageOf(const QString& path) con
 }
 
 ComicMemory::View ComicMemory::Read() const {
-    const Velloran::ComicState& options = Velloran::ComicState::State();
+    const Velloran::ReaderOptions& options = Velloran::ReaderOptions::State();
     View view;
-    view.state = options.DefaultImageState();
-    view.view = options.DefaultImageView();
+    view.state = options.DefaultFitMode();
+    view.view = options.DefaultPageLayout();
     const DesktopSettings settings;
     const QString path = NativePath::Decode(_path);
     view.page = settings.ComicPage(path).value_or(0);
     const int state = settings.ComicFit(path).value_or(static_cast<int>(view.state));
     if (state >= 0 && state <= 3)
-        view.state = static_cast<Velloran::ImageState>(state);
+        view.state = static_cast<Velloran::FitMode>(state);
     const std::optional<int> storedView = settings.ComicView(path);
     view.layoutChosen = storedView.has_value();
     const int pages = storedView.value_or(static_cast<int>(view.view));
     if (pages >= 0 && pages <= 3)
-        view.view = static_cast<Velloran::ImageView>(pages);
+        view.view = static_cast<Velloran::PageLayout>(pages);
     view.offset = std::max<qint64>(0, settings.ComicOffset(path).value_or(0));
     view.rotation = ((settings.ComicRotation(path).value_or(0) / 90) % 4 + 4) % 4 * 90;
     view.rightToLeft = settings.ComicRightToLeft(path).value_or(false);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ComicState.h"
+#include "ReaderOptions.h"
 
 #include <QHash>
 #include <QString>
@@ -16,8 +16,8 @@ class ComicMemory {
 public:
     struct View {
         int page = 0;
-        Velloran::ImageState state = Velloran::ImageStateScaled;
-        Velloran::ImageView view = Velloran::ImageViewOnePage;
+        Velloran::FitMode state = Velloran::FitModeScaled;
+        Velloran::PageLayout view = Velloran::PageLayoutOnePage;
         bool rightToLeft = false;
         bool spreadOffset = false;
         qint64 offset = 0;  // rows of the page above the window's top, continuous view

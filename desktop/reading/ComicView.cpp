@@ -19,7 +19,7 @@
 
 namespace {
 
-Velloran::ComicState& Options() { return Velloran::ComicState::State(); }
+Velloran::ReaderOptions& Options() { return Velloran::ReaderOptions::State(); }
 
 // Read-ahead after the shown pages and read-behind before them.
 constexpr int PagesAhead = 3;
@@ -296,14 +296,14 @@ void ComicView::TransformImage() {
     rotate(rotation);
 
     switch (_session->State()) {
-    case Velloran::ImageStateFitToWidthAndHeight:
+    case Velloran::FitModeWholePage:
         scale(fitAllRatio, fitAllRatio);
         _session->SetFittedScale(1.0);
         break;
-    case Velloran::ImageStateScaled:
+    case Velloran::FitModeScaled:
         scale(fitAllRatio * _session->ScaleFactor(), fitAllRatio * _session->ScaleFactor());
         break;
-    case Velloran::ImageStateFitToWidth:
+    case Velloran::FitModeWidth:
         scale(widthRatio, widthRatio);
         _session->SetFittedScale(widthRatio / fitAllRatio);
         break;

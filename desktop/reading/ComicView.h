@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ComicState.h"
+#include "ReaderOptions.h"
 #include "PageTurn.h"
 #include "reading/PageMagnifier.h"
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-Velloran::ComicState& Options() { return Velloran::ComicState::State(); }
+Velloran::ReaderOptions& Options() { return Velloran::ReaderOptions::State(); }
 
 // The strip's gap when the option asks for one.
 constexpr int StripGap = 12;
@@ -59,7 +59,7 @@ ComicViewWidget::ComicViewWidget(const std::string& path, std::shared_ptr<const 
         connect(_continuous, &ContinuousLayout::StripGuessed, this, [this](bool strip) {
             if (!strip || _layoutChosen)
                 return;
-            setView(Velloran::ImageViewContinuous);
+            setView(Velloran::PageLayoutContinuous);
             emit PageChanged(_session->CurrentPage(), false); // the window's actions follow
         });
         _continuous->GuessStrip();
@@ -73,11 +73,11 @@ ComicViewWidget::ComicViewWidget(const std::string& path, std::shared_ptr<const 
     connect(_ui.graphicsView, &ComicView::ViewClosed, this, &ComicViewWidget::ComicViewClosed);
     connect(_ui.sliderZoom, &QSlider::valueChanged, this, &ComicViewWidget::SlideValueChanged);
     connect(_ui.toolButtonBrowser, &QToolButton::toggled, this, &ComicViewWidget::BrowseToggled);
-    connect(_ui.widgetBrowser, &BrowserContent::PageSelected, this, &ComicViewWidget::BrowserPageSelected);
+    connect(_ui.widgetBrowser, &PageBrowserView::PageSelected, this, &ComicViewWidget::BrowserPageSelected);
     connect(_ui.graphicsView, &ComicView::UserPageChange, this, &ComicViewWidget::ViewUserPageChange);
     connect(_ui.toolButton1, &QToolButton::clicked, this, &ComicViewWidget::OnePageClicked);
     connect(_ui.toolButton2, &QToolButton::clicked, this, &ComicViewWidget::TwoPageClicked);
-    connect(_toolButton3, &QToolButton::clicked, this, [this] { setView(Velloran::ImageViewContinuous); });
+    connect(_toolButton3, &QToolButton::clicked, this, [this] { setView(Velloran::PageLayoutContinuous); });
     connect(_ui.toolButtonMagnify, &QToolButton::toggled, this, &ComicViewWidget::MagnifyToggled);
     connect(_ui.graphicsView, &ComicView::MagnificationChanged, this, &ComicViewWidget::ComicViewMagnifyToggled);
     // Turns land when their pages are decoded; the browser, the page memory and the
@@ -93,8 +93,8 @@ ComicViewWidget::ComicViewWidget(const std::string& path, std::shared_ptr<const 
         ApplyLayout();
     });
     // Every fit is the window's width in the continuous view.
-    connect(_session, &ReadingSession::FitChanged, this, [this](Velloran::ImageState state) {
-        if (_session->Continuous() && state != Velloran::ImageStateScaled)
+    connect(_session, &ReadingSession::FitChanged, this, [this](Velloran::FitMode state) {
+        if (_session->Continuous() && state != Velloran::FitModeScaled)
             _continuous->View()->SetZoom(1.0);
     });
     // Every move of the target is stored, once the turns pause.
@@ -165,7 +165,7 @@ void ComicViewWidget::AnnouncePageChange() {
     emit PageChanged(page, secondVisible);
 }
 
-void ComicViewWidget::setView(Velloran::ImageView view) {
+void ComicViewWidget::setView(Velloran::PageLayout view) {
     _layoutChosen = true;
     _session->SetView(view); // remembered as the session announces the choice
     ApplyLayout();
@@ -181,8 +181,8 @@ QWidget* ComicViewWidget::ShownView() const {
 void ComicViewWidget::ApplyLayout() {
     const bool continuous = _session->Continuous();
     // The checkable buttons act as a set, also when a click turned the active one off.
-    _ui.toolButton1->setChecked(!continuous && _session->View() != Velloran::ImageViewTwoPages);
-    _ui.toolButton2->setChecked(_session->View() == Velloran::ImageViewTwoPages);
+    _ui.toolButton1->setChecked(!continuous && _session->View() != Velloran::PageLayoutTwoPages);
+    _ui.toolButton2->setChecked(_session->View() == Velloran::PageLayoutTwoPages);
     _toolButton3->setChecked(continuous);
     _ui.widgetBrowser->SetRightToLeft(_session->RightToLeft());
     ContinuousView* strip = _continuous->View();
@@ -209,7 +209,7 @@ void ComicViewWidget::ApplyLayout() {
 }
 
 void ComicViewWidget::ApplyViewOptions() {
-    const Velloran::ComicState& options = Options();
+    const Velloran::ReaderOptions& options = Options();
     ContinuousView* strip = _continuous->View();
     // Kept bands take three quarters: bands in flight and the rows being decoded need the rest.
     strip->SetMemoryBudget(options.PageMemoryBudget() / 4 * 3);
@@ -335,9 +335,9 @@ void ComicViewWidget::ViewUserPageChange() {
         AnnouncePageChange();
 }
 
-void ComicViewWidget::OnePageClicked() { setView(Velloran::ImageViewOnePage); }
+void ComicViewWidget::OnePageClicked() { setView(Velloran::PageLayoutOnePage); }
 
-void ComicViewWidget::TwoPageClicked() { setView(Velloran::ImageViewTwoPages); }
+void ComicViewWidget::TwoPageClicked() { setView(Velloran::PageLayoutTwoPages); }
 
 void ComicViewWidget::MagnifyToggled(bool checked) {
     _ui.graphicsView->SetMagnified(checked);

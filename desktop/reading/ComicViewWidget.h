@@ -1,7 +1,7 @@
 #pragma once
 
 #include "reading/ComicMemory.h"
-#include "ComicState.h"
+#include "ReaderOptions.h"
 #include "ui_ComicViewer.h"
 
 #include <QString>
@@ -77,7 +77,7 @@ private slots:
 private:
     void UpdatePage();
     // A layout chosen in the tab: a guess no longer overrides it.
-    void setView(Velloran::ImageView view);
+    void setView(Velloran::PageLayout view);
     void AnnouncePageChange();
     void ViewPageShown(int page, bool secondVisible);
     void RememberView() const;

@@ -2,8 +2,8 @@
 
 #include "commands/CommandTable.h"
 #include "commands/KeyMap.h"
-#include "ComicState.h"
-#include "common/ComicStateFile.h"
+#include "ReaderOptions.h"
+#include "common/ReaderOptionsFile.h"
 #include "common/UserDialogs.h"
 #include "reading/ComicView.h"
 #include "reading/ComicViewWidget.h"
@@ -91,8 +91,8 @@ const std::map<QString, Step>& Steps() {
         // An option for every comic, stored at once as the options dialog does.
         {"CropBorders",
          [](ComicViewWidget&, bool on) {
-             Velloran::ComicState::State().SetCropBorders(on);
-             ComicStateFile::Store();
+             Velloran::ReaderOptions::State().SetCropBorders(on);
+             ReaderOptionsFile::Store();
          }},
         {"RotateRight", [](ComicViewWidget& comic, bool) { comic.Rotate(1); }},
         {"RotateLeft", [](ComicViewWidget& comic, bool) { comic.Rotate(-1); }},
@@ -112,7 +112,7 @@ bool SwitchOn(QLatin1String id, const ComicViewWidget& comic) {
     if (id == QLatin1String("SpreadOffset"))
         return comic.Session().SpreadOffset();
     if (id == QLatin1String("CropBorders"))
-        return Velloran::ComicState::State().CropBorders();
+        return Velloran::ReaderOptions::State().CropBorders();
     if (id == QLatin1String("Magnifier"))
         return comic.Magnified();
     return comic.BrowserShown();
@@ -133,7 +133,7 @@ ReadingCommands::ReadingCommands(KeyMap& keys, QWidget* window) : QObject(window
         action->setObjectName(QLatin1String(command.actionName));
         if (command.icon)
             action->setIcon(QIcon(QLatin1String(command.icon)));
-        else if (command.kind == Kind::Layout && command.value == Velloran::ImageViewContinuous)
+        else if (command.kind == Kind::Layout && command.value == Velloran::PageLayoutContinuous)
             action->setIcon(ContinuousLayout::Icon());
         action->setCheckable(command.kind != Kind::Plain);
         // Fits and layouts show the one in use; none is on while the page is zoomed freely.
@@ -151,7 +151,7 @@ ReadingCommands::ReadingCommands(KeyMap& keys, QWidget* window) : QObject(window
         keys.Add(id, action);
     }
     // Cropping is an option of every comic: the options dialog switches it too.
-    _optionsConnection = Velloran::ComicState::State().PageViewOptionsChanged.connect([this] { Update(); });
+    _optionsConnection = Velloran::ReaderOptions::State().PageViewOptionsChanged.connect([this] { Update(); });
     Update();
 }
 
@@ -201,9 +201,9 @@ void ReadingCommands::Run(const Command& command, bool checked) {
         ReadingSession& session = comic->Session();
         const QString id = QString::fromLatin1(command.id);
         if (command.kind == Kind::Fit)
-            session.SetState(static_cast<Velloran::ImageState>(command.value));
+            session.SetState(static_cast<Velloran::FitMode>(command.value));
         else if (command.kind == Kind::Layout)
-            session.SetView(static_cast<Velloran::ImageView>(command.value));
+            session.SetView(static_cast<Velloran::PageLayout>(command.value));
         else if (id == QLatin1String("GoToPage"))
             GoToPage(*comic);
         else if (const auto step = Steps().find(id); step != Steps().end())

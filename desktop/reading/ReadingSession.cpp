@@ -7,7 +7,7 @@
 
 namespace {
 
-Velloran::ComicState& Options() { return Velloran::ComicState::State(); }
+Velloran::ReaderOptions& Options() { return Velloran::ReaderOptions::State(); }
 
 constexpr int Unbounded = 1 << 20;
 constexpr double ZoomStep = 1.25;
@@ -39,8 +39,8 @@ void ReadingSession::Restart(int page) {
     // Until the comic is listed the target is the page asked for.
     _currentPage = page;
     _requestedPage = page;
-    _state = Options().DefaultImageState();
-    _view = Options().DefaultImageView();
+    _state = Options().DefaultFitMode();
+    _view = Options().DefaultPageLayout();
     _moves.clear();
     _problem.clear();
     _fileGone = false;
@@ -105,7 +105,7 @@ int ReadingSession::NumberOfPages() const {
 
 Velloran::PageTurn ReadingSession::Turn() const {
     Velloran::PageTurn::Settings settings;
-    settings.twoPages = _view == Velloran::ImageViewTwoPages;
+    settings.twoPages = _view == Velloran::PageLayoutTwoPages;
     settings.step = TwoPageStep();
     settings.detectWide = Options().TwoPageAutodetectWidePage();
     settings.spreadOffset = _spreadOffset;
@@ -126,11 +126,11 @@ QSize ReadingSession::DisplayBox(bool twoAcross) const {
     const int height = std::max(1, turned ? _area.width() : _area.height());
     double zoom = 1.0;
     switch (_state) {
-    case Velloran::ImageStateFitToWidth:
+    case Velloran::FitModeWidth:
         return QSize(static_cast<int>(std::ceil(width * _ratio)), Unbounded);
-    case Velloran::ImageStateFitToHeight:
+    case Velloran::FitModeHeight:
         return QSize(Unbounded, static_cast<int>(std::ceil(height * _ratio)));
-    case Velloran::ImageStateScaled:
+    case Velloran::FitModeScaled:
         zoom = std::max(1.0, _scaleFactor);
         break;
     default:
@@ -139,21 +139,21 @@ QSize ReadingSession::DisplayBox(bool twoAcross) const {
     return QSize(static_cast<int>(std::ceil(width * _ratio * zoom)), static_cast<int>(std::ceil(height * _ratio * zoom)));
 }
 
-void ReadingSession::SetState(Velloran::ImageState state) { ChangeFit(state); }
+void ReadingSession::SetState(Velloran::FitMode state) { ChangeFit(state); }
 
-void ReadingSession::ChangeFit(Velloran::ImageState state) {
+void ReadingSession::ChangeFit(Velloran::FitMode state) {
     const bool changed = state != _state;
     _state = state;
-    if (_state == Velloran::ImageStateFitToWidthAndHeight)
+    if (_state == Velloran::FitModeWholePage)
         _scaleFactor = 1.0;
     emit ZoomChanged();
     if (changed)
         emit FitChanged(_state);
-    if (_state != Velloran::ImageStateScaled)
+    if (_state != Velloran::FitModeScaled)
         emit ViewChosen();
 }
 
-void ReadingSession::SetView(Velloran::ImageView view) {
+void ReadingSession::SetView(Velloran::PageLayout view) {
     if (view != _view) {
         _view = view;
         emit LayoutChanged();
@@ -163,7 +163,7 @@ void ReadingSession::SetView(Velloran::ImageView view) {
 }
 
 double ReadingSession::ScaleFactor() const {
-    return _state == Velloran::ImageStateFitToWidthAndHeight ? 1.0 : _scaleFactor;
+    return _state == Velloran::FitModeWholePage ? 1.0 : _scaleFactor;
 }
 
 void ReadingSession::SetScaleFactor(double factor) {
@@ -177,7 +177,7 @@ void ReadingSession::SetScaleFactor(double factor) {
 }
 
 void ReadingSession::SetFittedScale(double factor) {
-    if (_state == Velloran::ImageStateScaled)
+    if (_state == Velloran::FitModeScaled)
         return;
     _scaleFactor = factor;
     emit ScaleChanged(factor);
@@ -185,7 +185,7 @@ void ReadingSession::SetFittedScale(double factor) {
 
 void ReadingSession::ApplyScale(double factor) {
     _scaleFactor = factor;
-    ChangeFit(Velloran::ImageStateScaled);
+    ChangeFit(Velloran::FitModeScaled);
     emit ScaleChanged(_scaleFactor);
 }
 
@@ -193,7 +193,7 @@ void ReadingSession::ZoomIn() { ApplyScale(std::min(LargestZoom, ScaleFactor() *
 
 void ReadingSession::ZoomOut() { ApplyScale(std::max(SmallestZoom, ScaleFactor() / ZoomStep)); }
 
-void ReadingSession::ZoomReset() { ChangeFit(Velloran::ImageStateFitToWidthAndHeight); }
+void ReadingSession::ZoomReset() { ChangeFit(Velloran::FitModeWholePage); }
 
 void ReadingSession::SetRightToLeft(bool on) {
     if (on != _rightToLeft) {
@@ -279,7 +279,7 @@ void ReadingSession::ResolveMoves() {
             break;
         }
         if (move.needs >= 0) {
-            _loader->Request(move.needs, DisplayBox(_view == Velloran::ImageViewTwoPages), true);
+            _loader->Request(move.needs, DisplayBox(_view == Velloran::PageLayoutTwoPages), true);
             break;
         }
         _moves.pop_front();

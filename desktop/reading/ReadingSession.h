@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ComicState.h"
+#include "ReaderOptions.h"
 #include "PageTurn.h"
 
 #include <QObject>
@@ -51,10 +51,10 @@ public:
     // page of the area (half of it across for a spread), in device pixels.
     QSize DisplayBox(bool twoAcross) const;
 
-    Velloran::ImageState State() const { return _state; }
-    void SetState(Velloran::ImageState state);
-    Velloran::ImageView View() const { return _view; }
-    void SetView(Velloran::ImageView view);
+    Velloran::FitMode State() const { return _state; }
+    void SetState(Velloran::FitMode state);
+    Velloran::PageLayout View() const { return _view; }
+    void SetView(Velloran::PageLayout view);
     // The free zoom, or in a fit mode the zoom that fit comes to (against fitting the
     // whole page); 1 in fit-page.
     double ScaleFactor() const;
@@ -83,7 +83,7 @@ public:
 
     // In the continuous view the page is wherever the reader scrolled: the view tells
     // the page covering the window's middle and the rows of it above the window's top.
-    bool Continuous() const { return _view == Velloran::ImageViewContinuous; }
+    bool Continuous() const { return _view == Velloran::PageLayoutContinuous; }
     // Pages turned clockwise by this many degrees (a multiple of 90).
     int Rotation() const { return _rotation; }
     void SetRotation(int degrees);
@@ -99,7 +99,7 @@ signals:
     // What is shown around the target changed (layout, direction, offset, the file left).
     void LayoutChanged();
     // The fit mode changed, by a command or by zooming (which leaves the fit modes).
-    void FitChanged(Velloran::ImageState state);
+    void FitChanged(Velloran::FitMode state);
     // The fit or the zoom changed: views lay the pages out again.
     void ZoomChanged();
     // The zoom the pages are shown at now, against fitting the whole page.
@@ -117,7 +117,7 @@ private:
     void Queue(MoveKind kind, int page = -1, bool landAtEnd = false);
     void ResolveMoves();
     void ApplyScale(double factor);
-    void ChangeFit(Velloran::ImageState state);
+    void ChangeFit(Velloran::FitMode state);
 
     PageLoader* _loader = nullptr;
     int _currentPage = -1;
@@ -127,8 +127,8 @@ private:
     QString _problem;
     QSize _area{1, 1};
     double _ratio = 1.0;
-    Velloran::ImageState _state = Velloran::ImageStateScaled;
-    Velloran::ImageView _view = Velloran::ImageViewOnePage;
+    Velloran::FitMode _state = Velloran::FitModeScaled;
+    Velloran::PageLayout _view = Velloran::PageLayoutOnePage;
     double _scaleFactor = 1.75;
     bool _rightToLeft = false;
     bool _spreadOffset = false;

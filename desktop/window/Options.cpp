@@ -1,7 +1,7 @@
 #include "window/Options.h"
 
-#include "ComicState.h"
-#include "common/ComicStateFile.h"
+#include "ReaderOptions.h"
+#include "common/ReaderOptionsFile.h"
 #include "window/KeyBindingsPage.h"
 #include "commands/KeyMap.h"
 #include "window/OpenComicsSession.h"
@@ -23,13 +23,13 @@ void SelectIndexOrFirst(QComboBox* comboBox, int index) {
 Options::Options(QWidget* parent) : QDialog(parent) {
     ui.setupUi(this);
 
-    const Velloran::ComicState& state = Velloran::ComicState::State();
-    SelectIndexOrFirst(ui.comboBoxImageState, static_cast<int>(state.DefaultImageState()));
+    const Velloran::ReaderOptions& state = Velloran::ReaderOptions::State();
+    SelectIndexOrFirst(ui.comboBoxImageState, static_cast<int>(state.DefaultFitMode()));
     // The continuous layout is stored as 3 (2 is an old one-page value), so entries carry their value.
     ui.comboBoxImageView->addItem(tr("Continuous"));
     for (int index = 0; index < ui.comboBoxImageView->count(); ++index)
-        ui.comboBoxImageView->setItemData(index, index < 2 ? index : int(Velloran::ImageViewContinuous));
-    SelectIndexOrFirst(ui.comboBoxImageView, ui.comboBoxImageView->findData(int(state.DefaultImageView())));
+        ui.comboBoxImageView->setItemData(index, index < 2 ? index : int(Velloran::PageLayoutContinuous));
+    SelectIndexOrFirst(ui.comboBoxImageView, ui.comboBoxImageView->findData(int(state.DefaultPageLayout())));
     ui.spinBoxTwoPageMove->setValue(state.TwoPageMoveNumber());
     ui.widgetColor->SetColor(QColor(QString::fromLatin1(state.BackgroundColor().c_str())));
     ui.checkBoxAutodetectWide->setChecked(state.TwoPageAutodetectWidePage());
@@ -77,9 +77,9 @@ void Options::AddPages() {
 }
 
 void Options::accept() {
-    Velloran::ComicState& state = Velloran::ComicState::State();
-    state.SetDefaultImageState(static_cast<Velloran::ImageState>(ui.comboBoxImageState->currentIndex()));
-    state.SetDefaultImageView(static_cast<Velloran::ImageView>(ui.comboBoxImageView->currentData().toInt()));
+    Velloran::ReaderOptions& state = Velloran::ReaderOptions::State();
+    state.SetDefaultFitMode(static_cast<Velloran::FitMode>(ui.comboBoxImageState->currentIndex()));
+    state.SetDefaultPageLayout(static_cast<Velloran::PageLayout>(ui.comboBoxImageView->currentData().toInt()));
     state.SetTwoPageMoveNumber(ui.spinBoxTwoPageMove->value());
     state.SetBackgroundColor(ui.widgetColor->Color().name().toUtf8().constData());
     state.SetTwoPageAutodetectWidePage(ui.checkBoxAutodetectWide->isChecked());
@@ -88,7 +88,7 @@ void Options::accept() {
     state.SetCropBorders(_cropBorders->isChecked());
     state.SetContinuousGap(_continuousGap->isChecked());
     state.SetEnlargeSmallPages(!_keepSmallPages->isChecked());
-    ComicStateFile::Store();
+    ReaderOptionsFile::Store();
     KeyMap::StoreBindings(_keysPage->Bindings());
     TextUpdateBrowser::SetCheckAtStartUp(_versionCheck->isChecked());
     OpenComicsSession::SetReopenAtStart(_reopenComics->isChecked());

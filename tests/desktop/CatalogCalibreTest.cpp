@@ -10,7 +10,7 @@
 #include "DialogScript.h"
 #include "reading/ComicViewWidget.h"
 #include "reading/ReadingSession.h"
-#include "window/Orvandel.h"
+#include "window/MainWindow.h"
 
 #include <QListView>
 
@@ -124,7 +124,7 @@ TEST(CatalogCalibreWindow, BrowsesInThePanelAndOpensAComicInATab) {
         dialogs.AnswerText(true, qEnvironmentVariable("TESSARINE_CALIBRE_USER"));
         dialogs.AnswerText(true, qEnvironmentVariable("TESSARINE_CALIBRE_PASSWORD"));
     }
-    Orvandel window;
+    MainWindow window;
     auto* panel = window.findChild<CatalogPanel*>();
     ASSERT_NE(panel, nullptr);
     const auto settled = [&] { return TestSupport::ProcessEventsUntil([&] { return !panel->IsBusy(); }, 60000); };

@@ -3,7 +3,7 @@
 #include "DialogScript.h"
 #include "EventLoopWait.h"
 #include "LoopbackHttpServer.h"
-#include "OrvandelTesting.h"
+#include "MainWindowTesting.h"
 #include "TempDir.h"
 #include "TestImages.h"
 #include "catalogs/CatalogEntryModel.h"
@@ -56,7 +56,7 @@ class CatalogWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         _server.SetFallback(Pictures);
-        _window = std::make_unique<Orvandel>();
+        _window = std::make_unique<MainWindow>();
         _window->show();
         _panel = _window->findChild<CatalogPanel*>();
         ASSERT_NE(_panel, nullptr);
@@ -67,7 +67,7 @@ protected:
     bool Settled() { return TestSupport::ProcessEventsUntil([&] { return !_panel->IsBusy(); }, 20000); }
     int Rows() const { return _panel->Model()->rowCount(); }
     QString RowText(int row) const { return _panel->Model()->index(row).data().toString(); }
-    int TabCount() const { return OrvandelTesting::Tabs(*_window)->count(); }
+    int TabCount() const { return MainWindowTesting::Tabs(*_window)->count(); }
     ComicViewWidget* Selected() const { return _window->SelectedComicWidget(); }
     void Activate(int row) { emit _panel->List()->activated(_panel->Model()->index(row)); }
 
@@ -84,13 +84,13 @@ protected:
     }
 
     QByteArray ComicBytes(int pages) {
-        const std::string path = OrvandelTesting::MakeComic(_sources, "source.cbz", pages);
+        const std::string path = MainWindowTesting::MakeComic(_sources, "source.cbz", pages);
         return QByteArray::fromStdString(TestSupport::ReadFileBytes(path));
     }
 
     TestSupport::TempDir _sources;
     LoopbackHttpServer _server;
-    std::unique_ptr<Orvandel> _window;
+    std::unique_ptr<MainWindow> _window;
     CatalogPanel* _panel = nullptr;
 };
 
@@ -177,7 +177,7 @@ TEST_F(CatalogWindowTest, AnEntryIsDownloadedIntoATabKeyedByItsAddressAndSavedTo
     ASSERT_NE(Selected(), nullptr);
     EXPECT_EQ(Selected()->Path(), Url("/get/1.cbz").toStdString());
     EXPECT_EQ(Selected()->Session().NumberOfPages(), 3);
-    EXPECT_EQ(OrvandelTesting::Tabs(*_window)->tabText(OrvandelTesting::Tabs(*_window)->currentIndex()), "Issue 1");
+    EXPECT_EQ(MainWindowTesting::Tabs(*_window)->tabText(MainWindowTesting::Tabs(*_window)->currentIndex()), "Issue 1");
     EXPECT_EQ(_window->findChild<RecentComicMenu*>()->RecentComics().value(0), Url("/get/1.cbz"));
 
     // Saved twice: the second copy goes beside the first, never over it.
@@ -235,12 +235,12 @@ TEST_F(CatalogWindowTest, AddressesGivenToTheProgramOpenAComicInATabOrACatalogIn
     _server.Serve("/files/Saga%201.cbz", {200, "application/zip", ComicBytes(2)});
     _server.Serve("/opds", {200, "application/atom+xml", Feed(ComicEntry(1) + ComicEntry(2))});
     const int before = TabCount();
-    OrvandelTesting::Launch(*_window, Url("/files/Saga%201.cbz").toStdString());
+    MainWindowTesting::Launch(*_window, Url("/files/Saga%201.cbz").toStdString());
     ASSERT_TRUE(TestSupport::ProcessEventsUntil([&] { return TabCount() == before + 1; }, 20000));
     EXPECT_EQ(Selected()->Session().NumberOfPages(), 2);
-    EXPECT_EQ(OrvandelTesting::Tabs(*_window)->tabText(OrvandelTesting::Tabs(*_window)->currentIndex()), "Saga 1");
+    EXPECT_EQ(MainWindowTesting::Tabs(*_window)->tabText(MainWindowTesting::Tabs(*_window)->currentIndex()), "Saga 1");
 
-    OrvandelTesting::Launch(*_window, Url("/opds").toStdString());
+    MainWindowTesting::Launch(*_window, Url("/opds").toStdString());
     ASSERT_TRUE(Settled());
     EXPECT_EQ(Rows(), 2);
     EXPECT_EQ(TabCount(), before + 1);
@@ -262,7 +262,7 @@ TEST_F(CatalogWindowTest, CatalogsAreAddedToTheSettingsFileWithoutTheirPasswords
 
     // Another window finds it, and a name taken is refused with a reason.
     _window.reset();
-    _window = std::make_unique<Orvandel>();
+    _window = std::make_unique<MainWindow>();
     _panel = _window->findChild<CatalogPanel*>();
     ASSERT_TRUE(Settled());
     ASSERT_EQ(_panel->Catalogs().size(), 1u);

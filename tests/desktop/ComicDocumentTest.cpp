@@ -3,7 +3,7 @@
 #include "document/ComicDocument.h"
 #include "ComicFile.h"
 #include "EncryptedComicException.h"
-#include "OrvandelTesting.h"
+#include "MainWindowTesting.h"
 
 #include <QFile>
 #include <QGraphicsView>
@@ -12,7 +12,7 @@
 
 #include <atomic>
 
-using namespace OrvandelTesting;
+using namespace MainWindowTesting;
 
 namespace {
 
@@ -43,7 +43,7 @@ public:
 class ComicDocumentTest : public ::testing::Test {
 protected:
     // The comic opened through the shown window, once it shows a page; null if it did not open.
-    static ComicViewWidget* OpenInWindow(Orvandel& window, const std::string& path) {
+    static ComicViewWidget* OpenInWindow(MainWindow& window, const std::string& path) {
         window.resize(800, 600);
         window.show();
         Launch(window, path);
@@ -58,7 +58,7 @@ TEST_F(ComicDocumentTest, EntriesOfTheSameNameAreEachTheirOwnPageInTheWindow) {
     const std::string path = _folder.File("twins.cbz");
     TestSupport::WriteZip(path, {{"page.png", TestSupport::ToStdString(TestSupport::MakeImageBytes(40, 60, Qt::red))},
                                  {"page.png", TestSupport::ToStdString(TestSupport::MakeImageBytes(40, 60, Qt::blue))}});
-    Orvandel window;
+    MainWindow window;
     ComicViewWidget* comic = OpenInWindow(window, path);
     ASSERT_NE(comic, nullptr);
     ASSERT_EQ(comic->Session().NumberOfPages(), 2);
@@ -78,7 +78,7 @@ TEST_F(ComicDocumentTest, AComicIsListedOncePerOpenHoweverMuchOfItIsRead) {
         file.write("%PDF-1.4\n% not read: the maker serves the pages\n");
     }
     listings = 0;
-    Orvandel window;
+    MainWindow window;
     ComicViewWidget* comic = OpenInWindow(window, path);
     ASSERT_NE(comic, nullptr);
     ASSERT_EQ(comic->Session().NumberOfPages(), 3);

@@ -1,7 +1,7 @@
 #include "reading/ComicView.h"
 #include "reading/ReadingSession.h"
 
-#include "ComicState.h"
+#include "ReaderOptions.h"
 #include "TempDir.h"
 #include "TestArchive.h"
 #include "TestImages.h"
@@ -26,7 +26,7 @@ namespace {
 
 const QColor PageColors[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::magenta, Qt::cyan};
 
-Velloran::ComicState& Options() { return Velloran::ComicState::State(); }
+Velloran::ReaderOptions& Options() { return Velloran::ReaderOptions::State(); }
 
 // Page i: a tall page of its own colour and size, unless listed as wide.
 std::vector<ColorPage> Pages(int count, const std::vector<int>& widePages = {}) {
@@ -100,10 +100,10 @@ protected:
     }
 
     std::unique_ptr<ComicView> Open(const std::string& path, int page = 0,
-                                    Velloran::ImageView view = Velloran::ImageViewOnePage,
-                                    Velloran::ImageState state = Velloran::ImageStateFitToWidthAndHeight) {
-        Options().SetDefaultImageView(view);
-        Options().SetDefaultImageState(state);
+                                    Velloran::PageLayout view = Velloran::PageLayoutOnePage,
+                                    Velloran::FitMode state = Velloran::FitModeWholePage) {
+        Options().SetDefaultPageLayout(view);
+        Options().SetDefaultFitMode(state);
         auto comicView = std::make_unique<ComicView>(nullptr);
         comicView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         comicView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -146,7 +146,7 @@ TEST_F(ComicViewTest, TwoPageWalksFollowStepFillersAndWidePages) {
         Options().SetTwoPageMoveNumber(2);
         Options().SetTwoPageMoveNumber(walk.moveNumber);
         Options().SetTwoPageAutodetectWidePage(walk.detectWide);
-        auto view = Open(WriteComic(walk.pages), walk.start, Velloran::ImageViewTwoPages);
+        auto view = Open(WriteComic(walk.pages), walk.start, Velloran::PageLayoutTwoPages);
         std::vector<std::string> shown{Describe(*view)};
         for (std::size_t move = 1; move < walk.shown.size(); ++move) {
             if (walk.forward)
@@ -181,12 +181,12 @@ TEST_F(ComicViewTest, SwitchingViewsAndSetPageRedrawTheCurrentPage) {
     auto view = Open(WriteComic(Pages(4)));
     view->Session().SetPage(2);
     EXPECT_EQ(Describe(*view), "2");
-    view->Session().SetView(Velloran::ImageViewTwoPages);
+    view->Session().SetView(Velloran::PageLayoutTwoPages);
     EXPECT_EQ(Describe(*view), "2+3");
     view->Session().SetPage(4); // not a page: nothing happens
     view->Session().SetPage(-1);
     EXPECT_EQ(Describe(*view), "2+3");
-    view->Session().SetView(static_cast<Velloran::ImageView>(2)); // any other value is one page
+    view->Session().SetView(static_cast<Velloran::PageLayout>(2)); // any other value is one page
     EXPECT_EQ(Describe(*view), "2");
 }
 
@@ -203,7 +203,7 @@ TEST_F(ComicViewTest, InitializeWithAnOutOfRangePageShowsTheFirstPage) {
 }
 
 struct FitCase {
-    Velloran::ImageState state;
+    Velloran::FitMode state;
     double viewScale;
     double scaleFactor;
     std::vector<double> announced;
@@ -213,14 +213,14 @@ TEST_F(ComicViewTest, FitModesScaleRelativeToTheWholePage) {
     // A 100 x 200 page in a 405 x 305 view: width ratio 4, height ratio 1.5, fit all 1.5.
     const std::string path = WriteComic({{"tall.png", 100, 200, Qt::red}});
     const FitCase cases[] = {
-        {Velloran::ImageStateFitToWidthAndHeight, 1.5, 1.0, {1.0}},
-        {Velloran::ImageStateFitToWidth, 4.0, 4.0 / 1.5, {4.0 / 1.5}},
-        {Velloran::ImageStateFitToHeight, 1.5, 1.0, {1.0}},
-        {Velloran::ImageStateScaled, 1.5 * 1.75, 1.75, {}},
+        {Velloran::FitModeWholePage, 1.5, 1.0, {1.0}},
+        {Velloran::FitModeWidth, 4.0, 4.0 / 1.5, {4.0 / 1.5}},
+        {Velloran::FitModeHeight, 1.5, 1.0, {1.0}},
+        {Velloran::FitModeScaled, 1.5 * 1.75, 1.75, {}},
     };
     for (const FitCase& fit : cases) {
         SCOPED_TRACE(fit.state);
-        auto view = Open(path, 0, Velloran::ImageViewOnePage, Velloran::ImageStateScaled);
+        auto view = Open(path, 0, Velloran::PageLayoutOnePage, Velloran::FitModeScaled);
         ASSERT_EQ(view->size(), QSize(405, 305));
         std::vector<double> announced;
         QObject::connect(&view->Session(), &ReadingSession::ScaleChanged, [&](double scale) { announced.push_back(scale); });
@@ -236,7 +236,7 @@ TEST_F(ComicViewTest, FitModesScaleRelativeToTheWholePage) {
 
 TEST_F(ComicViewTest, FitAllShowsTheWholeSpreadCentred) {
     auto view = Open(WriteComic({{"a.png", 100, 200, Qt::red}, {"b.png", 100, 200, Qt::green}}), 0,
-                     Velloran::ImageViewTwoPages);
+                     Velloran::PageLayoutTwoPages);
     // The 200 x 200 spread is scaled by 1.5 to 300 x 300 in the middle of the viewport.
     const QImage shown = GrabViewport(*view);
     const QPoint centre(shown.width() / 2, shown.height() / 2);
@@ -270,12 +270,12 @@ TEST_F(ComicViewTest, ScaleFactorIgnoresValuesBelowOneAndWithinTheDeadBand) {
         auto view = Open(path);
         if (c.before != 1.0)
             view->Session().SetScaleFactor(c.before);
-        const Velloran::ImageState stateBefore = view->Session().State();
+        const Velloran::FitMode stateBefore = view->Session().State();
         std::vector<double> announced;
         QObject::connect(&view->Session(), &ReadingSession::ScaleChanged, [&](double scale) { announced.push_back(scale); });
         view->Session().SetScaleFactor(c.requested);
         if (c.accepted) {
-            EXPECT_EQ(view->Session().State(), Velloran::ImageStateScaled);
+            EXPECT_EQ(view->Session().State(), Velloran::FitModeScaled);
             EXPECT_DOUBLE_EQ(view->Session().ScaleFactor(), c.requested);
             EXPECT_EQ(announced, std::vector<double>{c.requested});
             EXPECT_DOUBLE_EQ(view->transform().m11(), 1.5 * c.requested);
@@ -289,10 +289,10 @@ TEST_F(ComicViewTest, ScaleFactorIgnoresValuesBelowOneAndWithinTheDeadBand) {
 }
 
 TEST_F(ComicViewTest, FitAllReportsOneWhateverTheFreeFactorWas) {
-    auto view = Open(WriteComic(Pages(1)), 0, Velloran::ImageViewOnePage, Velloran::ImageStateScaled);
+    auto view = Open(WriteComic(Pages(1)), 0, Velloran::PageLayoutOnePage, Velloran::FitModeScaled);
     view->Session().SetScaleFactor(3.0);
     EXPECT_DOUBLE_EQ(view->Session().ScaleFactor(), 3.0);
-    view->Session().SetState(Velloran::ImageStateFitToWidthAndHeight);
+    view->Session().SetState(Velloran::FitModeWholePage);
     EXPECT_DOUBLE_EQ(view->Session().ScaleFactor(), 1.0);
 }
 
@@ -333,7 +333,7 @@ TEST_F(ComicViewTest, FullScreenViewLeavesOnEscapeAndLeavesCommandKeysToTheActio
     ASSERT_TRUE(WaitSettled(*view));
     int closes = 0;
     QObject::connect(view.get(), &ComicView::ViewClosed, [&] { ++closes; });
-    const Velloran::ImageState fit = view->Session().State();
+    const Velloran::FitMode fit = view->Session().State();
 
     PressKey(*view, Qt::Key_BracketRight, "]");
     PressKey(*view, Qt::Key_4, "4");
@@ -355,7 +355,7 @@ TEST_F(ComicViewTest, EmbeddedViewLeavesKeysToItsWindow) {
     PressKey(*view, Qt::Key_2, "2");
     PressKey(*view, Qt::Key_Escape);
     EXPECT_EQ(view->Session().CurrentPage(), 0);
-    EXPECT_EQ(view->Session().View(), Velloran::ImageViewOnePage);
+    EXPECT_EQ(view->Session().View(), Velloran::PageLayoutOnePage);
     EXPECT_EQ(closes, 0);
 }
 
@@ -396,8 +396,8 @@ TEST_F(ComicViewTest, ComicsThatCannotBeShownDrawTheirErrorText) {
         Click(*view, QPoint(300, 40));
         Click(*view, QPoint(300, 40), Qt::RightButton);
         MoveMouse(*view, QPoint(30, 30));
-        view->Session().SetState(Velloran::ImageStateFitToWidth);
-        view->Session().SetView(Velloran::ImageViewTwoPages);
+        view->Session().SetState(Velloran::FitModeWidth);
+        view->Session().SetView(Velloran::PageLayoutTwoPages);
         EXPECT_EQ(Describe(*view), "text:" + c.text);
     }
 }
@@ -436,7 +436,7 @@ TEST_F(ComicViewTest, UnreadablePagesShowAnErrorOrCountAsMissing) {
     DamageEntry(path, "page1.png");
 
     // An unreadable right-hand page leaves a filler; the spread is still drawn.
-    auto spread = Open(path, 0, Velloran::ImageViewTwoPages);
+    auto spread = Open(path, 0, Velloran::PageLayoutTwoPages);
     EXPECT_EQ(Describe(*spread), "0+_");
     EXPECT_FALSE(spread->SecondPageVisible());
 
@@ -467,7 +467,7 @@ TEST_F(ComicViewTest, ArchiveRemovedAfterOpeningSaysSoOnTheNextTurn) {
     const int page = view->Session().CurrentPage();
     view->Session().PageForward();
     view->Session().SetPage(0);
-    view->Session().SetState(Velloran::ImageStateFitToWidth);
+    view->Session().SetState(Velloran::FitModeWidth);
     Click(*view, QPoint(300, 40));
     EXPECT_EQ(view->Session().CurrentPage(), page);
     EXPECT_EQ(Describe(*view), "text:The file no longer exists.");
@@ -476,9 +476,9 @@ TEST_F(ComicViewTest, ArchiveRemovedAfterOpeningSaysSoOnTheNextTurn) {
 TEST_F(ComicViewTest, PagesThatDoNotDecodeKeepTheTransformFinite) {
     const std::string path = _dir.File("undecodable.cbz");
     WriteZip(path, {{"a.png", ToStdString(MakeImageBytes(100, 200, Qt::red))}, {"b.png", "not an image"}});
-    for (const auto view : {Velloran::ImageViewOnePage, Velloran::ImageViewTwoPages})
-        for (const auto state : {Velloran::ImageStateScaled, Velloran::ImageStateFitToWidth,
-                                 Velloran::ImageStateFitToHeight, Velloran::ImageStateFitToWidthAndHeight}) {
+    for (const auto view : {Velloran::PageLayoutOnePage, Velloran::PageLayoutTwoPages})
+        for (const auto state : {Velloran::FitModeScaled, Velloran::FitModeWidth,
+                                 Velloran::FitModeHeight, Velloran::FitModeWholePage}) {
             SCOPED_TRACE(testing::Message() << "view " << view << " state " << state);
             auto comicView = Open(path, 1, view, state);
             EXPECT_EQ(comicView->Session().CurrentPage(), 1);
@@ -508,7 +508,7 @@ TEST_F(ComicViewTest, FastTurnsLandOnTheLastPageReachedAndClosingMidLoadIsSafe) 
     EXPECT_EQ(view->Session().CurrentPage(), 15);
     ASSERT_TRUE(WaitSettled(*view));
     EXPECT_EQ(Describe(*view), std::to_string(15 % 6));
-    view->Session().SetView(Velloran::ImageViewTwoPages);
+    view->Session().SetView(Velloran::PageLayoutTwoPages);
     view->Session().SetPage(20);
     EXPECT_EQ(Describe(*view), std::to_string(20 % 6) + "+" + std::to_string(21 % 6));
 
@@ -526,7 +526,7 @@ TEST_F(ComicViewTest, FastTurnsLandOnTheLastPageReachedAndClosingMidLoadIsSafe) 
 }
 
 TEST_F(ComicViewTest, RightToLeftPutsTheLowerPageRightAndTheLeftHalfReadsOn) {
-    auto view = Open(WriteComic(Pages(5)), 0, Velloran::ImageViewTwoPages);
+    auto view = Open(WriteComic(Pages(5)), 0, Velloran::PageLayoutTwoPages);
     view->Session().SetRightToLeft(true);
     ASSERT_TRUE(WaitSettled(*view));
     const auto items = PageItems(*view);
@@ -555,7 +555,7 @@ TEST_F(ComicViewTest, RightToLeftPutsTheLowerPageRightAndTheLeftHalfReadsOn) {
 TEST_F(ComicViewTest, SpaceAndTheWheelTurnOnlyAtTheEdgeOfThePage) {
     // A long page in fit width scrolls before it turns.
     auto view = Open(WriteComic({{"a.png", 100, 1000, Qt::red}, {"b.png", 100, 1000, Qt::green}}), 0,
-                     Velloran::ImageViewOnePage, Velloran::ImageStateFitToWidth);
+                     Velloran::PageLayoutOnePage, Velloran::FitModeWidth);
     QScrollBar* bar = view->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
     int presses = 0;
@@ -589,8 +589,8 @@ TEST_F(ComicViewTest, SpaceAndTheWheelTurnOnlyAtTheEdgeOfThePage) {
 
 TEST_F(ComicViewTest, BackgroundColourChangeRepaintsEveryOpenView) {
     const std::string path = WriteComic(Pages(3));
-    auto first = Open(path, 2, Velloran::ImageViewTwoPages);
-    auto second = Open(path, 2, Velloran::ImageViewTwoPages);
+    auto first = Open(path, 2, Velloran::PageLayoutTwoPages);
+    auto second = Open(path, 2, Velloran::PageLayoutTwoPages);
     EXPECT_EQ(Describe(*first), "2+_");
 
     Options().SetBackgroundColor("#FFFFFF");
@@ -609,8 +609,8 @@ TEST_F(ComicViewTest, BackgroundColourChangeRepaintsEveryOpenView) {
 TEST_F(ComicViewTest, ScrollingBackLandsOnThePreviousPagesBottomAndForwardOnTheTop) {
     const ColorPage tall[] = {{"a.png", 100, 1000, Qt::red}, {"b.png", 100, 1000, Qt::green},
                               {"c.png", 100, 1000, Qt::blue}};
-    auto view = Open(WriteComic({tall[0], tall[1], tall[2]}), 1, Velloran::ImageViewOnePage,
-                     Velloran::ImageStateFitToWidth);
+    auto view = Open(WriteComic({tall[0], tall[1], tall[2]}), 1, Velloran::PageLayoutOnePage,
+                     Velloran::FitModeWidth);
     QScrollBar* bar = view->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
     EXPECT_EQ(bar->value(), bar->minimum());
@@ -647,8 +647,8 @@ TEST_F(ComicViewTest, ScrollingBackLandsOnThePreviousPagesBottomAndForwardOnTheT
     EXPECT_EQ(bar->value(), bar->minimum());
     // At the first page there is nothing to go back to: a later redraw keeps its place.
     PressKey(*view, Qt::Key_PageUp);
-    view->Session().SetView(Velloran::ImageViewTwoPages);
-    view->Session().SetView(Velloran::ImageViewOnePage);
+    view->Session().SetView(Velloran::PageLayoutTwoPages);
+    view->Session().SetView(Velloran::PageLayoutOnePage);
     ASSERT_TRUE(WaitSettled(*view));
     EXPECT_EQ(bar->value(), bar->minimum());
 }
@@ -656,8 +656,8 @@ TEST_F(ComicViewTest, ScrollingBackLandsOnThePreviousPagesBottomAndForwardOnTheT
 TEST_F(ComicViewTest, ErrorTextKeepsItsSizeAfterAZoomedPage) {
     const std::string path = WriteComic({{"a.png", 2000, 3000, Qt::red}, {"b.png", 40, 60, Qt::green}});
     DamageEntry(path, "b.png");
-    for (const auto state : {Velloran::ImageStateFitToWidthAndHeight, Velloran::ImageStateFitToWidth}) {
-        auto view = Open(path, 0, Velloran::ImageViewOnePage, state);
+    for (const auto state : {Velloran::FitModeWholePage, Velloran::FitModeWidth}) {
+        auto view = Open(path, 0, Velloran::PageLayoutOnePage, state);
         ASSERT_LT(view->transform().m11(), 0.5);
         view->Session().PageForward();
         EXPECT_EQ(Describe(*view), "text:The page could not be read.");
@@ -673,8 +673,8 @@ TEST_F(ComicViewTest, ErrorTextKeepsItsSizeAfterAZoomedPage) {
 }
 
 TEST_F(ComicViewTest, CtrlWheelZoomKeepsThePointUnderThePointer) {
-    auto view = Open(WriteComic({{"a.png", 400, 1200, Qt::red}}), 0, Velloran::ImageViewOnePage,
-                     Velloran::ImageStateFitToWidth);
+    auto view = Open(WriteComic({{"a.png", 400, 1200, Qt::red}}), 0, Velloran::PageLayoutOnePage,
+                     Velloran::FitModeWidth);
     const QPoint at(300, 200);
     const auto zoom = [&](int delta) {
         QWheelEvent event(QPointF(at), view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
@@ -696,7 +696,7 @@ TEST_F(ComicViewTest, CtrlWheelZoomKeepsThePointUnderThePointer) {
 TEST_F(ComicViewTest, RightToLeftMirrorsALonePageBeforeAWidePage) {
     Options().SetTwoPageAutodetectWidePage(true);
     const std::string path = WriteComic(Pages(4, {2}));
-    auto view = Open(path, 1, Velloran::ImageViewTwoPages);
+    auto view = Open(path, 1, Velloran::PageLayoutTwoPages);
     const auto grabSides = [&] {
         EXPECT_TRUE(WaitSettled(*view));
         const QImage shown = GrabViewport(*view);

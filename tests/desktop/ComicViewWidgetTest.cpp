@@ -1,7 +1,7 @@
 #include "reading/ComicViewWidget.h"
 
-#include "reading/BrowserContent.h"
-#include "ComicState.h"
+#include "reading/PageBrowserView.h"
+#include "ReaderOptions.h"
 #include "reading/ComicView.h"
 #include "reading/ReadingSession.h"
 #include "TempDir.h"
@@ -28,7 +28,7 @@ using namespace TestSupport;
 
 namespace {
 
-Velloran::ComicState& Options() { return Velloran::ComicState::State(); }
+Velloran::ReaderOptions& Options() { return Velloran::ReaderOptions::State(); }
 
 QSettings Store() { return QSettings(QSettings::UserScope, "Velloran", "Tessarine"); }
 
@@ -99,8 +99,8 @@ TEST_F(ComicViewWidgetTest, FormHoldsTheToolColumnViewAndBrowserInOrder) {
     // The continuous view stands in the page view's place when chosen, hidden until then.
     EXPECT_EQ(layout->itemAt(2)->widget(), Child<QWidget>(widget, "continuousView"));
     EXPECT_FALSE(layout->itemAt(2)->widget()->isVisible());
-    EXPECT_EQ(layout->itemAt(3)->widget(), Child<BrowserContent>(widget, "widgetBrowser"));
-    EXPECT_FALSE(Child<BrowserContent>(widget, "widgetBrowser")->isVisible());
+    EXPECT_EQ(layout->itemAt(3)->widget(), Child<PageBrowserView>(widget, "widgetBrowser"));
+    EXPECT_FALSE(Child<PageBrowserView>(widget, "widgetBrowser")->isVisible());
     auto* slider = Child<QSlider>(widget, "sliderZoom");
     EXPECT_EQ(slider->minimum(), 25); // a quarter of the fitted size
     EXPECT_EQ(slider->maximum(), 400);
@@ -160,7 +160,7 @@ TEST_F(ComicViewWidgetTest, PagingStoresAndAnnouncesEveryChange) {
 
     EXPECT_TRUE(Turn(widget, true));
     EXPECT_EQ(StoredPageSettled(_key, 1), 1);
-    widget->Session().SetView(Velloran::ImageViewTwoPages);
+    widget->Session().SetView(Velloran::PageLayoutTwoPages);
     EXPECT_TRUE(Turn(widget, true));
     EXPECT_EQ(StoredPageSettled(_key, 3), 3);
     EXPECT_FALSE(Turn(widget, true));
@@ -171,7 +171,7 @@ TEST_F(ComicViewWidgetTest, PagingStoresAndAnnouncesEveryChange) {
     // A click on the page and a thumbnail choice are remembered too.
     Click(*View(widget), QPoint(View(widget)->width() - 10, 20));
     EXPECT_EQ(StoredPageSettled(_key, 3), 3);
-    emit Child<BrowserContent>(widget, "widgetBrowser")->PageSelected(2);
+    emit Child<PageBrowserView>(widget, "widgetBrowser")->PageSelected(2);
     EXPECT_EQ(View(widget)->Session().CurrentPage(), 2);
     EXPECT_EQ(StoredPageSettled(_key, 2), 2);
     EXPECT_EQ(changes.back(), std::make_pair(2, true));
@@ -188,8 +188,8 @@ TEST_F(ComicViewWidgetTest, EachComicRemembersItsViewUnderItsOwnKey) {
 
     {
         ComicViewWidget* widget = Open(_path);
-        widget->Session().SetView(Velloran::ImageViewTwoPages);
-        widget->Session().SetState(Velloran::ImageStateFitToHeight);
+        widget->Session().SetView(Velloran::PageLayoutTwoPages);
+        widget->Session().SetState(Velloran::FitModeHeight);
         widget->Session().SetRightToLeft(true);
         widget->Session().SetSpreadOffset(true);
         Turn(widget, true);
@@ -197,10 +197,10 @@ TEST_F(ComicViewWidgetTest, EachComicRemembersItsViewUnderItsOwnKey) {
         delete widget;
     }
     ComicViewWidget* reopened = Open(_path);
-    EXPECT_EQ(reopened->Session().View(), Velloran::ImageViewTwoPages);
-    EXPECT_EQ(reopened->Session().State(), Velloran::ImageStateFitToHeight);
+    EXPECT_EQ(reopened->Session().View(), Velloran::PageLayoutTwoPages);
+    EXPECT_EQ(reopened->Session().State(), Velloran::FitModeHeight);
     EXPECT_TRUE(reopened->Session().RightToLeft());
-    EXPECT_TRUE(Child<BrowserContent>(reopened, "widgetBrowser")->RightToLeft()) << "the page column follows";
+    EXPECT_TRUE(Child<PageBrowserView>(reopened, "widgetBrowser")->RightToLeft()) << "the page column follows";
     EXPECT_TRUE(reopened->Session().SpreadOffset());
     bool second = false;
     EXPECT_EQ(reopened->CurrentPage(second), 1);
@@ -208,7 +208,7 @@ TEST_F(ComicViewWidgetTest, EachComicRemembersItsViewUnderItsOwnKey) {
 
     // The twin opens with the options' defaults, at its own page.
     ComicViewWidget* other = Open(twin);
-    EXPECT_EQ(other->Session().View(), Velloran::ImageViewOnePage);
+    EXPECT_EQ(other->Session().View(), Velloran::PageLayoutOnePage);
     EXPECT_FALSE(other->Session().RightToLeft());
     EXPECT_EQ(other->CurrentPage(second), 0);
 }
@@ -250,25 +250,25 @@ TEST_F(ComicViewWidgetTest, SliderAndViewFollowEachOther) {
     EXPECT_EQ(slider->value(), 175); // the free scale a new view starts with
 
     slider->setValue(250);
-    EXPECT_EQ(widget->Session().State(), Velloran::ImageStateScaled);
+    EXPECT_EQ(widget->Session().State(), Velloran::FitModeScaled);
     EXPECT_DOUBLE_EQ(widget->Session().ScaleFactor(), 2.5);
 
-    widget->Session().SetState(Velloran::ImageStateFitToWidth);
-    EXPECT_EQ(widget->Session().State(), Velloran::ImageStateFitToWidth);
+    widget->Session().SetState(Velloran::FitModeWidth);
+    EXPECT_EQ(widget->Session().State(), Velloran::FitModeWidth);
     EXPECT_EQ(slider->value(), static_cast<int>(widget->Session().ScaleFactor() * 100));
     EXPECT_GT(widget->Session().ScaleFactor(), 1.0);
 
-    widget->Session().SetState(Velloran::ImageStateFitToWidthAndHeight);
+    widget->Session().SetState(Velloran::FitModeWholePage);
     EXPECT_EQ(slider->value(), 100);
-    EXPECT_EQ(widget->Session().State(), Velloran::ImageStateFitToWidthAndHeight);
+    EXPECT_EQ(widget->Session().State(), Velloran::FitModeWholePage);
 
     widget->Session().SetScaleFactor(3.0);
     EXPECT_EQ(slider->value(), 300);
-    EXPECT_EQ(widget->Session().State(), Velloran::ImageStateScaled);
+    EXPECT_EQ(widget->Session().State(), Velloran::FitModeScaled);
 
     // Zoom keys go below the fitted size, down to a quarter, and the slider follows.
     widget->Session().ZoomReset();
-    EXPECT_EQ(widget->Session().State(), Velloran::ImageStateFitToWidthAndHeight);
+    EXPECT_EQ(widget->Session().State(), Velloran::FitModeWholePage);
     for (int step = 0; step < 10; ++step)
         widget->Session().ZoomOut();
     EXPECT_DOUBLE_EQ(widget->Session().ScaleFactor(), 0.25);
@@ -286,17 +286,17 @@ TEST_F(ComicViewWidgetTest, SliderStopsAtFourTimesForVeryTallPages) {
 
     // The slider had to move to 400: the view follows it into free scale 4.0.
     ComicViewWidget* moved = Open(tall);
-    moved->Session().SetState(Velloran::ImageStateFitToWidth);
+    moved->Session().SetState(Velloran::FitModeWidth);
     EXPECT_EQ(Child<QSlider>(moved, "sliderZoom")->value(), 400);
-    EXPECT_EQ(moved->Session().State(), Velloran::ImageStateScaled);
+    EXPECT_EQ(moved->Session().State(), Velloran::FitModeScaled);
     EXPECT_DOUBLE_EQ(moved->Session().ScaleFactor(), 4.0);
 
     // Already at 400: nothing moves and fit width stays.
     ComicViewWidget* standing = Open(tall);
     standing->Session().SetScaleFactor(4.0);
-    standing->Session().SetState(Velloran::ImageStateFitToWidth);
+    standing->Session().SetState(Velloran::FitModeWidth);
     EXPECT_EQ(Child<QSlider>(standing, "sliderZoom")->value(), 400);
-    EXPECT_EQ(standing->Session().State(), Velloran::ImageStateFitToWidth);
+    EXPECT_EQ(standing->Session().State(), Velloran::FitModeWidth);
     EXPECT_GT(standing->Session().ScaleFactor(), 4.0);
 }
 
@@ -307,7 +307,7 @@ TEST_F(ComicViewWidgetTest, HiddenWidgetIgnoresTheSlider) {
 }
 
 TEST_F(ComicViewWidgetTest, PageButtonsActAsAPair) {
-    Options().SetDefaultImageView(Velloran::ImageViewTwoPages);
+    Options().SetDefaultPageLayout(Velloran::PageLayoutTwoPages);
     ComicViewWidget* widget = Open(_path);
     auto* one = Child<QToolButton>(widget, "toolButton1");
     auto* two = Child<QToolButton>(widget, "toolButton2");
@@ -315,16 +315,16 @@ TEST_F(ComicViewWidgetTest, PageButtonsActAsAPair) {
     EXPECT_TRUE(two->isChecked());
 
     one->click();
-    EXPECT_EQ(widget->Session().View(), Velloran::ImageViewOnePage);
+    EXPECT_EQ(widget->Session().View(), Velloran::PageLayoutOnePage);
     EXPECT_TRUE(one->isChecked());
     EXPECT_FALSE(two->isChecked());
     one->click(); // already on: stays on
     EXPECT_TRUE(one->isChecked());
     EXPECT_FALSE(two->isChecked());
-    EXPECT_EQ(widget->Session().View(), Velloran::ImageViewOnePage);
+    EXPECT_EQ(widget->Session().View(), Velloran::PageLayoutOnePage);
 
     two->click();
-    EXPECT_EQ(widget->Session().View(), Velloran::ImageViewTwoPages);
+    EXPECT_EQ(widget->Session().View(), Velloran::PageLayoutTwoPages);
     EXPECT_FALSE(one->isChecked());
     EXPECT_TRUE(two->isChecked());
     bool secondVisible = false;
@@ -349,7 +349,7 @@ TEST_F(ComicViewWidgetTest, MagnifyButtonAndRightClickStayInStep) {
 
 TEST_F(ComicViewWidgetTest, BrowserButtonShowsAndHidesTheBrowser) {
     ComicViewWidget* widget = Open(_path);
-    auto* browser = Child<BrowserContent>(widget, "widgetBrowser");
+    auto* browser = Child<PageBrowserView>(widget, "widgetBrowser");
     auto* button = Child<QToolButton>(widget, "toolButtonBrowser");
     button->click();
     EXPECT_TRUE(browser->isVisible());
@@ -415,7 +415,7 @@ TEST_F(ComicViewWidgetTest, ALayoutChosenInFullScreenSwitchesTheButtonsAndEscape
     ComicView* view = View(widget);
     widget->FullScreen();
     EXPECT_TRUE(widget->IsFullScreen());
-    widget->Session().SetView(Velloran::ImageViewTwoPages);
+    widget->Session().SetView(Velloran::PageLayoutTwoPages);
     EXPECT_TRUE(Child<QToolButton>(widget, "toolButton2")->isChecked());
     EXPECT_FALSE(Child<QToolButton>(widget, "toolButton1")->isChecked());
     PressKey(*view, Qt::Key_Escape);

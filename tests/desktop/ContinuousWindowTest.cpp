@@ -1,7 +1,7 @@
 // The continuous view through the main window: its key and action, scrolling to the
 // end, the place kept per comic, border cropping in both views and rotation.
-#include "ComicState.h"
-#include "OrvandelTesting.h"
+#include "ReaderOptions.h"
+#include "MainWindowTesting.h"
 #include "TestArchive.h"
 #include "reading/ContinuousLayout.h"
 #include "reading/ContinuousView.h"
@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace OrvandelTesting;
+using namespace MainWindowTesting;
 
 namespace {
 
@@ -35,14 +35,14 @@ std::string MakeFramedComic(const TestSupport::TempDir& folder, const std::strin
 class ContinuousWindowTest : public ::testing::Test {
 protected:
     void TearDown() override {
-        Velloran::ComicState& options = Velloran::ComicState::State();
+        Velloran::ReaderOptions& options = Velloran::ReaderOptions::State();
         options.SetCropBorders(false);
-        options.SetDefaultImageView(Velloran::ImageViewOnePage);
+        options.SetDefaultPageLayout(Velloran::PageLayoutOnePage);
     }
 
     // Opens the comic in a shown window; the page view may never settle here, as the
     // continuous view may be the one shown.
-    ComicViewWidget* Open(Orvandel& window, const std::string& path) {
+    ComicViewWidget* Open(MainWindow& window, const std::string& path) {
         window.resize(900, 700);
         window.show();
         ComicLaunchEvent launch(path.c_str());
@@ -71,7 +71,7 @@ protected:
 
 TEST_F(ContinuousWindowTest, KeyThreeSwitchesLayoutAndScrollingReachesTheLastPage) {
     const std::string path = MakeComic(_folder, "comic.cbz", 6);
-    Orvandel window;
+    MainWindow window;
     ComicViewWidget* comic = Open(window, path);
     ASSERT_NE(comic, nullptr);
     auto* paged = comic->findChild<ComicView*>();
@@ -80,7 +80,7 @@ TEST_F(ContinuousWindowTest, KeyThreeSwitchesLayoutAndScrollingReachesTheLastPag
     EXPECT_FALSE(strip->isVisible());
 
     Press(window, Qt::Key_3);
-    EXPECT_EQ(comic->Session().View(), Velloran::ImageViewContinuous);
+    EXPECT_EQ(comic->Session().View(), Velloran::PageLayoutContinuous);
     EXPECT_TRUE(strip->isVisible());
     EXPECT_FALSE(paged->isVisible());
     EXPECT_TRUE(Action(window, "action_ContinuousView")->isChecked());
@@ -124,11 +124,11 @@ TEST_F(ContinuousWindowTest, TallStripOpensContinuousAndReopensAtTheSameLine) {
     const std::string path = MakeFramedComic(_folder, "strip.cbz", 8, 60, 600, 0);
     Velloran::StripGeometry::Position left;
     {
-        Orvandel window;
+        MainWindow window;
         ComicViewWidget* comic = Open(window, path);
         ASSERT_NE(comic, nullptr);
         // Never given a layout, pages six times taller than wide open one under another.
-        ASSERT_TRUE(TestSupport::ProcessEventsUntil([&] { return comic->Session().View() == Velloran::ImageViewContinuous; }));
+        ASSERT_TRUE(TestSupport::ProcessEventsUntil([&] { return comic->Session().View() == Velloran::PageLayoutContinuous; }));
         ContinuousView* strip = Strip(comic);
         ASSERT_TRUE(StripSettled(strip));
         for (int i = 0; i < 3; ++i)
@@ -141,11 +141,11 @@ TEST_F(ContinuousWindowTest, TallStripOpensContinuousAndReopensAtTheSameLine) {
         EXPECT_EQ(LabelText(window, "pageLabel"), "Page: 4 of 8");
     }
     const ComicMemory::View remembered = ComicMemory(path).Read();
-    EXPECT_EQ(remembered.view, Velloran::ImageViewContinuous);
+    EXPECT_EQ(remembered.view, Velloran::PageLayoutContinuous);
     EXPECT_EQ(remembered.page, left.page);
     EXPECT_EQ(remembered.offset, left.offset);
 
-    Orvandel window;
+    MainWindow window;
     ComicViewWidget* comic = Open(window, path);
     ASSERT_NE(comic, nullptr);
     ContinuousView* strip = Strip(comic);
@@ -158,7 +158,7 @@ TEST_F(ContinuousWindowTest, CropCutsBordersInBothViews) {
     // 80 x 120 pages framed by 10 white pixels: cropped, 60 x 100 remain in the page
     // view and 60 x 120 in the continuous view, which keeps the seams.
     const std::string path = MakeFramedComic(_folder, "framed.cbz", 3, 80, 120, 10);
-    Orvandel window;
+    MainWindow window;
     ComicViewWidget* comic = Open(window, path);
     ASSERT_NE(comic, nullptr);
     auto* paged = comic->findChild<ComicView*>();
@@ -167,7 +167,7 @@ TEST_F(ContinuousWindowTest, CropCutsBordersInBothViews) {
     EXPECT_NEAR(whole.width(), 80, 1);
 
     Press(window, Qt::Key_C);
-    EXPECT_TRUE(Velloran::ComicState::State().CropBorders());
+    EXPECT_TRUE(Velloran::ReaderOptions::State().CropBorders());
     EXPECT_TRUE(Action(window, "action_CropBorders")->isChecked());
     ASSERT_TRUE(TestSupport::WaitSettled(*paged));
     const QRectF cropped = paged->scene()->sceneRect();
@@ -197,7 +197,7 @@ TEST_F(ContinuousWindowTest, CropCutsBordersInBothViews) {
 TEST_F(ContinuousWindowTest, RotationTurnsBothViewsAndIsRememberedPerComic) {
     const std::string path = MakeComic(_folder, "turned.cbz", 3);
     {
-        Orvandel window;
+        MainWindow window;
         ComicViewWidget* comic = Open(window, path);
         ASSERT_NE(comic, nullptr);
         auto* paged = comic->findChild<ComicView*>();
@@ -216,7 +216,7 @@ TEST_F(ContinuousWindowTest, RotationTurnsBothViewsAndIsRememberedPerComic) {
         EXPECT_EQ(Strip(comic)->Rotation(), 270);
     }
     EXPECT_EQ(ComicMemory(path).Read().rotation, 270);
-    Orvandel window;
+    MainWindow window;
     ComicViewWidget* comic = Open(window, path);
     ASSERT_NE(comic, nullptr);
     EXPECT_EQ(comic->Rotation(), 270);

@@ -1,5 +1,5 @@
-#include "ComicState.h"
-#include "common/ComicStateFile.h"
+#include "ReaderOptions.h"
+#include "common/ReaderOptionsFile.h"
 #include "common/DesktopComicUtilities.h"
 #include "common/DesktopSettings.h"
 #include "VIni.h"
@@ -23,7 +23,7 @@
 #include <chrono>
 #include <filesystem>
 
-using Velloran::ComicState;
+using Velloran::ReaderOptions;
 using Lines = std::vector<std::string>;
 
 namespace {
@@ -45,8 +45,8 @@ std::string Joined(const Lines& lines) {
 
 class Persistence : public ::testing::Test {
 protected:
-    void SetUp() override { ComicState::State().Reinitialize(); }
-    void TearDown() override { ComicState::State().Reinitialize(); }
+    void SetUp() override { ReaderOptions::State().Reinitialize(); }
+    void TearDown() override { ReaderOptions::State().Reinitialize(); }
 
     static void ExpectFailureBox(const DialogScript& dialogs, const char* title, const char* text) {
         ASSERT_EQ(dialogs.Messages().size(), 1u);
@@ -86,13 +86,13 @@ TEST(DesktopComicUtilities, SettingsFolderIsUnderTheUserDataFolderAndIsCreated) 
 
 TEST_F(Persistence, WithoutAFileLoadKeepsDefaultsAndStoreCreatesIt) {
     DialogScript dialogs;
-    ComicState::State().SetThumbnailSize(300);
+    ReaderOptions::State().SetThumbnailSize(300);
     DesktopComicUtilities::LoadState();
-    EXPECT_EQ(ComicState::State().ThumbnailSize(), 300);
+    EXPECT_EQ(ReaderOptions::State().ThumbnailSize(), 300);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(SettingsFile())));
 
-    ComicState::State().AddLibraryDirectory("Comics", "/home/u/Comics");
-    ComicState::State().SetThumbnailSize(150);
+    ReaderOptions::State().AddLibraryDirectory("Comics", "/home/u/Comics");
+    ReaderOptions::State().SetThumbnailSize(150);
     DesktopComicUtilities::StoreState();
     EXPECT_EQ(TestSupport::ReadFileBytes(SettingsFile()),
               Joined({"[VComicState]", "ThumbnailSize=150", "TwoPageDetectWide=1", "Backcolor=#000000",
@@ -105,9 +105,9 @@ TEST_F(Persistence, StoreKeepsForeignSectionsAndLoadReadsTheStateBack) {
     DialogScript dialogs;
     TestSupport::WriteFileBytes(SettingsFile(), Joined({"; written by hand", "[Plugins]", "Enabled=yes", "[VLibraries]",
                                                         "Name0=Gone", "Path0=/gone"}));
-    ComicState& state = ComicState::State();
+    ReaderOptions& state = ReaderOptions::State();
     state.AddLibraryDirectory("Comics", "/home/u/Comics");
-    state.SetDefaultImageState(Velloran::ImageStateFitToWidth);
+    state.SetDefaultFitMode(Velloran::FitModeWidth);
     state.SetBackgroundColor("#336699");
     DesktopComicUtilities::StoreState();
 
@@ -118,14 +118,14 @@ TEST_F(Persistence, StoreKeepsForeignSectionsAndLoadReadsTheStateBack) {
     state.Reinitialize();
     DesktopComicUtilities::LoadState();
     EXPECT_EQ(state.LibraryDirectories(), (std::map<std::string, std::string>{{"Comics", "/home/u/Comics"}}));
-    EXPECT_EQ(state.DefaultImageState(), Velloran::ImageStateFitToWidth);
+    EXPECT_EQ(state.DefaultFitMode(), Velloran::FitModeWidth);
     EXPECT_EQ(state.BackgroundColor(), "#336699");
     EXPECT_TRUE(dialogs.Messages().empty());
 }
 
 TEST_F(Persistence, ALibraryFolderWithAnEqualSignDoesNotStopLaterSaves) {
     DialogScript dialogs;
-    ComicState& state = ComicState::State();
+    ReaderOptions& state = ReaderOptions::State();
     state.AddLibraryDirectory("Mixed", "/home/u/a=b");
     DesktopComicUtilities::StoreState();
     state.SetThumbnailSize(420);
@@ -145,8 +145,8 @@ TEST_F(Persistence, ALibraryRepeatedInOtherCaseIsSkippedAndTheOthersLoad) {
     TestSupport::WriteFileBytes(SettingsFile(), contents);
     DesktopComicUtilities::LoadState();
     EXPECT_TRUE(dialogs.Messages().empty());
-    EXPECT_EQ(ComicState::State().LibraryDirectories(), (std::map<std::string, std::string>{{"A", "/a"}, {"C", "/c"}}));
-    EXPECT_EQ(ComicState::State().ThumbnailSize(), 300);
+    EXPECT_EQ(ReaderOptions::State().LibraryDirectories(), (std::map<std::string, std::string>{{"A", "/a"}, {"C", "/c"}}));
+    EXPECT_EQ(ReaderOptions::State().ThumbnailSize(), 300);
     EXPECT_EQ(TestSupport::ReadFileBytes(SettingsFile()), contents);
 }
 
@@ -154,7 +154,7 @@ TEST_F(Persistence, AnUnreadableFileLoadsDefaultsAfterTheLoadBoxAndStaysOnDisk) 
     DialogScript dialogs;
     // A folder where the file should be opens but cannot be read as settings.
     std::filesystem::create_directories(SettingsFile());
-    ComicState::State().SetThumbnailSize(300);
+    ReaderOptions::State().SetThumbnailSize(300);
     DesktopComicUtilities::LoadState();
     ASSERT_EQ(dialogs.Messages().size(), 1u);
     const UserDialogs::MessageRequest& box = dialogs.Messages().front();
@@ -164,8 +164,8 @@ TEST_F(Persistence, AnUnreadableFileLoadsDefaultsAfterTheLoadBoxAndStaysOnDisk) 
     EXPECT_TRUE(box.text.contains(QString::fromStdString(SettingsFile()))) << box.text.toStdString();
     EXPECT_TRUE(box.text.contains("it is a folder, not a file")) << box.text.toStdString();
     EXPECT_TRUE(box.text.contains("move it aside")) << box.text.toStdString();
-    EXPECT_EQ(ComicStateFile::LastLoadStatus(), ComicStateFile::LoadStatus::Unreadable);
-    EXPECT_EQ(ComicState::State().ThumbnailSize(), 150);
+    EXPECT_EQ(ReaderOptionsFile::LastLoadStatus(), ReaderOptionsFile::LoadStatus::Unreadable);
+    EXPECT_EQ(ReaderOptions::State().ThumbnailSize(), 150);
     EXPECT_TRUE(std::filesystem::is_directory(SettingsFile()));
     std::filesystem::remove(SettingsFile());
 }
@@ -174,7 +174,7 @@ TEST_F(Persistence, AFailedSaveShowsTheSaveBoxAndKeepsFileAndState) {
     DialogScript dialogs;
     const std::string contents = Joined({"[VComicState]", "VLibraries=0", "ThumbnailSize=300"});
     TestSupport::WriteFileBytes(SettingsFile(), contents);
-    ComicState::State().AddLibraryDirectory("Comics", "/c");
+    ReaderOptions::State().AddLibraryDirectory("Comics", "/c");
     {
         TestSupport::UnwritableFolder readOnly(DesktopComicUtilities::FileConfigurationPath().toStdString());
         DesktopComicUtilities::StoreState();
@@ -187,7 +187,7 @@ TEST_F(Persistence, AFailedSaveShowsTheSaveBoxAndKeepsFileAndState) {
         ExpectFailureBox(dialogs, "Save", "Failed to save personal settings. Continuing without saving.");
     }
     EXPECT_EQ(TestSupport::ReadFileBytes(SettingsFile()), contents);
-    EXPECT_EQ(ComicState::State().LibraryDirectories().size(), 1u);
+    EXPECT_EQ(ReaderOptions::State().LibraryDirectories().size(), 1u);
 }
 
 // Another user's file, or one made unreadable: never written over. The session's
@@ -212,9 +212,9 @@ TEST_F(Persistence, AnUnreadableFileIsNeverWrittenOverAndLaterTakesTheChanges) {
         ASSERT_EQ(seteuid(65534), 0);
     }
     DesktopComicUtilities::LoadState();
-    ComicState::State().AddLibraryDirectory("Comics", "/c");
+    ReaderOptions::State().AddLibraryDirectory("Comics", "/c");
     DesktopComicUtilities::StoreState();
-    ComicState::State().SetBackgroundColor("#224466");
+    ReaderOptions::State().SetBackgroundColor("#224466");
     DesktopComicUtilities::StoreState();
     if (asRoot)
         ASSERT_EQ(seteuid(0), 0);
@@ -225,18 +225,18 @@ TEST_F(Persistence, AnUnreadableFileIsNeverWrittenOverAndLaterTakesTheChanges) {
     EXPECT_EQ(box.title, "Load");
     EXPECT_TRUE(box.text.contains(QString::fromStdString(file))) << box.text.toStdString();
     EXPECT_TRUE(box.text.contains(asRoot ? "belongs to another user" : "permission")) << box.text.toStdString();
-    EXPECT_EQ(ComicStateFile::LastLoadStatus(), ComicStateFile::LoadStatus::Unreadable);
+    EXPECT_EQ(ReaderOptionsFile::LastLoadStatus(), ReaderOptionsFile::LoadStatus::Unreadable);
     EXPECT_EQ(TestSupport::ReadFileBytes(file), contents);
 
     // Readable again: the next save keeps the file's library and adds this session's.
     chmod(file.c_str(), 0644);
-    ComicState::State().SetThumbnailSize(200);
+    ReaderOptions::State().SetThumbnailSize(200);
     DesktopComicUtilities::StoreState();
     DesktopComicUtilities::SetConfigurationPathOverride(QString());
     EXPECT_EQ(dialogs.Messages().size(), 1u);
     const std::string written = TestSupport::ReadFileBytes(file);
     EXPECT_EQ(written.rfind("[Plugins]\nEnabled=yes\n", 0), 0u) << written;
-    ComicState loaded;
+    ReaderOptions loaded;
     Velloran::VIni ini(file.c_str());
     loaded.LoadState(ini);
     EXPECT_EQ(loaded.LibraryDirectories(), (std::map<std::string, std::string>{{"Comics", "/c"}, {"Kept", "/kept"}}));
@@ -250,8 +250,8 @@ TEST_F(Persistence, AReadOnlyFileIsRespectedAndSaidOnceAndAHugeOneIsRefusedOnLoa
     TestSupport::WriteFileBytes(SettingsFile(), contents);
     chmod(SettingsFile().c_str(), 0444);
     DesktopComicUtilities::LoadState();
-    EXPECT_EQ(ComicStateFile::LastLoadStatus(), ComicStateFile::LoadStatus::Loaded);
-    ComicState::State().AddLibraryDirectory("Comics", "/c");
+    EXPECT_EQ(ReaderOptionsFile::LastLoadStatus(), ReaderOptionsFile::LoadStatus::Loaded);
+    ReaderOptions::State().AddLibraryDirectory("Comics", "/c");
     DesktopComicUtilities::StoreState();
     DesktopComicUtilities::StoreState();
     ASSERT_EQ(dialogs.Messages().size(), 1u);
@@ -259,7 +259,7 @@ TEST_F(Persistence, AReadOnlyFileIsRespectedAndSaidOnceAndAHugeOneIsRefusedOnLoa
     EXPECT_TRUE(dialogs.Messages()[0].text.contains("read-only")) << dialogs.Messages()[0].text.toStdString();
     EXPECT_TRUE(dialogs.Messages()[0].text.contains(QString::fromStdString(SettingsFile())));
     EXPECT_EQ(TestSupport::ReadFileBytes(SettingsFile()), contents);
-    EXPECT_EQ(ComicState::State().LibraryDirectories().size(), 1u);
+    EXPECT_EQ(ReaderOptions::State().LibraryDirectories().size(), 1u);
     chmod(SettingsFile().c_str(), 0644);
 
     // 50 MB on one line: refused on load in no time, and kept as it is.
@@ -282,12 +282,12 @@ TEST_F(Persistence, ASaveKeepsWhatAnotherWindowSavedMeanwhile) {
     TestSupport::WriteFileBytes(SettingsFile(),
                                 Joined({"[VComicState]", "VLibraries=2", "Backcolor=#112233", "[VLibraries]",
                                         "Name0=A", "Path0=/a", "Name1=B", "Path1=/b"}));
-    ComicState::State().AddLibraryDirectory("C", "/c");
-    ComicState::State().RemoveLibraryDirectory("A");
-    ComicState::State().SetThumbnailSize(300);
+    ReaderOptions::State().AddLibraryDirectory("C", "/c");
+    ReaderOptions::State().RemoveLibraryDirectory("A");
+    ReaderOptions::State().SetThumbnailSize(300);
     DesktopComicUtilities::StoreState();
 
-    ComicState loaded;
+    ReaderOptions loaded;
     Velloran::VIni ini(SettingsFile().c_str());
     loaded.LoadState(ini);
     EXPECT_EQ(loaded.LibraryDirectories(), (std::map<std::string, std::string>{{"B", "/b"}, {"C", "/c"}}));

@@ -3,7 +3,7 @@
 // what the program does.
 #include "commands/CommandTable.h"
 #include "commands/KeyMap.h"
-#include "window/Orvandel.h"
+#include "window/MainWindow.h"
 #include "SettingsStore.h"
 
 #include <QAction>
@@ -23,7 +23,7 @@ protected:
 };
 
 TEST_F(KeyMapTest, EveryCommandHasItsOwnActionWithItsDefaultKeysAndNoKeyServesTwo) {
-    Orvandel window;
+    MainWindow window;
     QSet<QString> actions;
     std::map<QString, QString> owners;
     for (const CommandTable::Command& command : CommandTable::Commands()) {

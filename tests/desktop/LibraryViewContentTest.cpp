@@ -1,7 +1,7 @@
 #include "libraries/LibraryViewContent.h"
 
 #include "reading/ComicMemory.h"
-#include "ComicState.h"
+#include "ReaderOptions.h"
 #include "ComicUtilities.h"
 #include "libraries/ThumbnailCache.h"
 #include "libraries/TreeComicItem.h"
@@ -15,7 +15,7 @@
 #include "common/NativePath.h"
 #include "libraries/LibraryReadingState.h"
 #include "TestArchive.h"
-#include "window/Orvandel.h"
+#include "window/MainWindow.h"
 #include "TempDir.h"
 #include "TestImages.h"
 #include "SettingsStore.h"
@@ -140,7 +140,7 @@ QString SettingsFileText() {
 class LibraryViewContentTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto& state = Velloran::ComicState::State();
+        auto& state = Velloran::ReaderOptions::State();
         for (const auto& entry : state.LibraryDirectories())
             state.RemoveLibraryDirectory(entry.first.c_str());
         TestSupport::SettingsStore()->clear();
@@ -151,7 +151,7 @@ protected:
     }
 
     void Register(const std::string& name, const fs::path& folder) {
-        Velloran::ComicState::State().AddLibraryDirectory(name.c_str(), folder.string().c_str());
+        Velloran::ReaderOptions::State().AddLibraryDirectory(name.c_str(), folder.string().c_str());
     }
 
     void TearDown() override { LibraryScanner::SetFolderHook(nullptr); }
@@ -268,7 +268,7 @@ TEST_F(LibraryViewContentTest, AddingAppendsTheLibraryStoresItAndAnnouncesTheNew
     EXPECT_EQ(1 + 2, counts[0]);
     // Appended after the existing library until the next load sorts it in.
     EXPECT_EQ("Alpha", Tree()->topLevelItem(1)->text(0).toStdString());
-    EXPECT_EQ(2u, Velloran::ComicState::State().LibraryDirectories().size());
+    EXPECT_EQ(2u, Velloran::ReaderOptions::State().LibraryDirectories().size());
     const QString stored = SettingsFileText();
     EXPECT_TRUE(stored.contains("Name0=Alpha\n")) << stored.toStdString();
     EXPECT_TRUE(stored.contains("Path0=" + QString::fromStdString(extra.string()) + "\n")) << stored.toStdString();
@@ -294,7 +294,7 @@ TEST_F(LibraryViewContentTest, AnEmptyNameIsRefusedAndAskedAgainWithTheFolderNam
     ASSERT_EQ(2, dialogs.TextRequests().size());
     EXPECT_EQ("Vol", dialogs.TextRequests()[1].preset);
     // Used as typed, blanks included.
-    EXPECT_EQ(1u, Velloran::ComicState::State().LibraryDirectories().count(" spaced "));
+    EXPECT_EQ(1u, Velloran::ReaderOptions::State().LibraryDirectories().count(" spaced "));
 }
 
 TEST_F(LibraryViewContentTest, ADuplicateNameOrFolderAsksToChooseAgain) {
@@ -334,7 +334,7 @@ TEST_F(LibraryViewContentTest, ADuplicateNameOrFolderAsksToChooseAgain) {
             Action("action_AddLibrary")->trigger();
             EXPECT_EQ(1, dialogs.FileRequests().size());
         }
-        EXPECT_EQ(1u, Velloran::ComicState::State().LibraryDirectories().size());
+        EXPECT_EQ(1u, Velloran::ReaderOptions::State().LibraryDirectories().size());
         EXPECT_EQ(1, Tree()->topLevelItemCount());
     }
     EXPECT_TRUE(SettingsFileText().isEmpty());
@@ -350,7 +350,7 @@ TEST_F(LibraryViewContentTest, CancellingTheNamePromptKeepsOnlyTheChosenFolder) 
 
     Action("action_AddLibrary")->trigger();
 
-    EXPECT_TRUE(Velloran::ComicState::State().LibraryDirectories().empty());
+    EXPECT_TRUE(Velloran::ReaderOptions::State().LibraryDirectories().empty());
     EXPECT_EQ(0, Tree()->topLevelItemCount());
     EXPECT_EQ(0, counts.size());
     EXPECT_EQ(QString::fromStdString(_comics.string()), TestSupport::SettingsStore()->value("InitialLibraryDirectory"));
@@ -380,7 +380,7 @@ TEST_F(LibraryViewContentTest, RemovingFromADeepComicRemovesItsLibraryOnlyOnYes)
     EXPECT_EQ("Other\n  Saga #1\n", DumpTree(Tree()));
     ASSERT_EQ(1, counts.size());
     EXPECT_EQ(1, counts[0]);
-    EXPECT_EQ(1u, Velloran::ComicState::State().LibraryDirectories().size());
+    EXPECT_EQ(1u, Velloran::ReaderOptions::State().LibraryDirectories().size());
     const QString stored = SettingsFileText();
     EXPECT_TRUE(stored.contains("Name0=Other\n")) << stored.toStdString();
     EXPECT_FALSE(stored.contains("Comics\n")) << stored.toStdString();
@@ -563,7 +563,7 @@ TEST_F(LibraryViewContentTest, ActivatingAComicOpensItInATabAndOtherItemsOpenNot
     TestSupport::WriteColorComic((_root / "Real" / "Inside" / "Red 001.cbz").string(), {{"01.png", 40, 60, Qt::red}});
     TestSupport::WriteColorComic((_root / "Real" / "Blue.cbz").string(), {{"01.png", 40, 60, Qt::blue}});
     Register("Real", _root / "Real");
-    Orvandel window;
+    MainWindow window;
     auto* panel = window.findChild<LibraryViewContent*>();
     ASSERT_NE(nullptr, panel);
     ASSERT_TRUE(WaitUntil([&] { return !panel->IsScanning(); }));

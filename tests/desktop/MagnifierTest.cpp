@@ -1,7 +1,7 @@
 #include "reading/ComicView.h"
 #include "reading/ReadingSession.h"
 
-#include "ComicState.h"
+#include "ReaderOptions.h"
 #include "TempDir.h"
 #include "TestArchive.h"
 #include "ViewerTesting.h"
@@ -20,21 +20,21 @@ namespace {
 const QColor DarkGreen(0, 128, 0);
 constexpr int LensSide = 100; // a quarter of the 400-unit page height
 
-Velloran::ComicState& Options() { return Velloran::ComicState::State(); }
+Velloran::ReaderOptions& Options() { return Velloran::ReaderOptions::State(); }
 
 class MagnifierTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Options().Reinitialize();
-        Options().SetDefaultImageState(Velloran::ImageStateFitToWidthAndHeight);
+        Options().SetDefaultFitMode(Velloran::FitModeWholePage);
         // 200 x 400 pages, each of its own colour with a 10 x 10 mark of another in its top-left corner.
         WriteZip(_path, {{"a.png", ToStdString(MarkedPageBytes(200, 400, Qt::red, Qt::blue, 10))},
                          {"b.png", ToStdString(MarkedPageBytes(200, 400, Qt::green, Qt::yellow, 10))},
                          {"c.png", ToStdString(MarkedPageBytes(200, 400, Qt::cyan, Qt::magenta, 10))}});
     }
 
-    std::unique_ptr<ComicView> Open(Velloran::ImageView view, int page = 0) {
-        Options().SetDefaultImageView(view);
+    std::unique_ptr<ComicView> Open(Velloran::PageLayout view, int page = 0) {
+        Options().SetDefaultPageLayout(view);
         auto comicView = std::make_unique<ComicView>(nullptr);
         comicView->setMouseTracking(true);
         comicView->resize(405, 305);
@@ -65,7 +65,7 @@ protected:
 };
 
 TEST_F(MagnifierTest, RightClickTogglesALensCentredOnTheCursor) {
-    auto view = Open(Velloran::ImageViewOnePage);
+    auto view = Open(Velloran::PageLayoutOnePage);
     std::vector<bool> announced;
     QObject::connect(view.get(), &ComicView::MagnificationChanged, [&](bool on) { announced.push_back(on); });
     const QPoint cursor = view->mapFromScene(QPointF(100, 200));
@@ -89,7 +89,7 @@ TEST_F(MagnifierTest, RightClickTogglesALensCentredOnTheCursor) {
 }
 
 TEST_F(MagnifierTest, SetMagnifiedDrawsOnTheNextMoveWithoutAnnouncing) {
-    auto view = Open(Velloran::ImageViewOnePage);
+    auto view = Open(Velloran::PageLayoutOnePage);
     int announced = 0;
     QObject::connect(view.get(), &ComicView::MagnificationChanged, [&] { ++announced; });
     view->SetMagnified(true);
@@ -104,7 +104,7 @@ TEST_F(MagnifierTest, SetMagnifiedDrawsOnTheNextMoveWithoutAnnouncing) {
 }
 
 TEST_F(MagnifierTest, LensStaysInsideThePageItMagnifies) {
-    auto view = Open(Velloran::ImageViewTwoPages);
+    auto view = Open(Velloran::PageLayoutTwoPages);
     ASSERT_TRUE(view->SecondPageVisible());
     const struct {
         QPointF cursor;
@@ -144,7 +144,7 @@ TEST_F(MagnifierTest, LensStaysInsideThePageItMagnifies) {
 }
 
 TEST_F(MagnifierTest, NoLensOverAFillerOrTheBackground) {
-    auto view = Open(Velloran::ImageViewTwoPages, 2); // page 2 with a filler on its right
+    auto view = Open(Velloran::PageLayoutTwoPages, 2); // page 2 with a filler on its right
     ASSERT_FALSE(view->SecondPageVisible());
     view->SetMagnified(true);
     MoveMouse(*view, view->mapFromScene(QPointF(100, 200)));
@@ -159,7 +159,7 @@ TEST_F(MagnifierTest, NoLensOverAFillerOrTheBackground) {
 
 TEST_F(MagnifierTest, EnlargementsFollowEveryNewlyDecodedPage) {
     // Each SetPage frees the page images and decodes anew, often into the same memory.
-    auto view = Open(Velloran::ImageViewOnePage);
+    auto view = Open(Velloran::PageLayoutOnePage);
     view->SetMagnified(true);
     const QColor colors[] = {Qt::red, Qt::green, Qt::cyan};
     for (int round = 0; round < 3; ++round)
@@ -170,7 +170,7 @@ TEST_F(MagnifierTest, EnlargementsFollowEveryNewlyDecodedPage) {
             EXPECT_EQ(LensPixel(*view, 50, 50), colors[page]);
         }
     // The right-page entry is kept apart from the left one.
-    view->Session().SetView(Velloran::ImageViewTwoPages);
+    view->Session().SetView(Velloran::PageLayoutTwoPages);
     view->Session().SetPage(0);
     MoveMouse(*view, view->mapFromScene(QPointF(100, 200)));
     EXPECT_EQ(LensPixel(*view, 50, 50), QColor(Qt::red));
@@ -181,7 +181,7 @@ TEST_F(MagnifierTest, EnlargementsFollowEveryNewlyDecodedPage) {
 }
 
 TEST_F(MagnifierTest, ClickTurnRedrawsTheLensAtOnceOtherTurnsOnTheNextMove) {
-    auto view = Open(Velloran::ImageViewOnePage);
+    auto view = Open(Velloran::PageLayoutOnePage);
     view->SetMagnified(true);
     const QPoint cursor(view->width() / 2, view->height() / 2);
     Click(*view, cursor);
@@ -196,7 +196,7 @@ TEST_F(MagnifierTest, ClickTurnRedrawsTheLensAtOnceOtherTurnsOnTheNextMove) {
 }
 
 TEST_F(MagnifierTest, FrameIsASevenPixelDarkGreenBorder) {
-    auto view = Open(Velloran::ImageViewOnePage);
+    auto view = Open(Velloran::PageLayoutOnePage);
     view->SetMagnified(true);
     MoveMouse(*view, view->mapFromScene(QPointF(100, 200)));
     const QImage lens = Lens(*view)->pixmap().toImage();

@@ -1,6 +1,6 @@
 // Sessions that come back: the comics open when the program is quit reopen, in their
 // tabs and at their pages, at the next start that names no file.
-#include "OrvandelTesting.h"
+#include "MainWindowTesting.h"
 #include "SettingsStore.h"
 #include "window/OpenComicsSession.h"
 #include "window/Options.h"
@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <memory>
 
-using namespace OrvandelTesting;
+using namespace MainWindowTesting;
 using TestSupport::ProcessEventsUntil;
 
 namespace {
@@ -24,24 +24,24 @@ protected:
     void SetUp() override { TestSupport::SettingsStore()->remove("Session"); }
 
     // What main does when no file is named: reopen, then wait for the tabs to settle.
-    static void StartWithNoFile(Orvandel& window) {
+    static void StartWithNoFile(MainWindow& window) {
         OpenComicsSession::Reopen(window, [&window] { return window.IsOpeningComics(); });
         ASSERT_TRUE(ProcessEventsUntil([&] { return !window.IsOpeningComics(); }));
     }
 
-    static std::string TabPath(Orvandel& window, int index) {
+    static std::string TabPath(MainWindow& window, int index) {
         auto* comic = qobject_cast<ComicViewWidget*>(Tabs(window)->widget(index));
         return comic ? comic->Path() : std::string("<home>");
     }
 
-    static int PageOf(Orvandel& window, int index) {
+    static int PageOf(MainWindow& window, int index) {
         bool second = false;
         auto* comic = qobject_cast<ComicViewWidget*>(Tabs(window)->widget(index));
         return comic ? comic->CurrentPage(second) : -1;
     }
 
     // Quits through the toolbar's quit button, as a user would.
-    static void Quit(Orvandel& window) {
+    static void Quit(MainWindow& window) {
         QToolBar* toolBar = window.findChild<QToolBar*>("mainToolBar");
         auto* button = qobject_cast<QToolButton*>(toolBar->widgetForAction(Action(window, "action_Close")));
         ASSERT_NE(button, nullptr);
@@ -57,7 +57,7 @@ TEST_F(OpenComicsSessionTest, QuittingWithTwoComicsOpenBringsBothBackAtTheirPage
     const std::string first = MakeComic(_folder, "First.cbz", 6);
     const std::string second = MakeComic(_folder, "Second.cbz", 5);
     {
-        Orvandel window;
+        MainWindow window;
         window.show();
         Launch(window, first);
         Launch(window, second);
@@ -71,7 +71,7 @@ TEST_F(OpenComicsSessionTest, QuittingWithTwoComicsOpenBringsBothBackAtTheirPage
         Quit(window);
     }
 
-    Orvandel window;
+    MainWindow window;
     window.show();
     StartWithNoFile(window);
     ASSERT_EQ(3, Tabs(window)->count());
@@ -88,7 +88,7 @@ TEST_F(OpenComicsSessionTest, GoneFilesAreSkippedQuietlyAndTheHomeTabStaysSelect
     const std::string kept = MakeComic(_folder, "Kept.cbz", 3);
     const std::string gone = MakeComic(_folder, "Gone.cbz", 3);
     {
-        Orvandel window;
+        MainWindow window;
         Launch(window, gone);
         Launch(window, kept);
         Tabs(window)->setCurrentIndex(0);
@@ -97,7 +97,7 @@ TEST_F(OpenComicsSessionTest, GoneFilesAreSkippedQuietlyAndTheHomeTabStaysSelect
     std::filesystem::remove(gone);
 
     // No dialog is scripted: a message box about the gone file would fail the test.
-    Orvandel window;
+    MainWindow window;
     StartWithNoFile(window);
     ASSERT_EQ(2, Tabs(window)->count());
     EXPECT_EQ(kept, TabPath(window, 1));
@@ -107,7 +107,7 @@ TEST_F(OpenComicsSessionTest, GoneFilesAreSkippedQuietlyAndTheHomeTabStaysSelect
 TEST_F(OpenComicsSessionTest, TheOptionIsOnByDefaultAndOffOpensNothing) {
     const std::string comic = MakeComic(_folder, "Comic.cbz", 3);
     {
-        Orvandel window;
+        MainWindow window;
         Launch(window, comic);
         window.close();
     }
@@ -122,7 +122,7 @@ TEST_F(OpenComicsSessionTest, TheOptionIsOnByDefaultAndOffOpensNothing) {
     }
     EXPECT_FALSE(OpenComicsSession::ReopenAtStart());
 
-    Orvandel window;
+    MainWindow window;
     StartWithNoFile(window);
     EXPECT_EQ(1, Tabs(window)->count());
     OpenComicsSession::SetReopenAtStart(true);

@@ -4,7 +4,7 @@
 #include "window/KeyBindingsPage.h"
 #include "commands/KeyMap.h"
 #include "window/Options.h"
-#include "OrvandelTesting.h"
+#include "MainWindowTesting.h"
 #include "window/TextUpdateBrowser.h"
 #include "SettingsStore.h"
 
@@ -18,7 +18,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace OrvandelTesting;
+using namespace MainWindowTesting;
 
 namespace {
 
@@ -91,7 +91,7 @@ TEST_F(OptionsKeysTest, CancelKeepsTheKeysAndOkStoresThem) {
 }
 
 TEST_F(OptionsKeysTest, TheWindowTakesUpNewKeysAndTheVersionSwitchWhenOptionsAreConfirmed) {
-    Orvandel window;
+    MainWindow window;
     window.show();
     QTimer::singleShot(0, [] {
         auto* options = qobject_cast<Options*>(QApplication::activeModalWidget());
@@ -114,7 +114,7 @@ TEST_F(OptionsKeysTest, TheWindowTakesUpNewKeysAndTheVersionSwitchWhenOptionsAre
 
 TEST_F(OptionsKeysTest, WithTheCheckOffTheHomeTabSaysSo) {
     TextUpdateBrowser::SetCheckAtStartUp(false);
-    Orvandel window;
+    MainWindow window;
     EXPECT_TRUE(window.findChild<TextUpdateBrowser*>()->toPlainText().contains("turned off"));
 }
 

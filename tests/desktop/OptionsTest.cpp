@@ -1,7 +1,7 @@
 #include "window/Options.h"
 
 #include "window/ColorPicker.h"
-#include "ComicState.h"
+#include "ReaderOptions.h"
 #include "common/DesktopComicUtilities.h"
 #include "DialogScript.h"
 #include "TempDir.h"
@@ -49,15 +49,15 @@ struct Snapshot {
 };
 
 Snapshot TakeSnapshot() {
-    const Velloran::ComicState& state = Velloran::ComicState::State();
-    return {state.DefaultImageState(), state.DefaultImageView(), state.TwoPageMoveNumber(),
+    const Velloran::ReaderOptions& state = Velloran::ReaderOptions::State();
+    return {state.DefaultFitMode(), state.DefaultPageLayout(), state.TwoPageMoveNumber(),
             state.BackgroundColor(),   state.TwoPageAutodetectWidePage(), state.ThumbnailSize()};
 }
 
 void SetState(const Snapshot& values) {
-    Velloran::ComicState& state = Velloran::ComicState::State();
-    state.SetDefaultImageState(static_cast<Velloran::ImageState>(values.state));
-    state.SetDefaultImageView(static_cast<Velloran::ImageView>(values.view));
+    Velloran::ReaderOptions& state = Velloran::ReaderOptions::State();
+    state.SetDefaultFitMode(static_cast<Velloran::FitMode>(values.state));
+    state.SetDefaultPageLayout(static_cast<Velloran::PageLayout>(values.view));
     state.SetTwoPageMoveNumber(values.move);
     state.SetBackgroundColor(values.color.c_str());
     state.SetTwoPageAutodetectWidePage(values.wide);
@@ -69,9 +69,9 @@ class OptionsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         StartAfresh();
-        _colorConnection = Velloran::ComicState::State().BackgroundColorChanged.connect(
+        _colorConnection = Velloran::ReaderOptions::State().BackgroundColorChanged.connect(
             [this](const char* color) { colorsAnnounced.push_back(color); });
-        _sizeConnection = Velloran::ComicState::State().ThumbnailSizeChanged.connect(
+        _sizeConnection = Velloran::ReaderOptions::State().ThumbnailSizeChanged.connect(
             [this](int size) { sizesAnnounced.push_back(size); });
     }
 
@@ -81,7 +81,7 @@ protected:
     static void StartAfresh() {
         QFile::remove(SettingsFile());
         QDir(SettingsFile()).removeRecursively();
-        Velloran::ComicState::State().Reinitialize();
+        Velloran::ReaderOptions::State().Reinitialize();
     }
 
     template <typename T> static T* Find(Options& dialog, const char* name) {
@@ -182,9 +182,9 @@ TEST_F(OptionsTest, ComboEntriesStoreTheirEnumerationValue) {
         std::function<int()> stored;
         int expected;
     };
-    const Velloran::ComicState& state = Velloran::ComicState::State();
-    const std::function<int()> view = [&] { return static_cast<int>(state.DefaultImageView()); };
-    const std::function<int()> imageState = [&] { return static_cast<int>(state.DefaultImageState()); };
+    const Velloran::ReaderOptions& state = Velloran::ReaderOptions::State();
+    const std::function<int()> view = [&] { return static_cast<int>(state.DefaultPageLayout()); };
+    const std::function<int()> imageState = [&] { return static_cast<int>(state.DefaultFitMode()); };
     const std::function<int()> pageOrder = [&] { return static_cast<int>(state.PageOrder()); };
     const Case cases[] = {
         {"comboBoxImageView", "1 Page", view, 0},
@@ -199,9 +199,9 @@ TEST_F(OptionsTest, ComboEntriesStoreTheirEnumerationValue) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
         // Start from another value so that picking the entry is a change.
-        Velloran::ComicState::State().SetDefaultImageView(static_cast<Velloran::ImageView>(c.expected == 1 ? 0 : 1));
-        Velloran::ComicState::State().SetDefaultImageState(static_cast<Velloran::ImageState>((c.expected + 1) % 4));
-        Velloran::ComicState::State().SetPageOrder(static_cast<Velloran::PageOrder>(c.expected == 1 ? 0 : 1));
+        Velloran::ReaderOptions::State().SetDefaultPageLayout(static_cast<Velloran::PageLayout>(c.expected == 1 ? 0 : 1));
+        Velloran::ReaderOptions::State().SetDefaultFitMode(static_cast<Velloran::FitMode>((c.expected + 1) % 4));
+        Velloran::ReaderOptions::State().SetPageOrder(static_cast<Velloran::PageOrder>(c.expected == 1 ? 0 : 1));
         Options dialog;
         QComboBox* combo = Find<QComboBox>(dialog, c.combo);
         const int index = combo->findText(c.entry);
@@ -234,12 +234,12 @@ TEST_F(OptionsTest, LoadedPageViewTwoShowsOnePageAndStoresZero) {
     file.write("[VComicState]\nVLibraries=0\nDefaultView=2\n");
     file.close();
     DesktopComicUtilities::LoadState();
-    ASSERT_EQ(static_cast<int>(Velloran::ComicState::State().DefaultImageView()), 2);
+    ASSERT_EQ(static_cast<int>(Velloran::ReaderOptions::State().DefaultPageLayout()), 2);
 
     Options dialog;
     EXPECT_EQ(Find<QComboBox>(dialog, "comboBoxImageView")->currentText(), "1 Page");
     dialog.accept();
-    EXPECT_EQ(Velloran::ComicState::State().DefaultImageView(), Velloran::ImageViewOnePage);
+    EXPECT_EQ(Velloran::ReaderOptions::State().DefaultPageLayout(), Velloran::PageLayoutOnePage);
     EXPECT_TRUE(SettingsFileLines().contains("DefaultView=0"));
 }
 
@@ -262,7 +262,7 @@ TEST_F(OptionsTest, PickingPureRedStoresAndAnnouncesIt) {
     EXPECT_EQ(offered, QColor("#12ab34"));
     dialog.accept();
 
-    EXPECT_EQ(Velloran::ComicState::State().BackgroundColor(), "#ff0000");
+    EXPECT_EQ(Velloran::ReaderOptions::State().BackgroundColor(), "#ff0000");
     EXPECT_EQ(colorsAnnounced, std::vector<std::string>{"#ff0000"});
     EXPECT_TRUE(SettingsFileLines().contains("Backcolor=#ff0000"));
 }

@@ -3,7 +3,7 @@
 #include "common/ProgramTranslations.h"
 #include "window/ComicDockWidget.h"
 #include "window/ComicSelectionTabWidget.h"
-#include "window/Orvandel.h"
+#include "window/MainWindow.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -33,7 +33,7 @@ const bool germanUser = [] {
 TEST(Translations, AGermanUserGetsAGermanWindow) {
     ASSERT_TRUE(germanUser);
     ASSERT_TRUE(ProgramTranslations::Install(*QCoreApplication::instance()));
-    Orvandel window;
+    MainWindow window;
     const auto text = [&window](const char* action) { return window.findChild<QAction*>(action)->text().toStdString(); };
     EXPECT_EQ(text("action_Open"), "&Öffnen");
     EXPECT_EQ(text("action_Close"), "&Beenden");

@@ -5,7 +5,7 @@
 // value, and the libraries survive storing and loading.
 #include "ArgumentException.h"
 #include "ComicLibraryAlreadyExistsException.h"
-#include "ComicState.h"
+#include "ReaderOptions.h"
 #include "FuzzFile.h"
 #include "VIni.h"
 
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Libraries the file already holds; repeats are skipped with a log line.
     std::ostringstream log;
     std::streambuf* previous = std::cerr.rdbuf(log.rdbuf());
-    ComicState state;
+    ReaderOptions state;
     state.LoadState(ini);
     std::cerr.rdbuf(previous);
 
@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     VIni stored;
     state.StoreState(stored);
     VIni storedAgain = SavedAndLoaded(stored);
-    ComicState loaded;
+    ReaderOptions loaded;
     loaded.LoadState(storedAgain);
     if (loaded.LibraryDirectories() != state.LibraryDirectories())
         Fail("libraries");

@@ -1,7 +1,7 @@
 #include "ArgumentException.h"
 #include "CbzComicFile.h"
 #include "ComicFile.h"
-#include "ComicState.h"
+#include "ReaderOptions.h"
 #include "FileFormatMinizipException.h"
 #include "TempDir.h"
 #include "TestArchive.h"
@@ -138,7 +138,7 @@ TEST(ComicFileModel, OrdersPagesNaturallyByDefaultAndLeavesJunkOut) {
         entries.push_back({names[i], PageBytes(static_cast<int>(i))});
     TestSupport::WriteZip(path, entries);
 
-    ComicState::State().Reinitialize();
+    ReaderOptions::State().Reinitialize();
     std::unique_ptr<ComicFile> comic = Open(path);
     EXPECT_EQ(comic->ImageList(), (std::vector<std::string>{"chapter2/1.jpg", "chapter2/2.jpg", "chapter2/10.jpg",
                                                             "chapter10/1.jpg", "Cover.jpg", "notes/__MACOSX.jpg"}));
@@ -148,11 +148,11 @@ TEST(ComicFileModel, OrdersPagesNaturallyByDefaultAndLeavesJunkOut) {
     EXPECT_EQ(Bytes(title), entries[3].bytes);
 
     // The option switches every comic listed afterwards back to byte order.
-    ComicState::State().SetPageOrder(PageOrderByName);
+    ReaderOptions::State().SetPageOrder(PageOrderByName);
     comic->Initialize();
     EXPECT_EQ(comic->ImageList(), (std::vector<std::string>{"Cover.jpg", "chapter10/1.jpg", "chapter2/1.jpg",
                                                             "chapter2/10.jpg", "chapter2/2.jpg", "notes/__MACOSX.jpg"}));
-    ComicState::State().Reinitialize();
+    ReaderOptions::State().Reinitialize();
 }
 
 TEST(ComicFileModel, LaterInformationEntryWinsAndEmptyOneReportsFalse) {

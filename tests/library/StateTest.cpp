@@ -1,6 +1,6 @@
 #include "ArgumentException.h"
 #include "ComicLibraryAlreadyExistsException.h"
-#include "ComicState.h"
+#include "ReaderOptions.h"
 #include "TempDir.h"
 #include "VIni.h"
 
@@ -18,7 +18,7 @@ namespace {
 
 // Records every signal the state emits, in order.
 struct SignalLog {
-    explicit SignalLog(ComicState& state)
+    explicit SignalLog(ReaderOptions& state)
         : colors(state.BackgroundColorChanged.connect([this](const char* color) { events.push_back(std::string("color ") + color); })),
           sizes(state.ThumbnailSizeChanged.connect([this](int size) { events.push_back("size " + std::to_string(size)); })) {}
     std::vector<std::string> events;
@@ -35,10 +35,10 @@ VIni IniFromLines(const Lines& lines) {
     return VIni(folder.File("state.ini").c_str());
 }
 
-void ExpectDefaults(const ComicState& state) {
+void ExpectDefaults(const ReaderOptions& state) {
     EXPECT_EQ(state.LibraryDirectories(), Libraries{});
-    EXPECT_EQ(state.DefaultImageView(), ImageViewOnePage);
-    EXPECT_EQ(state.DefaultImageState(), ImageStateScaled);
+    EXPECT_EQ(state.DefaultPageLayout(), PageLayoutOnePage);
+    EXPECT_EQ(state.DefaultFitMode(), FitModeScaled);
     EXPECT_EQ(state.TwoPageMoveNumber(), 2);
     EXPECT_EQ(state.BackgroundColor(), "#000000");
     EXPECT_TRUE(state.TwoPageAutodetectWidePage());
@@ -52,12 +52,12 @@ const Lines DefaultOptionLines = {"DefaultState=0", "DefaultView=0", "TwoPageMov
 
 } // namespace
 
-TEST(ComicState, StartsWithDefaultsAndReinitializeRestoresThemSilently) {
-    ComicState state;
+TEST(ReaderOptions, StartsWithDefaultsAndReinitializeRestoresThemSilently) {
+    ReaderOptions state;
     ExpectDefaults(state);
     state.AddLibraryDirectory("Comics", "/a");
-    state.SetDefaultImageView(ImageViewTwoPages);
-    state.SetDefaultImageState(ImageStateFitToHeight);
+    state.SetDefaultPageLayout(PageLayoutTwoPages);
+    state.SetDefaultFitMode(FitModeHeight);
     state.SetTwoPageMoveNumber(1);
     state.SetBackgroundColor("#123456");
     state.SetTwoPageAutodetectWidePage(false);
@@ -69,12 +69,12 @@ TEST(ComicState, StartsWithDefaultsAndReinitializeRestoresThemSilently) {
     EXPECT_EQ(log.events, Lines{});
 }
 
-TEST(ComicState, TheProcessWideStateIsOneInstance) {
-    EXPECT_EQ(&ComicState::State(), &ComicState::State());
+TEST(ReaderOptions, TheProcessWideStateIsOneInstance) {
+    EXPECT_EQ(&ReaderOptions::State(), &ReaderOptions::State());
 }
 
-TEST(ComicState, SettersTakeOnlyValidValuesAndSignalAsDocumented) {
-    ComicState state;
+TEST(ReaderOptions, SettersTakeOnlyValidValuesAndSignalAsDocumented) {
+    ReaderOptions state;
     SignalLog log(state);
     for (const char* color : {"#FFFFFF", "#FFFFFF", "#FFF", "FFFFFFF", "#ffffff", "#zzzzzz"})
         state.SetBackgroundColor(color);
@@ -90,8 +90,8 @@ TEST(ComicState, SettersTakeOnlyValidValuesAndSignalAsDocumented) {
     EXPECT_EQ(state.TwoPageMoveNumber(), 1);
 }
 
-TEST(ComicState, LibrariesRefuseDuplicatesIgnoringCaseAndStayOrderedByName) {
-    ComicState state;
+TEST(ReaderOptions, LibrariesRefuseDuplicatesIgnoringCaseAndStayOrderedByName) {
+    ReaderOptions state;
     state.AddLibraryDirectory("Other", "/b");
     state.AddLibraryDirectory("Comics", "/a");
     const struct {
@@ -113,8 +113,8 @@ TEST(ComicState, LibrariesRefuseDuplicatesIgnoringCaseAndStayOrderedByName) {
     EXPECT_EQ(state.LibraryDirectories(), (Libraries{{"Other", "/b"}}));
 }
 
-TEST(ComicStateStore, WritesTheSectionsInTheirKnownOrder) {
-    ComicState withLibrary;
+TEST(ReaderOptionsStore, WritesTheSectionsInTheirKnownOrder) {
+    ReaderOptions withLibrary;
     withLibrary.AddLibraryDirectory("Comics", "/home/u/Comics");
     VIni ini;
     withLibrary.StoreState(ini);
@@ -122,7 +122,7 @@ TEST(ComicStateStore, WritesTheSectionsInTheirKnownOrder) {
                                   "TwoPageMove=2", "DefaultView=0", "DefaultState=0", "VLibraries=1", "[VLibraries]",
                                   "Name0=Comics", "Path0=/home/u/Comics"}));
 
-    ComicState empty;
+    ReaderOptions empty;
     VIni emptyIni;
     empty.StoreState(emptyIni);
     Lines expected{"[VComicState]", "VLibraries=0"};
@@ -130,8 +130,8 @@ TEST(ComicStateStore, WritesTheSectionsInTheirKnownOrder) {
     EXPECT_EQ(emptyIni.Lines(), expected);
 }
 
-TEST(ComicStateStore, RemovedLibrariesLeaveNoKeysAndOtherSectionsSurvive) {
-    ComicState state;
+TEST(ReaderOptionsStore, RemovedLibrariesLeaveNoKeysAndOtherSectionsSurvive) {
+    ReaderOptions state;
     state.AddLibraryDirectory("A", "/a");
     state.AddLibraryDirectory("B", "/b");
     VIni ini = IniFromLines({"; mine", "[Other]", "keep=1"});
@@ -147,8 +147,8 @@ TEST(ComicStateStore, RemovedLibrariesLeaveNoKeysAndOtherSectionsSurvive) {
     EXPECT_EQ(ini.Lines().front(), "; mine");
 }
 
-TEST(ComicStateStore, LibrariesWithAnEqualSignOrPaddingRoundTrip) {
-    ComicState state;
+TEST(ReaderOptionsStore, LibrariesWithAnEqualSignOrPaddingRoundTrip) {
+    ReaderOptions state;
     state.AddLibraryDirectory("a=b", "/home/u/x=y");
     state.AddLibraryDirectory(" spaced ", "/home/u/trailing ");
     VIni ini;
@@ -156,12 +156,12 @@ TEST(ComicStateStore, LibrariesWithAnEqualSignOrPaddingRoundTrip) {
     TestSupport::TempDir folder;
     ini.Save(folder.File("state.ini").c_str());
     VIni loadedIni(folder.File("state.ini").c_str());
-    ComicState loaded;
+    ReaderOptions loaded;
     loaded.LoadState(loadedIni);
     EXPECT_EQ(loaded.LibraryDirectories(), state.LibraryDirectories());
 }
 
-TEST(ComicStateLoad, ReadsOptionsAndLibrariesTableOfFiles) {
+TEST(ReaderOptionsLoad, ReadsOptionsAndLibrariesTableOfFiles) {
     struct Expected {
         Libraries libraries;
         int state, view, move;
@@ -211,12 +211,12 @@ TEST(ComicStateLoad, ReadsOptionsAndLibrariesTableOfFiles) {
          {{{"A", "/a"}}, 0, 0, 2, "#000000", true, 150}},
     };
     for (const auto& c : cases) {
-        ComicState state;
+        ReaderOptions state;
         VIni ini = IniFromLines(c.lines);
         state.LoadState(ini);
         EXPECT_EQ(state.LibraryDirectories(), c.expected.libraries) << c.what;
-        EXPECT_EQ(state.DefaultImageState(), c.expected.state) << c.what;
-        EXPECT_EQ(state.DefaultImageView(), c.expected.view) << c.what;
+        EXPECT_EQ(state.DefaultFitMode(), c.expected.state) << c.what;
+        EXPECT_EQ(state.DefaultPageLayout(), c.expected.view) << c.what;
         EXPECT_EQ(state.TwoPageMoveNumber(), c.expected.move) << c.what;
         EXPECT_EQ(state.BackgroundColor(), c.expected.color) << c.what;
         EXPECT_EQ(state.TwoPageAutodetectWidePage(), c.expected.wide) << c.what;
@@ -224,7 +224,7 @@ TEST(ComicStateLoad, ReadsOptionsAndLibrariesTableOfFiles) {
     }
 }
 
-TEST(ComicStateLoad, PageMemoryBudgetLoadsWhenValidAndOldFilesKeepTheDefault) {
+TEST(ReaderOptionsLoad, PageMemoryBudgetLoadsWhenValidAndOldFilesKeepTheDefault) {
     const long long defaultBudget = 256LL * 1024 * 1024;
     const struct {
         Lines lines;
@@ -238,22 +238,22 @@ TEST(ComicStateLoad, PageMemoryBudgetLoadsWhenValidAndOldFilesKeepTheDefault) {
         {{"[VComicState]", "VLibraries=0", "PageMemoryBudget=-5"}, defaultBudget},
     };
     for (const auto& c : cases) {
-        ComicState state;
+        ReaderOptions state;
         VIni ini = IniFromLines(c.lines);
         state.LoadState(ini);
         EXPECT_EQ(state.PageMemoryBudget(), c.expected) << c.lines.back();
     }
-    ComicState state;
+    ReaderOptions state;
     state.SetPageMemoryBudget(64LL * 1024 * 1024);
     VIni ini;
     state.StoreState(ini);
-    ComicState reloaded;
+    ReaderOptions reloaded;
     reloaded.LoadState(ini);
     EXPECT_EQ(reloaded.PageMemoryBudget(), 64LL * 1024 * 1024);
 }
 
-TEST(ComicStateLoad, LibraryRepeatedInOtherCaseIsSkippedWithALogLine) {
-    ComicState state;
+TEST(ReaderOptionsLoad, LibraryRepeatedInOtherCaseIsSkippedWithALogLine) {
+    ReaderOptions state;
     VIni ini = IniFromLines({"[VComicState]", "VLibraries=3", "ThumbnailSize=300", "[VLibraries]", "Name0=A",
                              "Path0=/a", "Name1=a", "Path1=/b", "Name2=C", "Path2=/c"});
     std::ostringstream log;
@@ -267,28 +267,28 @@ TEST(ComicStateLoad, LibraryRepeatedInOtherCaseIsSkippedWithALogLine) {
     // The next save keeps the libraries that were loaded.
     VIni saved;
     state.StoreState(saved);
-    ComicState reloaded;
+    ReaderOptions reloaded;
     reloaded.LoadState(saved);
     EXPECT_EQ(reloaded.LibraryDirectories(), state.LibraryDirectories());
 }
 
-TEST(ComicStateLoad, FileStartingWithAByteOrderMarkKeepsItsLibraries) {
+TEST(ReaderOptionsLoad, FileStartingWithAByteOrderMarkKeepsItsLibraries) {
     TestSupport::TempDir folder;
     const std::string path = folder.File("state.ini");
     TestSupport::WriteFileBytes(path, "\xEF\xBB\xBF[VComicState]\nVLibraries=1\n[VLibraries]\nName0=A\nPath0=/a\n");
     VIni ini(path.c_str());
-    ComicState state;
+    ReaderOptions state;
     state.LoadState(ini);
     state.StoreState(ini);
     ini.Save(path.c_str());
     VIni again(path.c_str());
-    ComicState reloaded;
+    ReaderOptions reloaded;
     reloaded.LoadState(again);
     EXPECT_EQ(reloaded.LibraryDirectories(), (Libraries{{"A", "/a"}}));
 }
 
-TEST(ComicStateLoad, ColourAndThumbnailSizeSignalWhileLoading) {
-    ComicState state;
+TEST(ReaderOptionsLoad, ColourAndThumbnailSizeSignalWhileLoading) {
+    ReaderOptions state;
     SignalLog log(state);
     VIni ini = IniFromLines({"[VComicState]", "VLibraries=0", "Backcolor=#000000", "ThumbnailSize=150"});
     state.LoadState(ini);
@@ -298,8 +298,8 @@ TEST(ComicStateLoad, ColourAndThumbnailSizeSignalWhileLoading) {
     EXPECT_EQ(log.events, (Lines{"size 150", "color #FFFFFF", "size 80"}));
 }
 
-TEST(ComicStatePageOrder, LoadsStoresAndLeavesOlderFilesAsTheyWere) {
-    ComicState state;
+TEST(ReaderOptionsPageOrder, LoadsStoresAndLeavesOlderFilesAsTheyWere) {
+    ReaderOptions state;
     state.SetPageOrder(static_cast<PageOrder>(7));
     EXPECT_EQ(state.PageOrder(), PageOrderNatural);
 
@@ -314,7 +314,7 @@ TEST(ComicStatePageOrder, LoadsStoresAndLeavesOlderFilesAsTheyWere) {
     state.SetPageOrder(PageOrderByName);
     VIni ini;
     state.StoreState(ini);
-    ComicState loaded;
+    ReaderOptions loaded;
     loaded.LoadState(ini);
     EXPECT_EQ(loaded.PageOrder(), PageOrderByName);
     loaded.SetPageOrder(PageOrderNatural);
@@ -322,7 +322,7 @@ TEST(ComicStatePageOrder, LoadsStoresAndLeavesOlderFilesAsTheyWere) {
     EXPECT_EQ(std::count(ini.Lines().begin(), ini.Lines().end(), "PageOrder=0"), 1);
 
     for (const char* bad : {"PageOrder=2", "PageOrder=-1"}) {
-        ComicState other;
+        ReaderOptions other;
         other.SetPageOrder(PageOrderByName);
         VIni file = IniFromLines({"[VComicState]", "VLibraries=0", bad});
         other.LoadState(file);
@@ -330,8 +330,8 @@ TEST(ComicStatePageOrder, LoadsStoresAndLeavesOlderFilesAsTheyWere) {
     }
 }
 
-TEST(ComicStateViewSwitches, LoadStoreSignalAndLeaveOlderFilesAsTheyWere) {
-    ComicState state;
+TEST(ReaderOptionsViewSwitches, LoadStoreSignalAndLeaveOlderFilesAsTheyWere) {
+    ReaderOptions state;
     EXPECT_FALSE(state.CropBorders());
     EXPECT_FALSE(state.ContinuousGap());
     EXPECT_TRUE(state.EnlargeSmallPages());
@@ -351,7 +351,7 @@ TEST(ComicStateViewSwitches, LoadStoreSignalAndLeaveOlderFilesAsTheyWere) {
     EXPECT_EQ(signals, 3);
     VIni ini;
     state.StoreState(ini);
-    ComicState loaded;
+    ReaderOptions loaded;
     loaded.LoadState(ini);
     EXPECT_TRUE(loaded.CropBorders());
     EXPECT_TRUE(loaded.ContinuousGap());
@@ -368,10 +368,10 @@ TEST(ComicStateViewSwitches, LoadStoreSignalAndLeaveOlderFilesAsTheyWere) {
 
 // Two windows on one file: each save writes only what its own window changed
 // since it last loaded or saved, over what the file holds now.
-TEST(ComicStateMerge, KeepsTheOtherWindowsLibrariesAndOptions) {
+TEST(ReaderOptionsMerge, KeepsTheOtherWindowsLibrariesAndOptions) {
     const VIni baseline = IniFromLines({"[VComicState]", "VLibraries=2", "ThumbnailSize=200", "Backcolor=#000000",
                                         "[VLibraries]", "Name0=A", "Path0=/a", "Name1=Gone", "Path1=/gone"});
-    ComicState mine;
+    ReaderOptions mine;
     VIni loaded = baseline;
     mine.LoadState(loaded);
     mine.AddLibraryDirectory("Mine", "/mine");
@@ -384,7 +384,7 @@ TEST(ComicStateMerge, KeepsTheOtherWindowsLibrariesAndOptions) {
                                  "Name2=Gone", "Path2=/gone", "Name3=mine", "Path3=/MINE"});
     mine.MergeInto(current, baseline);
 
-    ComicState result;
+    ReaderOptions result;
     result.LoadState(current);
     EXPECT_EQ(result.LibraryDirectories(), (Libraries{{"A", "/a"}, {"B", "/b"}, {"Mine", "/mine"}}));
     EXPECT_EQ(result.ThumbnailSize(), 300);
@@ -394,7 +394,7 @@ TEST(ComicStateMerge, KeepsTheOtherWindowsLibrariesAndOptions) {
     // A file this program never wrote takes the whole state.
     VIni foreign = IniFromLines({"[Plugins]", "On=1"});
     mine.MergeInto(foreign, baseline);
-    ComicState whole;
+    ReaderOptions whole;
     whole.LoadState(foreign);
     EXPECT_EQ(whole.LibraryDirectories(), mine.LibraryDirectories());
 }

@@ -1,41 +1,41 @@
 // The status bar and the page actions follow the selected comic.
-#include "ComicState.h"
-#include "OrvandelTesting.h"
+#include "ReaderOptions.h"
+#include "MainWindowTesting.h"
 
 #include <gtest/gtest.h>
 
-using namespace OrvandelTesting;
+using namespace MainWindowTesting;
 
 namespace {
 
-class OrvandelStatusTest : public ::testing::Test {
+class MainWindowStatusTest : public ::testing::Test {
 protected:
-    void TearDown() override { Velloran::ComicState::State().SetDefaultImageView(Velloran::ImageViewOnePage); }
+    void TearDown() override { Velloran::ReaderOptions::State().SetDefaultPageLayout(Velloran::PageLayoutOnePage); }
     TestSupport::TempDir _folder;
 };
 
-TEST_F(OrvandelStatusTest, PageLabelAndPageActionsFollowThePosition) {
+TEST_F(MainWindowStatusTest, PageLabelAndPageActionsFollowThePosition) {
     const struct {
-        Velloran::ImageView view;
+        Velloran::PageLayout view;
         int rememberedPage;
         const char* label;
         bool backEnabled;
         bool forwardEnabled;
     } cases[] = {
-        {Velloran::ImageViewOnePage, 0, "Page: 1 of 20", false, true},
-        {Velloran::ImageViewOnePage, 4, "Page: 5 of 20", true, true},
-        {Velloran::ImageViewOnePage, 19, "Page: 20 of 20", true, false},
-        {Velloran::ImageViewTwoPages, 4, "Page: 5/6 of 20", true, true},
+        {Velloran::PageLayoutOnePage, 0, "Page: 1 of 20", false, true},
+        {Velloran::PageLayoutOnePage, 4, "Page: 5 of 20", true, true},
+        {Velloran::PageLayoutOnePage, 19, "Page: 20 of 20", true, false},
+        {Velloran::PageLayoutTwoPages, 4, "Page: 5/6 of 20", true, true},
         // The second page shown is the last one, yet the left page is not.
-        {Velloran::ImageViewTwoPages, 18, "Page: 19/20 of 20", true, true},
+        {Velloran::PageLayoutTwoPages, 18, "Page: 19/20 of 20", true, true},
     };
     int number = 0;
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.label);
         const std::string comic = MakeComic(_folder, "comic" + std::to_string(number++) + ".cbz", 20);
         RememberPage(comic, entry.rememberedPage);
-        Velloran::ComicState::State().SetDefaultImageView(entry.view);
-        Orvandel window;
+        Velloran::ReaderOptions::State().SetDefaultPageLayout(entry.view);
+        MainWindow window;
         Launch(window, comic);
         EXPECT_EQ(LabelText(window, "pageLabel"), entry.label);
         EXPECT_EQ(LabelText(window, "fileLabel"), "File: " + QString::fromStdString(comic));
@@ -44,9 +44,9 @@ TEST_F(OrvandelStatusTest, PageLabelAndPageActionsFollowThePosition) {
     }
 }
 
-TEST_F(OrvandelStatusTest, PageButtonsMoveTheSelectedComicAndUpdateTheStatus) {
+TEST_F(MainWindowStatusTest, PageButtonsMoveTheSelectedComicAndUpdateTheStatus) {
     const std::string comic = MakeComic(_folder, "comic.cbz", 3);
-    Orvandel window;
+    MainWindow window;
     Launch(window, comic);
     auto* view = qobject_cast<ComicViewWidget*>(window.SelectedComicWidget());
     ASSERT_NE(view, nullptr);
@@ -64,21 +64,21 @@ TEST_F(OrvandelStatusTest, PageButtonsMoveTheSelectedComicAndUpdateTheStatus) {
 
     const struct {
         const char* action;
-        Velloran::ImageState state;
-    } fits[] = {{"action_FitWidth", Velloran::ImageStateFitToWidth},
-                {"action_FitHeight", Velloran::ImageStateFitToHeight},
-                {"action_FitAll", Velloran::ImageStateFitToWidthAndHeight}};
+        Velloran::FitMode state;
+    } fits[] = {{"action_FitWidth", Velloran::FitModeWidth},
+                {"action_FitHeight", Velloran::FitModeHeight},
+                {"action_FitAll", Velloran::FitModeWholePage}};
     for (const auto& fit : fits) {
         Action(window, fit.action)->trigger();
         EXPECT_EQ(view->Session().State(), fit.state) << fit.action;
     }
 }
 
-TEST_F(OrvandelStatusTest, SwitchingTabsShowsEachComicsOwnPosition) {
+TEST_F(MainWindowStatusTest, SwitchingTabsShowsEachComicsOwnPosition) {
     const std::string first = MakeComic(_folder, "first.cbz", 4);
     const std::string second = MakeComic(_folder, "second.cbz", 7);
     RememberPage(first, 2);
-    Orvandel window;
+    MainWindow window;
     Launch(window, first);
     Launch(window, second);
     EXPECT_EQ(LabelText(window, "pageLabel"), "Page: 1 of 7");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui_Orvandel.h"
+#include "ui_MainWindow.h"
 
 #include <QMainWindow>
 
@@ -23,14 +23,14 @@ class ComicInfo;
 }
 
 // The main window: home tab, one tab per open comic, library dock, toolbar and status bar.
-class Orvandel : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit Orvandel(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
-    ~Orvandel() override;
+    explicit MainWindow(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    ~MainWindow() override;
 
     // The window, for code that opens comics without a pointer to it; null when none exists.
-    static Orvandel* Instance() { return _instance; }
+    static MainWindow* Instance() { return _instance; }
 
     // Opens a comic in a tab of its own, or selects the tab that shows it. The comic
     // is listed in the background first, so its tab comes a moment later.
@@ -87,7 +87,7 @@ private:
     void ShowKeyHelp();
     void ApplyVersionCheckOption();
 
-    Ui_OrvandelClass _ui;
+    Ui_MainWindowClass _ui;
     ComicDockWidget* _libraryDock = nullptr;
     QWidget* _homeWidget = nullptr;
     QLabel* _fileLabel = nullptr;
@@ -103,5 +103,5 @@ private:
     QString _homePage;   // the home page before the key help is filled in
     QString _plainTitle; // the title while no comic is selected
 
-    static Orvandel* _instance;
+    static MainWindow* _instance;
 };

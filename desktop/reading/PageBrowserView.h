@@ -18,12 +18,12 @@ class PageThumbnailModel;
 // are painted and only they and a few screens around them are read, whatever the page
 // count. The current page (and the second page of a spread) carry a green border and
 // are kept in view.
-class BrowserContent : public QListView {
+class PageBrowserView : public QListView {
     Q_OBJECT
 
 public:
-    explicit BrowserContent(QWidget* parent = nullptr);
-    ~BrowserContent() override;
+    explicit PageBrowserView(QWidget* parent = nullptr);
+    ~PageBrowserView() override;
 
     // Remembers the comic; nothing is read until LoadComic.
     void SetComic(const char* path);

@@ -11,7 +11,7 @@
 #include "reading/ReadingSession.h"
 #include "DialogScript.h"
 #include "EventLoopWait.h"
-#include "window/Orvandel.h"
+#include "window/MainWindow.h"
 #include "window/RecentComicMenu.h"
 #include "TempDir.h"
 #include "TestImages.h"
@@ -35,7 +35,7 @@ using TestSupport::TempDir;
 
 namespace {
 
-class OrvandelTest : public ::testing::Test {
+class MainWindowTest : public ::testing::Test {
 protected:
     // A small readable comic at the given file name inside the test folder.
     std::string MakeComic(const std::string& name, int pages = 3) {
@@ -48,24 +48,24 @@ protected:
     }
 
     // Comics are listed in the background before their tab opens.
-    static void Launch(Orvandel& window, const std::string& path) {
+    static void Launch(MainWindow& window, const std::string& path) {
         ComicLaunchEvent launch(path.c_str());
         QCoreApplication::sendEvent(&window, &launch);
         WaitUntilOpened(window);
     }
-    static void WaitUntilOpened(Orvandel& window) {
+    static void WaitUntilOpened(MainWindow& window) {
         ASSERT_TRUE(TestSupport::ProcessEventsUntil([&] { return !window.IsOpeningComics(); }));
     }
 
-    static ComicSelectionTabWidget* Tabs(Orvandel& window) {
+    static ComicSelectionTabWidget* Tabs(MainWindow& window) {
         return window.findChild<ComicSelectionTabWidget*>("tabWidget");
     }
-    static QAction* Action(Orvandel& window, const char* name) { return window.findChild<QAction*>(name); }
-    static QString LabelText(Orvandel& window, const char* name) {
+    static QAction* Action(MainWindow& window, const char* name) { return window.findChild<QAction*>(name); }
+    static QString LabelText(MainWindow& window, const char* name) {
         return window.findChild<QLabel*>(name)->text();
     }
-    static QStringList Recent(Orvandel& window) { return window.findChild<RecentComicMenu*>()->RecentComics(); }
-    static std::string TabPath(Orvandel& window, int index) {
+    static QStringList Recent(MainWindow& window) { return window.findChild<RecentComicMenu*>()->RecentComics(); }
+    static std::string TabPath(MainWindow& window, int index) {
         auto* comic = qobject_cast<ComicViewWidget*>(Tabs(window)->widget(index));
         return comic ? comic->Path() : std::string("<not a comic>");
     }
@@ -73,9 +73,9 @@ protected:
     TempDir _folder;
 };
 
-TEST_F(OrvandelTest, StartsWithTheHomeTabOnlyAndTheVersionInTitleAndPage) {
-    Orvandel window;
-    EXPECT_EQ(Orvandel::Instance(), &window);
+TEST_F(MainWindowTest, StartsWithTheHomeTabOnlyAndTheVersionInTitleAndPage) {
+    MainWindow window;
+    EXPECT_EQ(MainWindow::Instance(), &window);
     ASSERT_EQ(Tabs(window)->count(), 1);
     EXPECT_EQ(Tabs(window)->tabText(0), "Home");
     EXPECT_EQ(window.SelectedComicWidget(), nullptr);
@@ -91,15 +91,15 @@ TEST_F(OrvandelTest, StartsWithTheHomeTabOnlyAndTheVersionInTitleAndPage) {
     EXPECT_EQ(LabelText(window, "libraryLabel"), "Library: 0 comic(s)");
 }
 
-TEST_F(OrvandelTest, InstanceIsClearedWhenTheWindowGoes) {
-    { Orvandel window; }
-    EXPECT_EQ(Orvandel::Instance(), nullptr);
+TEST_F(MainWindowTest, InstanceIsClearedWhenTheWindowGoes) {
+    { MainWindow window; }
+    EXPECT_EQ(MainWindow::Instance(), nullptr);
 }
 
-TEST_F(OrvandelTest, LaunchEventsOpenComicsInOrderAndSelectTheLast) {
+TEST_F(MainWindowTest, LaunchEventsOpenComicsInOrderAndSelectTheLast) {
     const std::string first = MakeComic("Some.Series.001.cbz");
     const std::string second = MakeComic("Other.cbr.zip");
-    Orvandel window;
+    MainWindow window;
     Launch(window, first);
     Launch(window, second);
 
@@ -116,10 +116,10 @@ TEST_F(OrvandelTest, LaunchEventsOpenComicsInOrderAndSelectTheLast) {
     EXPECT_EQ(LabelText(window, "fileLabel"), "File: " + QString::fromStdString(second));
 }
 
-TEST_F(OrvandelTest, ComicsAskedForInARowAreListedInTheBackgroundAndOpenInOrderOnce) {
+TEST_F(MainWindowTest, ComicsAskedForInARowAreListedInTheBackgroundAndOpenInOrderOnce) {
     const std::string first = MakeComic("first.cbz", 30);
     const std::string second = MakeComic("second.cbz");
-    Orvandel window;
+    MainWindow window;
     for (const std::string& path : {first, second, first}) {
         ComicLaunchEvent launch(path.c_str());
         QCoreApplication::sendEvent(&window, &launch);
@@ -136,7 +136,7 @@ TEST_F(OrvandelTest, ComicsAskedForInARowAreListedInTheBackgroundAndOpenInOrderO
     EXPECT_EQ(Tabs(window)->currentIndex(), 1);
 }
 
-TEST_F(OrvandelTest, RefusesNonComicsBeforeMissingFilesNamingTheFile) {
+TEST_F(MainWindowTest, RefusesNonComicsBeforeMissingFilesNamingTheFile) {
     const std::string text = _folder.File("story.txt");
     TestSupport::WriteFileBytes(text, "not a comic");
     const std::string folderNamedLikeComic = _folder.File("folder.cbz");
@@ -159,7 +159,7 @@ TEST_F(OrvandelTest, RefusesNonComicsBeforeMissingFilesNamingTheFile) {
         {textNamedLikeComic, "This is not a comic archive."},
         {damaged, "The file could not be loaded."},
     };
-    Orvandel window;
+    MainWindow window;
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.path);
         DialogScript dialogs;
@@ -180,7 +180,7 @@ TEST_F(OrvandelTest, RefusesNonComicsBeforeMissingFilesNamingTheFile) {
 
 // Files asked for together (a command line, a drop, the Open dialog) fail in one box,
 // whether they are refused at once or only once listed, and the good ones still open.
-TEST_F(OrvandelTest, SeveralFailuresOfOneRequestAreToldInOneBoxNamingEachFile) {
+TEST_F(MainWindowTest, SeveralFailuresOfOneRequestAreToldInOneBoxNamingEachFile) {
     const std::string text = _folder.File("notes.txt");
     TestSupport::WriteFileBytes(text, "not a comic");
     const std::string empty = _folder.File("empty.cbz");
@@ -193,7 +193,7 @@ TEST_F(OrvandelTest, SeveralFailuresOfOneRequestAreToldInOneBoxNamingEachFile) {
                              "letter.cbr: This is not a comic archive.";
     {
         DialogScript dialogs;
-        Orvandel window;
+        MainWindow window;
         for (const std::string& path : {text, empty, good, letter}) {
             ComicLaunchEvent launch(path.c_str());
             QCoreApplication::sendEvent(&window, &launch);
@@ -209,7 +209,7 @@ TEST_F(OrvandelTest, SeveralFailuresOfOneRequestAreToldInOneBoxNamingEachFile) {
     DialogScript dialogs;
     dialogs.AnswerOpenFiles({QString::fromStdString(text), QString::fromStdString(empty),
                              QString::fromStdString(letter)});
-    Orvandel window;
+    MainWindow window;
     Action(window, "action_Open")->trigger();
     WaitUntilOpened(window);
     ASSERT_EQ(dialogs.Messages().size(), 1u);
@@ -226,7 +226,7 @@ TEST_F(OrvandelTest, SeveralFailuresOfOneRequestAreToldInOneBoxNamingEachFile) {
     EXPECT_EQ(details, QString::fromStdString(empty) + ": A\n" + QString::fromStdString(twin) + ": B");
 }
 
-TEST_F(OrvandelTest, ProtectedComicsAskForTheirPasswordUntilItFitsAndOpen) {
+TEST_F(MainWindowTest, ProtectedComicsAskForTheirPasswordUntilItFitsAndOpen) {
     const QByteArray page = TestSupport::MakeImageBytes(40, 60, Qt::red);
     const std::vector<TestSupport::ArchiveEntry> pages = {{"1.png", TestSupport::ToStdString(page)},
                                                           {"2.png", TestSupport::ToStdString(page)}};
@@ -242,7 +242,7 @@ TEST_F(OrvandelTest, ProtectedComicsAskForTheirPasswordUntilItFitsAndOpen) {
         DialogScript dialogs;
         dialogs.AnswerText(true, "wrong");
         dialogs.AnswerText(true, "secret");
-        Orvandel window;
+        MainWindow window;
         Launch(window, path);
         ASSERT_EQ(dialogs.TextRequests().size(), 2u);
         const QString name = QFileInfo(QString::fromStdString(path)).fileName();
@@ -259,7 +259,7 @@ TEST_F(OrvandelTest, ProtectedComicsAskForTheirPasswordUntilItFitsAndOpen) {
     TestSupport::WriteWithTool(untold, pages, {"zip", "-q", "-P", "secret"});
     DialogScript dialogs;
     dialogs.AnswerText(false);
-    Orvandel window;
+    MainWindow window;
     Launch(window, untold);
     EXPECT_EQ(Tabs(window)->count(), 1);
     EXPECT_EQ(dialogs.TextRequests().size(), 1u);
@@ -267,7 +267,7 @@ TEST_F(OrvandelTest, ProtectedComicsAskForTheirPasswordUntilItFitsAndOpen) {
     EXPECT_FALSE(Recent(window).contains(QString::fromStdString(untold)));
 }
 
-TEST_F(OrvandelTest, ComicInfoTitlesTheTabAndMarksRightToLeftComics) {
+TEST_F(MainWindowTest, ComicInfoTitlesTheTabAndMarksRightToLeftComics) {
     const std::string described = _folder.File("saga-012.cbz");
     const std::string malformed = _folder.File("Batman 012.cbz");
     const QByteArray page = TestSupport::MakeImageBytes(40, 60, Qt::red);
@@ -280,7 +280,7 @@ TEST_F(OrvandelTest, ComicInfoTitlesTheTabAndMarksRightToLeftComics) {
     const std::string rarNamedZip = _folder.File("rar.cbz");
     TestSupport::WriteRar(rarNamedZip, {{"1.png", TestSupport::ToStdString(page)}});
 
-    Orvandel window;
+    MainWindow window;
     Launch(window, described);
     Launch(window, malformed);
     Launch(window, rarNamedZip);
@@ -298,11 +298,11 @@ TEST_F(OrvandelTest, ComicInfoTitlesTheTabAndMarksRightToLeftComics) {
     EXPECT_EQ(Recent(window).size(), 3);
 }
 
-TEST_F(OrvandelTest, ReopeningSelectsTheOpenTabIgnoringCaseAndMovesItToTheTopOfRecent) {
+TEST_F(MainWindowTest, ReopeningSelectsTheOpenTabIgnoringCaseAndMovesItToTheTopOfRecent) {
     const std::string lower = MakeComic("comic.cbz");
     const std::string upper = MakeComic("COMIC.CBZ");
     const std::string other = MakeComic("other.cbz");
-    Orvandel window;
+    MainWindow window;
     Launch(window, lower);
     Launch(window, other);
     Launch(window, upper);
@@ -324,11 +324,11 @@ TEST_F(OrvandelTest, ReopeningSelectsTheOpenTabIgnoringCaseAndMovesItToTheTopOfR
 // A comic whose name is not UTF-8 (Latin-1 here) opens from a library and, after a
 // restart, from the recent list, and keeps its own page apart from a comic whose name
 // differs only in that byte.
-TEST_F(OrvandelTest, AComicNamedInBytesThatAreNotUtf8OpensFromALibraryAndTheRecentList) {
+TEST_F(MainWindowTest, AComicNamedInBytesThatAreNotUtf8OpensFromALibraryAndTheRecentList) {
     const std::string latin = MakeComic("Caf\xe9.cbz", 4);
     const std::string close = MakeComic("Caf\xe8.cbz", 4);
     {
-        Orvandel window;
+        MainWindow window;
         emit window.findChild<LibraryViewContent*>()->ComicChosen(NativePath::Decode(latin));
         WaitUntilOpened(window);
         ASSERT_EQ(Tabs(window)->count(), 2);
@@ -336,7 +336,7 @@ TEST_F(OrvandelTest, AComicNamedInBytesThatAreNotUtf8OpensFromALibraryAndTheRece
     }
     ComicMemory(latin).WritePage(3);
     ComicMemory(close).WritePage(1);
-    Orvandel window;
+    MainWindow window;
     ASSERT_FALSE(Recent(window).isEmpty());
     EXPECT_EQ(NativePath::EncodeToString(Recent(window).front()), latin);
     window.findChild<RecentComicMenu*>()->actions().front()->trigger();
@@ -348,10 +348,10 @@ TEST_F(OrvandelTest, AComicNamedInBytesThatAreNotUtf8OpensFromALibraryAndTheRece
     EXPECT_EQ(ComicMemory::ReadAllPages().PageOf(NativePath::Decode(latin)), 3);
 }
 
-TEST_F(OrvandelTest, ClosingTabsDeletesComicsButKeepsTheHomePageForHome) {
+TEST_F(MainWindowTest, ClosingTabsDeletesComicsButKeepsTheHomePageForHome) {
     const std::string first = MakeComic("first.cbz");
     const std::string second = MakeComic("second.cbz");
-    Orvandel window;
+    MainWindow window;
     Launch(window, first);
     Launch(window, second);
     QPointer<QWidget> home = Tabs(window)->widget(0);
@@ -379,9 +379,9 @@ TEST_F(OrvandelTest, ClosingTabsDeletesComicsButKeepsTheHomePageForHome) {
     EXPECT_EQ(Tabs(window)->currentIndex(), 0);
 }
 
-TEST_F(OrvandelTest, HomeTabDisablesThePageActionsAndSaysSo) {
+TEST_F(MainWindowTest, HomeTabDisablesThePageActionsAndSaysSo) {
     const std::string comic = MakeComic("comic.cbz");
-    Orvandel window;
+    MainWindow window;
     Launch(window, comic);
     for (const char* name : {"action_FitAll", "action_FitWidth", "action_FitHeight", "action_FullScreen"})
         EXPECT_TRUE(Action(window, name)->isEnabled()) << name;
@@ -399,12 +399,12 @@ TEST_F(OrvandelTest, HomeTabDisablesThePageActionsAndSaysSo) {
     EXPECT_EQ(Tabs(window)->count(), 2);
 }
 
-TEST_F(OrvandelTest, OpenDialogRemembersTheFolderAcrossRuns) {
+TEST_F(MainWindowTest, OpenDialogRemembersTheFolderAcrossRuns) {
     const std::string comic = MakeComic("comic.cbz");
     {
         DialogScript dialogs;
         dialogs.AnswerOpenFile(QString::fromStdString(comic));
-        Orvandel window;
+        MainWindow window;
         Action(window, "action_Open")->trigger();
         ASSERT_EQ(dialogs.FileRequests().size(), 1u);
         EXPECT_EQ(dialogs.FileRequests()[0].caption, "Open Comic");
@@ -418,7 +418,7 @@ TEST_F(OrvandelTest, OpenDialogRemembersTheFolderAcrossRuns) {
     DialogScript dialogs;
     dialogs.AnswerOpenFile(QString());
     dialogs.AnswerOpenFile(QString());
-    Orvandel window;
+    MainWindow window;
     Action(window, "action_Open")->trigger();
     Action(window, "action_Open")->trigger();
     ASSERT_EQ(dialogs.FileRequests().size(), 2u);
@@ -428,9 +428,9 @@ TEST_F(OrvandelTest, OpenDialogRemembersTheFolderAcrossRuns) {
     EXPECT_EQ(Tabs(window)->count(), 1);
 }
 
-TEST_F(OrvandelTest, ToolbarFormAndTabBarSurviveARestart) {
+TEST_F(MainWindowTest, ToolbarFormAndTabBarSurviveARestart) {
     {
-        Orvandel window;
+        MainWindow window;
         window.show();
         EXPECT_TRUE(Action(window, "action_Collapse")->isVisible());
         EXPECT_FALSE(Action(window, "action_Show")->isVisible());
@@ -440,7 +440,7 @@ TEST_F(OrvandelTest, ToolbarFormAndTabBarSurviveARestart) {
         EXPECT_TRUE(Tabs(window)->currentWidget()->isVisible());
         window.close();
     }
-    Orvandel window;
+    MainWindow window;
     window.show();
     auto* toolbar = window.findChild<QToolBar*>("mainToolBar");
     EXPECT_EQ(toolbar->iconSize(), QSize(16, 16));
@@ -467,9 +467,9 @@ public:
     }
 };
 
-TEST_F(OrvandelTest, ALayoutSavedInEnglishRestoresUnderATranslation) {
+TEST_F(MainWindowTest, ALayoutSavedInEnglishRestoresUnderATranslation) {
     {
-        Orvandel window;
+        MainWindow window;
         window.show();
         window.addDockWidget(Qt::RightDockWidgetArea, window.findChild<ComicDockWidget*>("Libraries"));
         window.close();
@@ -477,7 +477,7 @@ TEST_F(OrvandelTest, ALayoutSavedInEnglishRestoresUnderATranslation) {
     GermanWindow german;
     ASSERT_TRUE(QCoreApplication::installTranslator(&german));
     {
-        Orvandel window;
+        MainWindow window;
         window.show();
         auto* dock = window.findChild<ComicDockWidget*>();
         ASSERT_NE(dock, nullptr);
@@ -488,14 +488,14 @@ TEST_F(OrvandelTest, ALayoutSavedInEnglishRestoresUnderATranslation) {
     }
     QCoreApplication::removeTranslator(&german);
     // Saved under the translation, the layout still restores in English.
-    Orvandel window;
+    MainWindow window;
     window.show();
     EXPECT_EQ(window.dockWidgetArea(window.findChild<ComicDockWidget*>("Libraries")), Qt::RightDockWidgetArea);
 }
 
-TEST_F(OrvandelTest, LibraryPanelSwitchFollowsTheDockAcrossARestart) {
+TEST_F(MainWindowTest, LibraryPanelSwitchFollowsTheDockAcrossARestart) {
     {
-        Orvandel window;
+        MainWindow window;
         window.show();
         auto* dock = window.findChild<ComicDockWidget*>("Libraries");
         ASSERT_NE(dock, nullptr);
@@ -505,7 +505,7 @@ TEST_F(OrvandelTest, LibraryPanelSwitchFollowsTheDockAcrossARestart) {
         EXPECT_FALSE(Action(window, "action_Libraries")->isChecked());
         window.close();
     }
-    Orvandel window;
+    MainWindow window;
     window.show();
     auto* dock = window.findChild<ComicDockWidget*>("Libraries");
     EXPECT_FALSE(dock->isVisible());

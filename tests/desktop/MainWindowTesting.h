@@ -7,7 +7,7 @@
 #include "reading/ComicViewWidget.h"
 #include "reading/ReadingSession.h"
 #include "common/DesktopComicUtilities.h"
-#include "window/Orvandel.h"
+#include "window/MainWindow.h"
 #include "EventLoopWait.h"
 #include "TempDir.h"
 #include "TestImages.h"
@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-namespace OrvandelTesting {
+namespace MainWindowTesting {
 
 // A comic of `pages` portrait pages in `folder`.
 inline std::string MakeComic(const TestSupport::TempDir& folder, const std::string& name, int pages) {
@@ -36,7 +36,7 @@ inline std::string MakeComic(const TestSupport::TempDir& folder, const std::stri
 // Makes a comic open at the given zero-based page, as if it had been read before.
 inline void RememberPage(const std::string& path, int page) { ComicMemory(path).WritePage(page); }
 
-inline void Launch(Orvandel& window, const std::string& path) {
+inline void Launch(MainWindow& window, const std::string& path) {
     ComicLaunchEvent launch(path.c_str());
     QCoreApplication::sendEvent(&window, &launch);
     // The comic is listed in the background before its tab opens, and its pages load
@@ -47,10 +47,10 @@ inline void Launch(Orvandel& window, const std::string& path) {
             TestSupport::WaitSettled(*view);
 }
 
-inline ComicSelectionTabWidget* Tabs(Orvandel& window) {
+inline ComicSelectionTabWidget* Tabs(MainWindow& window) {
     return window.findChild<ComicSelectionTabWidget*>("tabWidget");
 }
-inline QAction* Action(Orvandel& window, const char* name) { return window.findChild<QAction*>(name); }
-inline QString LabelText(Orvandel& window, const char* name) { return window.findChild<QLabel*>(name)->text(); }
+inline QAction* Action(MainWindow& window, const char* name) { return window.findChild<QAction*>(name); }
+inline QString LabelText(MainWindow& window, const char* name) { return window.findChild<QLabel*>(name)->text(); }
 
-} // namespace OrvandelTesting
+} // namespace MainWindowTesting

@@ -1,4 +1,4 @@
-#include "ComicState.h"
+#include "ReaderOptions.h"
 
 #include "ComicLibraryAlreadyExistsException.h"
 #include "VIni.h"
@@ -78,72 +78,72 @@ void WriteLibraries(VIni& ini, const Libraries& libraries) {
 
 Libraries LibrariesIn(const VIni& ini) {
     VIni copy = ini;
-    ComicState state;
+    ReaderOptions state;
     state.LoadState(copy);
     return state.LibraryDirectories();
 }
 
 } // namespace
 
-ComicState& ComicState::State() {
+ReaderOptions& ReaderOptions::State() {
     // Never destroyed: views may still disconnect from its signals during exit.
-    static ComicState* instance = new ComicState();
+    static ReaderOptions* instance = new ReaderOptions();
     return *instance;
 }
 
-ComicState::ComicState() { Reinitialize(); }
+ReaderOptions::ReaderOptions() { Reinitialize(); }
 
-void ComicState::SetTwoPageMoveNumber(int number) {
+void ReaderOptions::SetTwoPageMoveNumber(int number) {
     if (number == 1 || number == 2)
         _twoPageMoveNumber = number;
 }
 
-void ComicState::SetPageMemoryBudget(long long bytes) {
+void ReaderOptions::SetPageMemoryBudget(long long bytes) {
     if (bytes >= MinimumPageMemoryBudget)
         _pageMemoryBudget = bytes;
 }
 
-void ComicState::SetBackgroundColor(const char* color) {
+void ReaderOptions::SetBackgroundColor(const char* color) {
     if (!color || std::strlen(color) != 7 || color[0] != '#' || _backgroundColor == color)
         return;
     _backgroundColor = color;
     BackgroundColorChanged(_backgroundColor.c_str());
 }
 
-void ComicState::SetThumbnailSize(int size) {
+void ReaderOptions::SetThumbnailSize(int size) {
     if (size < MinimumThumbnailSize || size > MaximumThumbnailSize)
         return;
     _thumbnailSize = size;
     ThumbnailSizeChanged(size);
 }
 
-void ComicState::SetCropBorders(bool on) {
+void ReaderOptions::SetCropBorders(bool on) {
     if (on == _cropBorders)
         return;
     _cropBorders = on;
     PageViewOptionsChanged();
 }
 
-void ComicState::SetContinuousGap(bool on) {
+void ReaderOptions::SetContinuousGap(bool on) {
     if (on == _continuousGap)
         return;
     _continuousGap = on;
     PageViewOptionsChanged();
 }
 
-void ComicState::SetEnlargeSmallPages(bool on) {
+void ReaderOptions::SetEnlargeSmallPages(bool on) {
     if (on == _enlargeSmallPages)
         return;
     _enlargeSmallPages = on;
     PageViewOptionsChanged();
 }
 
-void ComicState::SetPageOrder(Velloran::PageOrder order) {
+void ReaderOptions::SetPageOrder(Velloran::PageOrder order) {
     if (order == PageOrderNatural || order == PageOrderByName)
         _pageOrder = order;
 }
 
-void ComicState::AddLibraryDirectory(const char* name, const char* directory) {
+void ReaderOptions::AddLibraryDirectory(const char* name, const char* directory) {
     const std::string newName(name ? name : "");
     const std::string newDirectory(directory ? directory : "");
     for (const auto& [existingName, existingDirectory] : _libraries) {
@@ -153,12 +153,12 @@ void ComicState::AddLibraryDirectory(const char* name, const char* directory) {
     _libraries.emplace(newName, newDirectory);
 }
 
-void ComicState::RemoveLibraryDirectory(const char* name) { _libraries.erase(name ? name : ""); }
+void ReaderOptions::RemoveLibraryDirectory(const char* name) { _libraries.erase(name ? name : ""); }
 
-void ComicState::Reinitialize() {
+void ReaderOptions::Reinitialize() {
     _libraries.clear();
-    _defaultImageView = ImageViewOnePage;
-    _defaultImageState = ImageStateScaled;
+    _defaultPageLayout = PageLayoutOnePage;
+    _defaultFitMode = FitModeScaled;
     _twoPageMoveNumber = 2;
     _backgroundColor = DefaultBackgroundColor;
     _twoPageAutodetectWidePage = true;
@@ -170,7 +170,7 @@ void ComicState::Reinitialize() {
     _enlargeSmallPages = true;
 }
 
-void ComicState::LoadState(VIni& ini) {
+void ReaderOptions::LoadState(VIni& ini) {
     // Without a library count the file was never written by this program.
     long count = 0;
     if (!ini.GetValueForKeyCast(StateSection, LibraryCountKey, count))
@@ -192,10 +192,10 @@ void ComicState::LoadState(VIni& ini) {
 
     long value = 0;
     if (ini.GetValueForKeyCast(StateSection, DefaultStateKey, value) && value >= 0 && value <= 3)
-        _defaultImageState = static_cast<ImageState>(value);
+        _defaultFitMode = static_cast<FitMode>(value);
     // 2 is accepted as older files may hold it; the page view shows it as one page.
     if (ini.GetValueForKeyCast(StateSection, DefaultViewKey, value) && value >= 0 && value <= 3)
-        _defaultImageView = static_cast<ImageView>(value);
+        _defaultPageLayout = static_cast<PageLayout>(value);
     if (ini.GetValueForKeyCast(StateSection, TwoPageMoveKey, value))
         SetTwoPageMoveNumber(static_cast<int>(value));
     if (ini.GetValueForKeyCast(StateSection, TwoPageDetectWideKey, value))
@@ -224,10 +224,10 @@ void ComicState::LoadState(VIni& ini) {
         SetEnlargeSmallPages(value != 0);
 }
 
-void ComicState::StoreState(VIni& ini) const {
+void ReaderOptions::StoreState(VIni& ini) const {
     WriteLibraries(ini, _libraries);
-    ini.SetKeyValueForSection(StateSection, DefaultStateKey, static_cast<long>(_defaultImageState));
-    ini.SetKeyValueForSection(StateSection, DefaultViewKey, static_cast<long>(_defaultImageView));
+    ini.SetKeyValueForSection(StateSection, DefaultStateKey, static_cast<long>(_defaultFitMode));
+    ini.SetKeyValueForSection(StateSection, DefaultViewKey, static_cast<long>(_defaultPageLayout));
     ini.SetKeyValueForSection(StateSection, TwoPageMoveKey, static_cast<long>(_twoPageMoveNumber));
     ini.SetKeyValueForSection(StateSection, BackcolorKey, _backgroundColor.c_str());
     ini.SetKeyValueForSection(StateSection, TwoPageDetectWideKey, _twoPageAutodetectWidePage ? 1L : 0L);
@@ -257,7 +257,7 @@ void ComicState::StoreState(VIni& ini) const {
 
 namespace Velloran {
 
-void ComicState::MergeInto(VIni& current, const VIni& baseline) const {
+void ReaderOptions::MergeInto(VIni& current, const VIni& baseline) const {
     long count = 0;
     if (!current.GetValueForKeyCast(StateSection, LibraryCountKey, count)) {
         StoreState(current);

@@ -14,24 +14,24 @@ namespace Velloran {
 class VIni;
 
 // How a page is fitted into the view; stored as its number.
-enum ImageState : int {
-    ImageStateScaled = 0,
-    ImageStateFitToWidth = 1,
-    ImageStateFitToHeight = 2,
-    ImageStateFitToWidthAndHeight = 3
+enum FitMode : int {
+    FitModeScaled = 0,
+    FitModeWidth = 1,
+    FitModeHeight = 2,
+    FitModeWholePage = 3
 };
 
 // How pages are laid out; stored as its number. A settings file may also hold 2,
 // which older versions wrote and which still shows one page; the fixed underlying
 // type keeps such a value well defined. The continuous view is 3 for that reason.
-enum ImageView : int {
-    ImageViewOnePage = 0,
-    ImageViewTwoPages = 1,
-    ImageViewContinuous = 3
+enum PageLayout : int {
+    PageLayoutOnePage = 0,
+    PageLayoutTwoPages = 1,
+    PageLayoutContinuous = 3
 };
 
 // The reader's options and libraries, one instance for the whole process.
-class ComicState {
+class ReaderOptions {
 public:
     // Open views repaint at once when these change.
     boost::signals2::signal<void(const char*)> BackgroundColorChanged;
@@ -40,18 +40,18 @@ public:
     boost::signals2::signal<void()> PageViewOptionsChanged;
 
     // The process-wide instance, created on the first call and never destroyed.
-    static ComicState& State();
+    static ReaderOptions& State();
 
     // Public so tests can work on a state of their own; the program uses State().
-    ComicState();
-    ComicState(const ComicState&) = delete;
-    ComicState& operator=(const ComicState&) = delete;
+    ReaderOptions();
+    ReaderOptions(const ReaderOptions&) = delete;
+    ReaderOptions& operator=(const ReaderOptions&) = delete;
 
-    ImageState DefaultImageState() const { return _defaultImageState; }
-    void SetDefaultImageState(ImageState state) { _defaultImageState = state; }
+    FitMode DefaultFitMode() const { return _defaultFitMode; }
+    void SetDefaultFitMode(FitMode state) { _defaultFitMode = state; }
 
-    ImageView DefaultImageView() const { return _defaultImageView; }
-    void SetDefaultImageView(ImageView view) { _defaultImageView = view; }
+    PageLayout DefaultPageLayout() const { return _defaultPageLayout; }
+    void SetDefaultPageLayout(PageLayout view) { _defaultPageLayout = view; }
 
     int TwoPageMoveNumber() const { return _twoPageMoveNumber; }
     // Only 1 and 2 are taken.
@@ -110,8 +110,8 @@ public:
 
 private:
     std::map<std::string, std::string> _libraries;
-    ImageView _defaultImageView = ImageViewOnePage;
-    ImageState _defaultImageState = ImageStateScaled;
+    PageLayout _defaultPageLayout = PageLayoutOnePage;
+    FitMode _defaultFitMode = FitModeScaled;
     int _twoPageMoveNumber = 2;
     std::string _backgroundColor;
     bool _twoPageAutodetectWidePage = true;

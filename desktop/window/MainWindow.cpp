@@ -1,4 +1,4 @@
-#include "window/Orvandel.h"
+#include "window/MainWindow.h"
 
 #include "window/ComicDockWidget.h"
 #include "catalogs/CatalogPanel.h"
@@ -7,7 +7,7 @@
 #include "reading/ComicMemory.h"
 #include "ComicFile.h"
 #include "ComicInfo.h"
-#include "ComicState.h"
+#include "ReaderOptions.h"
 #include "document/ComicDocument.h"
 #include "window/ComicLaunchEvent.h"
 #include "window/ComicOpenReport.h"
@@ -44,7 +44,7 @@
 #include <memory>
 #include <algorithm>
 
-Orvandel* Orvandel::_instance = nullptr;
+MainWindow* MainWindow::_instance = nullptr;
 
 namespace {
 
@@ -55,7 +55,7 @@ const QSize collapsedIconSize(16, 16);
 
 } // namespace
 
-Orvandel::Orvandel(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, flags) {
+MainWindow::MainWindow(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, flags) {
     _instance = this;
     _ui.setupUi(this);
     setWindowTitle(windowTitle().replace("{VERSION}", QString::fromUtf8(ProgramVersion::VersionString)));
@@ -77,12 +77,12 @@ Orvandel::Orvandel(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent,
     RestoreLayout();
 }
 
-Orvandel::~Orvandel() {
+MainWindow::~MainWindow() {
     if (_instance == this)
         _instance = nullptr;
 }
 
-void Orvandel::CreateStatusBar() {
+void MainWindow::CreateStatusBar() {
     _fileLabel = new QLabel(this);
     _fileLabel->setObjectName("fileLabel");
     _fileLabel->setMargin(3);
@@ -105,7 +105,7 @@ void Orvandel::CreateStatusBar() {
     statusBar()->addWidget(_libraryLabel, 0);
 }
 
-void Orvandel::InitializeButtons() {
+void MainWindow::InitializeButtons() {
     // Pushes Show, Collapse and Close to the far end of the toolbar.
     QWidget* spacer = new QWidget(_ui.mainToolBar);
     spacer->setObjectName("toolBarSpacer");
@@ -116,11 +116,11 @@ void Orvandel::InitializeButtons() {
     _recentMenu = new RecentComicMenu(_ui.mainToolBar);
 }
 
-void Orvandel::CreateLibraryView() {
+void MainWindow::CreateLibraryView() {
     LibraryViewContent* content = new LibraryViewContent(nullptr);
     // Layouts saved so far name the dock by its English title.
     _libraryDock = new ComicDockWidget(content, tr("Libraries"), QStringLiteral("Libraries"), this);
-    connect(content, &LibraryViewContent::NumberOfComicsChanged, this, &Orvandel::NumberOfComicsChanged);
+    connect(content, &LibraryViewContent::NumberOfComicsChanged, this, &MainWindow::NumberOfComicsChanged);
     // While the libraries are walked the label counts what was found so far.
     const auto scanning = [this](long count) { _libraryLabel->setText(tr("Scanning Comics: %L1 comics\u2026").arg(count)); };
     connect(content, &LibraryViewContent::ScanProgress, this, scanning);
@@ -149,7 +149,7 @@ void Orvandel::CreateLibraryView() {
     connect(_catalogs, &CatalogPanel::WantsAttention, catalogDock, [catalogDock] { catalogDock->show(); catalogDock->raise(); });
 }
 
-void Orvandel::CreateHomeView() {
+void MainWindow::CreateHomeView() {
     _homeWidget = _ui.tabWidget->widget(0);
     QFile page(":/Orvandel/HomePage.htm");
     if (page.open(QIODevice::ReadOnly)) {
@@ -160,47 +160,47 @@ void Orvandel::CreateHomeView() {
     ApplyVersionCheckOption();
 }
 
-void Orvandel::ShowKeyHelp() {
+void MainWindow::ShowKeyHelp() {
     QString html = _homePage;
     html.replace("{KEYS}", KeyMap::HelpHtml(_keyMap->CurrentBindings()));
     _ui.textBrowserHome->setHtml(html);
 }
 
-void Orvandel::ApplyVersionCheckOption() {
+void MainWindow::ApplyVersionCheckOption() {
     _ui.textBrowserUpdate->SetChecking(TextUpdateBrowser::CheckAtStartUp());
 }
 
-void Orvandel::MakeConnections() {
-    connect(_ui.action_Libraries, &QAction::toggled, this, &Orvandel::ViewLibrariesToggled);
-    connect(_ui.action_Labels, &QAction::toggled, this, &Orvandel::ViewTabsToggled);
-    connect(_ui.action_Close, &QAction::triggered, this, &Orvandel::CloseTriggered);
-    connect(_ui.action_Recent, &QAction::triggered, this, &Orvandel::RecentTriggered);
-    connect(_ui.action_Open, &QAction::triggered, this, &Orvandel::OpenTriggered);
-    connect(_ui.action_Show, &QAction::triggered, this, &Orvandel::ShowToolbarTriggered);
-    connect(_ui.action_Collapse, &QAction::triggered, this, &Orvandel::CollapseToolbarTriggered);
-    connect(_ui.tabWidget, &QTabWidget::tabCloseRequested, this, &Orvandel::TabCloseRequested);
-    connect(_ui.action_Home, &QAction::triggered, this, &Orvandel::HomeTriggered);
-    connect(_ui.tabWidget, &QTabWidget::currentChanged, this, &Orvandel::TabCurrentChanged);
-    connect(_libraryDock, &ComicDockWidget::closeTriggered, this, &Orvandel::LibrariesCloseTriggered);
-    connect(_recentMenu, &RecentComicMenu::RecentClicked, this, &Orvandel::RecentItemSelected);
-    connect(_ui.actionOptions, &QAction::triggered, this, &Orvandel::OptionsClicked);
-    connect(_reading, &ReadingCommands::CurrentChanged, this, &Orvandel::SetComicInformation);
+void MainWindow::MakeConnections() {
+    connect(_ui.action_Libraries, &QAction::toggled, this, &MainWindow::ViewLibrariesToggled);
+    connect(_ui.action_Labels, &QAction::toggled, this, &MainWindow::ViewTabsToggled);
+    connect(_ui.action_Close, &QAction::triggered, this, &MainWindow::CloseTriggered);
+    connect(_ui.action_Recent, &QAction::triggered, this, &MainWindow::RecentTriggered);
+    connect(_ui.action_Open, &QAction::triggered, this, &MainWindow::OpenTriggered);
+    connect(_ui.action_Show, &QAction::triggered, this, &MainWindow::ShowToolbarTriggered);
+    connect(_ui.action_Collapse, &QAction::triggered, this, &MainWindow::CollapseToolbarTriggered);
+    connect(_ui.tabWidget, &QTabWidget::tabCloseRequested, this, &MainWindow::TabCloseRequested);
+    connect(_ui.action_Home, &QAction::triggered, this, &MainWindow::HomeTriggered);
+    connect(_ui.tabWidget, &QTabWidget::currentChanged, this, &MainWindow::TabCurrentChanged);
+    connect(_libraryDock, &ComicDockWidget::closeTriggered, this, &MainWindow::LibrariesCloseTriggered);
+    connect(_recentMenu, &RecentComicMenu::RecentClicked, this, &MainWindow::RecentItemSelected);
+    connect(_ui.actionOptions, &QAction::triggered, this, &MainWindow::OptionsClicked);
+    connect(_reading, &ReadingCommands::CurrentChanged, this, &MainWindow::SetComicInformation);
 
     // Actions the key map made for commands the form has no button for.
-    const std::pair<const char*, void (Orvandel::*)()> keyCommands[] = {
-        {"NextTab", &Orvandel::NextTabTriggered},
-        {"SearchLibrary", &Orvandel::SearchLibraryTriggered},
-        {"CloseComic", &Orvandel::CloseTabTriggered},
+    const std::pair<const char*, void (MainWindow::*)()> keyCommands[] = {
+        {"NextTab", &MainWindow::NextTabTriggered},
+        {"SearchLibrary", &MainWindow::SearchLibraryTriggered},
+        {"CloseComic", &MainWindow::CloseTabTriggered},
     };
     for (const auto& [id, slot] : keyCommands)
         connect(_keyMap->Action(id), &QAction::triggered, this, slot);
 
     _dropHandler = new ComicDropHandler(this);
-    connect(_dropHandler, &ComicDropHandler::ComicsDropped, this, &Orvandel::ComicsDropped);
-    connect(_dropHandler, &ComicDropHandler::FoldersDropped, this, &Orvandel::FoldersDropped);
+    connect(_dropHandler, &ComicDropHandler::ComicsDropped, this, &MainWindow::ComicsDropped);
+    connect(_dropHandler, &ComicDropHandler::FoldersDropped, this, &MainWindow::FoldersDropped);
 }
 
-void Orvandel::RestoreLayout() {
+void MainWindow::RestoreLayout() {
     const DesktopSettings settings;
     if (const auto state = settings.WindowState())
         restoreState(*state, 0);
@@ -212,13 +212,13 @@ void Orvandel::RestoreLayout() {
         _ui.action_Labels->trigger();
 }
 
-bool Orvandel::event(QEvent* event) {
+bool MainWindow::event(QEvent* event) {
     if (event->type() == ComicLaunchEvent::Event)
         AddComicView(static_cast<ComicLaunchEvent*>(event)->Path());
     return QMainWindow::event(event);
 }
 
-void Orvandel::AddComicView(std::string path) {
+void MainWindow::AddComicView(std::string path) {
     using Velloran::ComicFile;
     if (Velloran::CatalogAddress::IsWeb(path)) {
         _catalogs->OpenAddress(QUrl(QString::fromStdString(path)));
@@ -245,12 +245,12 @@ void Orvandel::AddComicView(std::string path) {
         _recentMenu->AddComic(path);
         return;
     }
-    _probe->Request(path, Velloran::ComicState::State().PageOrder());
+    _probe->Request(path, Velloran::ReaderOptions::State().PageOrder());
 }
 
-bool Orvandel::IsOpeningComics() const { return _probe->Busy() || _openReport->Pending(); }
+bool MainWindow::IsOpeningComics() const { return _probe->Busy() || _openReport->Pending(); }
 
-int Orvandel::TabOfComic(const QString& path) const {
+int MainWindow::TabOfComic(const QString& path) const {
     for (int i = 0; i < _ui.tabWidget->count(); ++i) {
         ComicViewWidget* comic = qobject_cast<ComicViewWidget*>(_ui.tabWidget->widget(i));
         if (comic && QString::fromStdString(comic->Path()).compare(path, Qt::CaseInsensitive) == 0)
@@ -259,7 +259,7 @@ int Orvandel::TabOfComic(const QString& path) const {
     return -1;
 }
 
-void Orvandel::ShowProbedComic(const std::string& path, std::shared_ptr<ComicDocument> document) {
+void MainWindow::ShowProbedComic(const std::string& path, std::shared_ptr<ComicDocument> document) {
     using Velloran::ComicFile;
     const QString comicPath = QString::fromStdString(path);
     // The same comic may have been asked for twice before its first tab opened.
@@ -285,20 +285,20 @@ void Orvandel::ShowProbedComic(const std::string& path, std::shared_ptr<ComicDoc
     _recentMenu->AddComic(path);
 }
 
-ComicViewWidget* Orvandel::SelectedComicWidget() const {
+ComicViewWidget* MainWindow::SelectedComicWidget() const {
     if (_ui.tabWidget->count() == 0)
         return nullptr;
     return qobject_cast<ComicViewWidget*>(_ui.tabWidget->currentWidget());
 }
 
-void Orvandel::keyPressEvent(QKeyEvent* event) {
+void MainWindow::keyPressEvent(QKeyEvent* event) {
     // Keys normally arrive as the actions' shortcuts; this catches the ones sent straight
     // to the window and those no shortcut took.
     if (!_keyMap->Trigger(event))
         QMainWindow::keyPressEvent(event);
 }
 
-bool Orvandel::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == _pageLabel && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         _reading->Action("GoToPage")->trigger();
@@ -307,9 +307,9 @@ bool Orvandel::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-void Orvandel::paintEvent(QPaintEvent* event) { QMainWindow::paintEvent(event); }
+void MainWindow::paintEvent(QPaintEvent* event) { QMainWindow::paintEvent(event); }
 
-void Orvandel::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     {
         DesktopSettings settings;
         settings.SetWindowState(saveState(0));
@@ -321,21 +321,21 @@ void Orvandel::closeEvent(QCloseEvent* event) {
     QMainWindow::closeEvent(event);
 }
 
-void Orvandel::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     // The restored layout may have left the dock hidden.
     _ui.action_Libraries->setChecked(_libraryDock->isVisible());
 }
 
-void Orvandel::hideEvent(QHideEvent* event) { QMainWindow::hideEvent(event); }
+void MainWindow::hideEvent(QHideEvent* event) { QMainWindow::hideEvent(event); }
 
-void Orvandel::changeEvent(QEvent* event) { QMainWindow::changeEvent(event); }
+void MainWindow::changeEvent(QEvent* event) { QMainWindow::changeEvent(event); }
 
-void Orvandel::ViewLibrariesToggled(bool checked) { _libraryDock->setVisible(checked); }
+void MainWindow::ViewLibrariesToggled(bool checked) { _libraryDock->setVisible(checked); }
 
-void Orvandel::ViewTabsToggled(bool checked) { _ui.tabWidget->SetTabsVisibility(checked); }
+void MainWindow::ViewTabsToggled(bool checked) { _ui.tabWidget->SetTabsVisibility(checked); }
 
-void Orvandel::OpenTriggered() {
+void MainWindow::OpenTriggered() {
     const QString directory = DesktopSettings().OpenDirectory();
     UserDialogs::FileRequest request;
     request.parent = this;
@@ -352,28 +352,28 @@ void Orvandel::OpenTriggered() {
     DesktopSettings().SetOpenDirectory(QFileInfo(files.front()).absolutePath());
 }
 
-void Orvandel::CloseTriggered() { close(); }
+void MainWindow::CloseTriggered() { close(); }
 
-void Orvandel::ShowToolbarTriggered() {
+void MainWindow::ShowToolbarTriggered() {
     _ui.mainToolBar->setIconSize(fullIconSize);
     _ui.mainToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     _ui.action_Show->setVisible(false);
     _ui.action_Collapse->setVisible(true);
 }
 
-void Orvandel::CollapseToolbarTriggered() {
+void MainWindow::CollapseToolbarTriggered() {
     _ui.mainToolBar->setIconSize(collapsedIconSize);
     _ui.mainToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     _ui.action_Show->setVisible(true);
     _ui.action_Collapse->setVisible(false);
 }
 
-void Orvandel::LibrariesCloseTriggered() {
+void MainWindow::LibrariesCloseTriggered() {
     if (_ui.action_Libraries->isChecked())
         _ui.action_Libraries->setChecked(false);
 }
 
-void Orvandel::TabCloseRequested(int index) {
+void MainWindow::TabCloseRequested(int index) {
     QWidget* page = _ui.tabWidget->widget(index);
     _ui.tabWidget->removeTab(index);
     if (ComicViewWidget* comic = qobject_cast<ComicViewWidget*>(page))
@@ -383,7 +383,7 @@ void Orvandel::TabCloseRequested(int index) {
         delete page;
 }
 
-void Orvandel::HomeTriggered() {
+void MainWindow::HomeTriggered() {
     if (_ui.tabWidget->count() > 0 && _ui.tabWidget->widget(0) == _homeWidget) {
         _ui.tabWidget->setCurrentIndex(0);
         return;
@@ -392,14 +392,14 @@ void Orvandel::HomeTriggered() {
     _ui.tabWidget->setCurrentIndex(0);
 }
 
-void Orvandel::TabCurrentChanged(int) {
+void MainWindow::TabCurrentChanged(int) {
     _reading->SetCurrent(SelectedComicWidget());
     if (ComicViewWidget* comic = SelectedComicWidget())
         comic->setFocus();
 }
 
 // The status bar and the title follow the selected comic; its actions follow it themselves.
-void Orvandel::SetComicInformation() {
+void MainWindow::SetComicInformation() {
     ComicViewWidget* comic = SelectedComicWidget();
     if (!comic) {
         _fileLabel->setText(tr("Not viewing a comic"));
@@ -426,19 +426,19 @@ void Orvandel::SetComicInformation() {
                             QString::fromUtf8(DesktopSettings::ApplicationName)));
 }
 
-void Orvandel::NumberOfComicsChanged(long count) {
+void MainWindow::NumberOfComicsChanged(long count) {
     _libraryLabel->setText(tr("Library: %1 comic(s)").arg(count));
 }
 
-void Orvandel::RecentTriggered() {
+void MainWindow::RecentTriggered() {
     QWidget* button = _ui.mainToolBar->widgetForAction(_ui.action_Recent);
     const QPoint corner = button ? button->geometry().bottomLeft() : QPoint();
     _recentMenu->popup(_ui.mainToolBar->mapToGlobal(corner));
 }
 
-void Orvandel::RecentItemSelected(std::string path) { AddComicView(path); }
+void MainWindow::RecentItemSelected(std::string path) { AddComicView(path); }
 
-void Orvandel::OptionsClicked() {
+void MainWindow::OptionsClicked() {
     {
         Options options(this);
         if (options.exec() != QDialog::Accepted)
@@ -450,23 +450,23 @@ void Orvandel::OptionsClicked() {
     ApplyVersionCheckOption();
 }
 
-void Orvandel::NextTabTriggered() {
+void MainWindow::NextTabTriggered() {
     const int current = _ui.tabWidget->currentIndex();
     if (current >= 0)
         _ui.tabWidget->setCurrentIndex((current + 1) % _ui.tabWidget->count());
 }
 
-void Orvandel::SearchLibraryTriggered() {
+void MainWindow::SearchLibraryTriggered() {
     static_cast<LibraryViewContent*>(_libraryDock->ContainedWidget())->FocusSearch();
 }
 
-void Orvandel::CloseTabTriggered() {
+void MainWindow::CloseTabTriggered() {
     const int current = _ui.tabWidget->currentIndex();
     if (current >= 0)
         TabCloseRequested(current);
 }
 
-void Orvandel::ComicsDropped(const QStringList& paths) {
+void MainWindow::ComicsDropped(const QStringList& paths) {
     for (const QString& path : paths) {
         ComicLaunchEvent launch(QFile::encodeName(path).constData());
         QCoreApplication::sendEvent(this, &launch);
@@ -474,7 +474,7 @@ void Orvandel::ComicsDropped(const QStringList& paths) {
     activateWindow();
 }
 
-void Orvandel::FoldersDropped(const QStringList& folders) {
+void MainWindow::FoldersDropped(const QStringList& folders) {
     auto* libraries = static_cast<LibraryViewContent*>(_libraryDock->ContainedWidget());
     for (const QString& folder : folders)
         libraries->AddLibraryFolder(folder);

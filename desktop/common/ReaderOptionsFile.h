@@ -6,9 +6,9 @@
 // change. A file that cannot be read is never written over: the session's changes
 // stay in memory until it can be read again. Saves merge with what other windows
 // saved meanwhile. Failures are told to the user, each kind once a session.
-class ComicStateFile {
+class ReaderOptionsFile {
 public:
-    ComicStateFile() = delete;
+    ReaderOptionsFile() = delete;
 
     enum class LoadStatus {
         NotLoaded, // Load has not run

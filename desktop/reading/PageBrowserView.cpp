@@ -1,6 +1,6 @@
-#include "reading/BrowserContent.h"
+#include "reading/PageBrowserView.h"
 
-#include "ComicState.h"
+#include "ReaderOptions.h"
 #include "common/ContrastColor.h"
 #include "reading/PageLoader.h"
 #include "reading/PageThumbnailDelegate.h"
@@ -17,11 +17,11 @@ const int RowSpacing = 5;
 // Room kept above and below a selected thumbnail scrolled into view.
 const int VisibilityMargin = 50;
 
-int CurrentThumbnailSize() { return Velloran::ComicState::State().ThumbnailSize(); }
+int CurrentThumbnailSize() { return Velloran::ReaderOptions::State().ThumbnailSize(); }
 
 } // namespace
 
-BrowserContent::BrowserContent(QWidget* parent)
+PageBrowserView::PageBrowserView(QWidget* parent)
     : QListView(parent), _model(new PageThumbnailModel(this)), _delegate(new PageThumbnailDelegate(this)),
       _thumbnailSize(CurrentThumbnailSize()) {
     setMinimumWidth(_thumbnailSize + BrowserWidthMargin);
@@ -45,7 +45,7 @@ BrowserContent::BrowserContent(QWidget* parent)
 
     _visibleRowsTimer.setSingleShot(true);
     _visibleRowsTimer.setInterval(0);
-    connect(&_visibleRowsTimer, &QTimer::timeout, this, &BrowserContent::UpdateVisibleRows);
+    connect(&_visibleRowsTimer, &QTimer::timeout, this, &PageBrowserView::UpdateVisibleRows);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, &_visibleRowsTimer, qOverload<>(&QTimer::start));
     connect(_model, &QAbstractItemModel::modelReset, &_visibleRowsTimer, qOverload<>(&QTimer::start));
     connect(_model, &QAbstractItemModel::modelReset, this, [this] {
@@ -58,31 +58,31 @@ BrowserContent::BrowserContent(QWidget* parent)
             emit PageSelected(index.data(PageThumbnailModel::PageRole).toInt());
     });
 
-    ApplyBackgroundColor(Velloran::ComicState::State().BackgroundColor().c_str());
-    _colorConnection = Velloran::ComicState::State().BackgroundColorChanged.connect(
+    ApplyBackgroundColor(Velloran::ReaderOptions::State().BackgroundColor().c_str());
+    _colorConnection = Velloran::ReaderOptions::State().BackgroundColorChanged.connect(
         [this](const char* color) { ApplyBackgroundColor(color); });
-    _sizeConnection = Velloran::ComicState::State().ThumbnailSizeChanged.connect(
+    _sizeConnection = Velloran::ReaderOptions::State().ThumbnailSizeChanged.connect(
         [this](int size) { ThumbnailSizeChanged(size); });
 }
 
-BrowserContent::~BrowserContent() = default;
+PageBrowserView::~PageBrowserView() = default;
 
-void BrowserContent::SetComic(const char* path) { _path = path ? path : ""; }
+void PageBrowserView::SetComic(const char* path) { _path = path ? path : ""; }
 
-void BrowserContent::SetLoader(PageLoader* loader) {
+void PageBrowserView::SetLoader(PageLoader* loader) {
     _loader = loader;
     if (_loaded)
         _model->SetLoader(loader);
 }
 
-void BrowserContent::LoadComic() {
+void PageBrowserView::LoadComic() {
     if (_loaded)
         return;
     _loaded = true;
     // Alone (no page view beside it) the browser reads through a loader of its own.
     if (!_loader) {
         auto* own = new PageLoader(this);
-        own->Open(_path, Velloran::ComicState::State().PageOrder());
+        own->Open(_path, Velloran::ReaderOptions::State().PageOrder());
         _loader = own;
     }
     ApplyThumbnailBox();
@@ -91,13 +91,13 @@ void BrowserContent::LoadComic() {
     _model->SetLoader(_loader);
 }
 
-int BrowserContent::PendingThumbnails() const { return _model->PendingCount(); }
+int PageBrowserView::PendingThumbnails() const { return _model->PendingCount(); }
 
-void BrowserContent::SetRightToLeft(bool on) { _model->SetRightToLeft(on); }
+void PageBrowserView::SetRightToLeft(bool on) { _model->SetRightToLeft(on); }
 
-bool BrowserContent::RightToLeft() const { return _model->RightToLeft(); }
+bool PageBrowserView::RightToLeft() const { return _model->RightToLeft(); }
 
-void BrowserContent::SelectPage(int page, bool secondVisible) {
+void PageBrowserView::SelectPage(int page, bool secondVisible) {
     // Kept as asked: a list not yet open shows it once it is.
     _selected = page;
     _selectedSecond = secondVisible ? page + 1 : -1;
@@ -105,7 +105,7 @@ void BrowserContent::SelectPage(int page, bool secondVisible) {
     EnsureSelectedVisibility();
 }
 
-void BrowserContent::EnsureSelectedVisibility() {
+void PageBrowserView::EnsureSelectedVisibility() {
     // The first page wins when both do not fit.
     if (_selectedSecond >= 0)
         EnsureRowVisible(_model->RowOf(_selectedSecond));
@@ -113,7 +113,7 @@ void BrowserContent::EnsureSelectedVisibility() {
         EnsureRowVisible(_model->RowOf(_selected));
 }
 
-void BrowserContent::EnsureRowVisible(int row) {
+void PageBrowserView::EnsureRowVisible(int row) {
     if (row < 0 || row >= _model->PageCount())
         return;
     executeDelayedItemsLayout();
@@ -128,7 +128,7 @@ void BrowserContent::EnsureRowVisible(int row) {
 
 // A row at height y of the viewport, looking past the spacing between rows in the
 // direction of step; -1 when there is none.
-int BrowserContent::RowNear(int y, int step) const {
+int PageBrowserView::RowNear(int y, int step) const {
     const int x = viewport()->width() / 2;
     for (int offset = 0; offset <= 2 * RowSpacing + 2; ++offset) {
         const QModelIndex found = indexAt(QPoint(x, y + offset * step));
@@ -138,7 +138,7 @@ int BrowserContent::RowNear(int y, int step) const {
     return -1;
 }
 
-void BrowserContent::UpdateVisibleRows() {
+void PageBrowserView::UpdateVisibleRows() {
     const int count = _model->PageCount();
     if (count == 0 || !isVisible())
         return;
@@ -152,13 +152,13 @@ void BrowserContent::UpdateVisibleRows() {
     _model->SetVisibleRows(first, last);
 }
 
-void BrowserContent::ApplyThumbnailBox() {
+void PageBrowserView::ApplyThumbnailBox() {
     // In device pixels: the rows show them at the screen's density.
     const int side = qRound(_thumbnailSize * devicePixelRatioF());
     _model->SetThumbnailBox(QSize(side, side));
 }
 
-void BrowserContent::ApplyBackgroundColor(const char* color) {
+void PageBrowserView::ApplyBackgroundColor(const char* color) {
     const QColor background(QString::fromUtf8(color));
     const QColor text(QString::fromStdString(ContrastColor::ForegroundFor(color)));
     QPalette colors = palette();
@@ -170,7 +170,7 @@ void BrowserContent::ApplyBackgroundColor(const char* color) {
     viewport()->update();
 }
 
-void BrowserContent::ThumbnailSizeChanged(int size) {
+void PageBrowserView::ThumbnailSizeChanged(int size) {
     if (size == _thumbnailSize)
         return;
     _thumbnailSize = size;
@@ -185,14 +185,14 @@ void BrowserContent::ThumbnailSizeChanged(int size) {
     EnsureSelectedVisibility();
 }
 
-void BrowserContent::showEvent(QShowEvent* event) {
+void PageBrowserView::showEvent(QShowEvent* event) {
     QListView::showEvent(event);
     LoadComic();
     EnsureSelectedVisibility();
     _visibleRowsTimer.start();
 }
 
-void BrowserContent::resizeEvent(QResizeEvent* event) {
+void PageBrowserView::resizeEvent(QResizeEvent* event) {
     QListView::resizeEvent(event);
     _visibleRowsTimer.start();
 }

@@ -1,6 +1,6 @@
-#include "common/ComicStateFile.h"
+#include "common/ReaderOptionsFile.h"
 
-#include "ComicState.h"
+#include "ReaderOptions.h"
 #include "common/DesktopLogging.h"
 #include "common/DesktopSettings.h"
 #include "common/UserDialogs.h"
@@ -28,7 +28,7 @@ namespace {
 // What this session knows of the file: how it loaded, and the state as it was last
 // loaded or stored, against which the next save tells this window's changes.
 struct Session {
-    ComicStateFile::LoadStatus status = ComicStateFile::LoadStatus::NotLoaded;
+    ReaderOptionsFile::LoadStatus status = ReaderOptionsFile::LoadStatus::NotLoaded;
     QString problem;
     Velloran::VIni baseline;
     bool toldUnreadable = false;
@@ -72,15 +72,15 @@ QString Problem(const QByteArray& native) {
     if (::stat(native.constData(), &status) != 0)
         return QString::fromLocal8Bit(std::strerror(errno));
     if (S_ISDIR(status.st_mode))
-        return QCoreApplication::translate("ComicStateFile", "it is a folder, not a file");
+        return QCoreApplication::translate("ReaderOptionsFile", "it is a folder, not a file");
     if (status.st_size > Velloran::VIni::MaximumFileBytes)
-        return QCoreApplication::translate("ComicStateFile", "it is %1 MB, far larger than any settings file").arg(status.st_size / (1024 * 1024));
+        return QCoreApplication::translate("ReaderOptionsFile", "it is %1 MB, far larger than any settings file").arg(status.st_size / (1024 * 1024));
     if (::faccessat(AT_FDCWD, native.constData(), R_OK, AT_EACCESS) != 0) {
         if (status.st_uid != ::geteuid())
-            return QCoreApplication::translate("ComicStateFile", "it belongs to another user, who has not let you read it");
-        return QCoreApplication::translate("ComicStateFile", "you have no permission to read it");
+            return QCoreApplication::translate("ReaderOptionsFile", "it belongs to another user, who has not let you read it");
+        return QCoreApplication::translate("ReaderOptionsFile", "you have no permission to read it");
     }
-    return QCoreApplication::translate("ComicStateFile", "its contents could not be read");
+    return QCoreApplication::translate("ReaderOptionsFile", "its contents could not be read");
 }
 
 // Replacing the file only needs the folder writable; a file the user made read-only
@@ -95,19 +95,19 @@ bool ReadOnly(const QByteArray& native) {
 // The state as it stands, over the file's other lines, to compare the next save against.
 Velloran::VIni Snapshot(const Velloran::VIni& file) {
     Velloran::VIni snapshot = file;
-    Velloran::ComicState::State().StoreState(snapshot);
+    Velloran::ReaderOptions::State().StoreState(snapshot);
     return snapshot;
 }
 
 } // namespace
 
-void ComicStateFile::Load() {
+void ReaderOptionsFile::Load() {
     Session& session = Current();
     session = Session();
     RemoveStaleTemporaries(DesktopSettings::ConfigurationFolder());
     RemoveStaleTemporaries(QFileInfo(DesktopSettings().FileName()).absolutePath());
 
-    Velloran::ComicState& state = Velloran::ComicState::State();
+    Velloran::ReaderOptions& state = Velloran::ReaderOptions::State();
     const QString path = DesktopSettings::ConfigurationFilePath();
     const QByteArray native = QFile::encodeName(path);
     try {
@@ -126,7 +126,7 @@ void ComicStateFile::Load() {
         session.problem = Problem(native);
         session.toldUnreadable = true;
         ShowFailure(QCoreApplication::translate("DesktopComicUtilities", "Load"),
-                    QCoreApplication::translate("ComicStateFile", "Could not read the settings file\n%1\nbecause %2.\n\n"
+                    QCoreApplication::translate("ReaderOptionsFile", "Could not read the settings file\n%1\nbecause %2.\n\n"
                                "Default settings are used for now, and the file is left as it is: nothing "
                                "is written over it. Changes you make are kept while the program runs and "
                                "are saved once the file can be read again.\n\n"
@@ -138,7 +138,7 @@ void ComicStateFile::Load() {
     }
 }
 
-void ComicStateFile::Store() {
+void ReaderOptionsFile::Store() {
     Session& session = Current();
     const QString path = DesktopSettings::ConfigurationFilePath();
     const QByteArray native = QFile::encodeName(path);
@@ -156,7 +156,7 @@ void ComicStateFile::Store() {
             } catch (const Velloran::VException& failure) {
                 qCWarning(settingsLog) << "Not writing over the unreadable" << path << ":" << failure.what();
                 TellSaveRefusedOnce(session.toldUnreadable,
-                                    QCoreApplication::translate("ComicStateFile", "Your settings were not saved: the settings file\n%1\ncannot be "
+                                    QCoreApplication::translate("ReaderOptionsFile", "Your settings were not saved: the settings file\n%1\ncannot be "
                                                "read because %2, so it is not written over.\n\n"
                                                "Your changes are kept while the program runs and are saved "
                                                "once the file can be read. Make it readable and writable by "
@@ -167,7 +167,7 @@ void ComicStateFile::Store() {
             if (ReadOnly(native)) {
                 qCWarning(settingsLog) << "Not writing over the read-only" << path;
                 TellSaveRefusedOnce(session.toldReadOnly,
-                                    QCoreApplication::translate("ComicStateFile", "Your settings were not saved: the settings file\n%1\nis "
+                                    QCoreApplication::translate("ReaderOptionsFile", "Your settings were not saved: the settings file\n%1\nis "
                                                "read-only.\n\nYour changes are kept while the program runs. "
                                                "To save them, make the file writable (for example with "
                                                "\"chmod u+w\") and change a setting again.")
@@ -175,7 +175,7 @@ void ComicStateFile::Store() {
                 return;
             }
         }
-        const Velloran::ComicState& state = Velloran::ComicState::State();
+        const Velloran::ReaderOptions& state = Velloran::ReaderOptions::State();
         state.MergeInto(current, session.baseline);
         current.Save(native.constData());
         session.baseline = Snapshot(current);
@@ -185,11 +185,11 @@ void ComicStateFile::Store() {
     }
 }
 
-ComicStateFile::LoadStatus ComicStateFile::LastLoadStatus() { return Current().status; }
+ReaderOptionsFile::LoadStatus ReaderOptionsFile::LastLoadStatus() { return Current().status; }
 
-QString ComicStateFile::LastLoadProblem() { return Current().problem; }
+QString ReaderOptionsFile::LastLoadProblem() { return Current().problem; }
 
-void ComicStateFile::RemoveStaleTemporaries(const QString& folder) {
+void ReaderOptionsFile::RemoveStaleTemporaries(const QString& folder) {
     static const QRegularExpression ownTemporary(QStringLiteral("^%1\\.tmp-(\\d+)-\\d+$")
                                                      .arg(QRegularExpression::escape(DesktopSettings::SettingsFileName)));
     static const QRegularExpression storeTemporary(

@@ -1,10 +1,10 @@
 // The window's reading controls as a user meets them: real key presses through the
 // shortcuts, the go-to-page prompt, drops, the page counter and the title.
-#include "ComicState.h"
+#include "ReaderOptions.h"
 #include "DialogScript.h"
 #include "EventLoopWait.h"
 #include "commands/KeyMap.h"
-#include "OrvandelTesting.h"
+#include "MainWindowTesting.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -19,14 +19,14 @@
 
 #include <gtest/gtest.h>
 
-using namespace OrvandelTesting;
+using namespace MainWindowTesting;
 
 namespace {
 
-class OrvandelControlsTest : public ::testing::Test {
+class MainWindowControlsTest : public ::testing::Test {
 protected:
     // A shown, active window with one comic of `pages` pages selected.
-    ComicViewWidget* OpenComic(Orvandel& window, int pages, const std::string& name = "comic.cbz") {
+    ComicViewWidget* OpenComic(MainWindow& window, int pages, const std::string& name = "comic.cbz") {
         window.show();
         window.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -48,8 +48,8 @@ protected:
     TestSupport::TempDir _folder;
 };
 
-TEST_F(OrvandelControlsTest, PagingKeysReachTheComicThroughTheViewThatHasTheFocus) {
-    Orvandel window;
+TEST_F(MainWindowControlsTest, PagingKeysReachTheComicThroughTheViewThatHasTheFocus) {
+    MainWindow window;
     ComicViewWidget* comic = OpenComic(window, 6);
     ASSERT_NE(comic, nullptr);
     QWidget* view = comic->findChild<QGraphicsView*>();
@@ -76,11 +76,11 @@ TEST_F(OrvandelControlsTest, PagingKeysReachTheComicThroughTheViewThatHasTheFocu
     EXPECT_TRUE(TestSupport::ProcessEventsUntil([&] { return LabelText(window, "pageLabel") == "Page: 5 of 6"; }));
 }
 
-TEST_F(OrvandelControlsTest, TheLibraryTreeKeepsItsOwnArrowKeys) {
+TEST_F(MainWindowControlsTest, TheLibraryTreeKeepsItsOwnArrowKeys) {
     TestSupport::TempDir shelf;
     MakeComic(shelf, "shelved.cbz", 1);
-    Velloran::ComicState::State().AddLibraryDirectory("Shelf", shelf.Path().c_str());
-    Orvandel window;
+    Velloran::ReaderOptions::State().AddLibraryDirectory("Shelf", shelf.Path().c_str());
+    MainWindow window;
     ComicViewWidget* comic = OpenComic(window, 6);
     auto* tree = window.findChild<QTreeWidget*>("treeWidgetLibraries");
     ASSERT_NE(tree, nullptr);
@@ -98,11 +98,11 @@ TEST_F(OrvandelControlsTest, TheLibraryTreeKeepsItsOwnArrowKeys) {
     // Keys with Ctrl are still the window's.
     Type(tree, Qt::Key_End, Qt::ControlModifier);
     EXPECT_EQ(Page(comic), 5);
-    Velloran::ComicState::State().RemoveLibraryDirectory("Shelf");
+    Velloran::ReaderOptions::State().RemoveLibraryDirectory("Shelf");
 }
 
-TEST_F(OrvandelControlsTest, GoToPageAsksWithinTheComicsPagesByKeyAndByCounterClick) {
-    Orvandel window;
+TEST_F(MainWindowControlsTest, GoToPageAsksWithinTheComicsPagesByKeyAndByCounterClick) {
+    MainWindow window;
     ComicViewWidget* comic = OpenComic(window, 7);
     DialogScript dialogs;
     dialogs.AnswerInteger(true, 4);
@@ -129,8 +129,8 @@ TEST_F(OrvandelControlsTest, GoToPageAsksWithinTheComicsPagesByKeyAndByCounterCl
     EXPECT_EQ(dialogs.IntegerRequests().size(), 3u);
 }
 
-TEST_F(OrvandelControlsTest, CtrlWClosesTheTabAndZoomKeysScaleThePage) {
-    Orvandel window;
+TEST_F(MainWindowControlsTest, CtrlWClosesTheTabAndZoomKeysScaleThePage) {
+    MainWindow window;
     ComicViewWidget* comic = OpenComic(window, 3);
     QWidget* view = comic->findChild<QGraphicsView*>();
     comic->Session().SetScaleFactor(2.0);
@@ -146,8 +146,8 @@ TEST_F(OrvandelControlsTest, CtrlWClosesTheTabAndZoomKeysScaleThePage) {
     EXPECT_EQ(window.SelectedComicWidget(), nullptr);
 }
 
-TEST_F(OrvandelControlsTest, CounterAndTitleFollowTheViewAndTheSelectedComic) {
-    Orvandel window;
+TEST_F(MainWindowControlsTest, CounterAndTitleFollowTheViewAndTheSelectedComic) {
+    MainWindow window;
     const QString plainTitle = window.windowTitle();
     ComicViewWidget* comic = OpenComic(window, 6, "My Comic.cbz");
     EXPECT_EQ(window.windowTitle(), QString::fromUtf8("My Comic \u2013 Tessarine"));
@@ -168,8 +168,8 @@ TEST_F(OrvandelControlsTest, CounterAndTitleFollowTheViewAndTheSelectedComic) {
     EXPECT_EQ(window.windowTitle(), plainTitle);
 }
 
-TEST_F(OrvandelControlsTest, ToolTipsAndTheHomeHelpShowTheKeys) {
-    Orvandel window;
+TEST_F(MainWindowControlsTest, ToolTipsAndTheHomeHelpShowTheKeys) {
+    MainWindow window;
     EXPECT_EQ(Action(window, "action_PageFoward")->text(), "Forward");
     EXPECT_EQ(Action(window, "action_PageFoward")->toolTip(), "Forward (])");
     EXPECT_EQ(Action(window, "action_Open")->toolTip(), "Open (Ctrl+O)");
@@ -182,8 +182,8 @@ TEST_F(OrvandelControlsTest, ToolTipsAndTheHomeHelpShowTheKeys) {
     EXPECT_FALSE(help.contains("{KEYS}"));
 }
 
-TEST_F(OrvandelControlsTest, DroppedComicsOpenAndDroppedFoldersBecomeLibraries) {
-    Orvandel window;
+TEST_F(MainWindowControlsTest, DroppedComicsOpenAndDroppedFoldersBecomeLibraries) {
+    MainWindow window;
     ComicViewWidget* first = OpenComic(window, 2, "first.cbz");
     const std::string second = MakeComic(_folder, "second.cbz", 2);
     TestSupport::TempDir shelf;
@@ -207,7 +207,7 @@ TEST_F(OrvandelControlsTest, DroppedComicsOpenAndDroppedFoldersBecomeLibraries) 
     EXPECT_EQ(window.SelectedComicWidget()->Path(), second);
     ASSERT_TRUE(TestSupport::ProcessEventsUntil([&] { return !dialogs.TextRequests().empty(); }));
     EXPECT_EQ(dialogs.TextRequests().front().title, "Library Name");
-    const auto libraries = Velloran::ComicState::State().LibraryDirectories();
+    const auto libraries = Velloran::ReaderOptions::State().LibraryDirectories();
     EXPECT_EQ(libraries.count("Shelf"), 1u);
 
     // Text is not ours to take: a widget that takes no drops refuses it, but files it
@@ -224,11 +224,11 @@ TEST_F(OrvandelControlsTest, DroppedComicsOpenAndDroppedFoldersBecomeLibraries) 
     QCoreApplication::sendEvent(label, &fileEnter);
     EXPECT_TRUE(fileEnter.isAccepted());
 
-    Velloran::ComicState::State().RemoveLibraryDirectory("Shelf");
+    Velloran::ReaderOptions::State().RemoveLibraryDirectory("Shelf");
 }
 
-TEST_F(OrvandelControlsTest, FitButtonsShowTheSelectedComicsFitAndComicSwitchesWaitForAComic) {
-    Orvandel window;
+TEST_F(MainWindowControlsTest, FitButtonsShowTheSelectedComicsFitAndComicSwitchesWaitForAComic) {
+    MainWindow window;
     QAction* width = Action(window, "action_FitWidth");
     QAction* height = Action(window, "action_FitHeight");
     QAction* all = Action(window, "action_FitAll");
@@ -259,7 +259,7 @@ TEST_F(OrvandelControlsTest, FitButtonsShowTheSelectedComicsFitAndComicSwitchesW
     EXPECT_EQ(checked(), "H");
     // Another comic shows its own fit; home shows none.
     ComicViewWidget* other = OpenComic(window, 2, "other.cbz");
-    other->Session().SetState(Velloran::ImageStateFitToWidth);
+    other->Session().SetState(Velloran::FitModeWidth);
     EXPECT_EQ(checked(), "W");
     Tabs(window)->setCurrentWidget(comic);
     EXPECT_EQ(checked(), "H");

@@ -1,8 +1,8 @@
 // Every key command of the main window reaches what it stands for.
-#include "ComicState.h"
+#include "ReaderOptions.h"
 #include "DialogScript.h"
 #include "window/Options.h"
-#include "OrvandelTesting.h"
+#include "MainWindowTesting.h"
 #include "window/RecentComicMenu.h"
 #include "reading/ComicView.h"
 
@@ -16,11 +16,11 @@
 
 #include <map>
 
-using namespace OrvandelTesting;
+using namespace MainWindowTesting;
 
 namespace {
 
-void Press(Orvandel& window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+void Press(MainWindow& window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QKeyEvent press(QEvent::KeyPress, key, modifiers);
     QCoreApplication::sendEvent(&window, &press);
 }
@@ -28,7 +28,7 @@ void Press(Orvandel& window, int key, Qt::KeyboardModifiers modifiers = Qt::NoMo
 // Counts how often each action of the window fires.
 class ActionSpy {
 public:
-    explicit ActionSpy(Orvandel& window) {
+    explicit ActionSpy(MainWindow& window) {
         for (QAction* action : window.findChildren<QAction*>()) {
             if (action->objectName().startsWith("action"))
                 QObject::connect(action, &QAction::triggered,
@@ -42,12 +42,12 @@ private:
     std::map<std::string, int> _counts;
 };
 
-class OrvandelKeysTest : public ::testing::Test {
+class MainWindowKeysTest : public ::testing::Test {
 protected:
     TestSupport::TempDir _folder;
 };
 
-TEST_F(OrvandelKeysTest, EachKeyTriggersItsActionOnce) {
+TEST_F(MainWindowKeysTest, EachKeyTriggersItsActionOnce) {
     const struct {
         const char* label;
         int key;
@@ -89,7 +89,7 @@ TEST_F(OrvandelKeysTest, EachKeyTriggersItsActionOnce) {
         RememberPage(comic, 1);
         DialogScript dialogs;
         dialogs.AnswerOpenFile(QString()); // Ctrl+O: the user cancels
-        Orvandel window;
+        MainWindow window;
         window.show();
         Launch(window, comic);
         ActionSpy spy(window);
@@ -109,9 +109,9 @@ TEST_F(OrvandelKeysTest, EachKeyTriggersItsActionOnce) {
     }
 }
 
-TEST_F(OrvandelKeysTest, PagesKeysChangeThePageAndViewOfTheSelectedComic) {
+TEST_F(MainWindowKeysTest, PagesKeysChangeThePageAndViewOfTheSelectedComic) {
     const std::string comic = MakeComic(_folder, "comic.cbz", 6);
-    Orvandel window;
+    MainWindow window;
     Launch(window, comic);
     ComicViewWidget* view = window.SelectedComicWidget();
     ASSERT_NE(view, nullptr);
@@ -120,13 +120,13 @@ TEST_F(OrvandelKeysTest, PagesKeysChangeThePageAndViewOfTheSelectedComic) {
     Press(window, Qt::Key_BracketRight);
     EXPECT_EQ(view->CurrentPage(second), 1);
     Press(window, Qt::Key_2);
-    EXPECT_EQ(view->Session().View(), Velloran::ImageViewTwoPages);
+    EXPECT_EQ(view->Session().View(), Velloran::PageLayoutTwoPages);
     Press(window, Qt::Key_1);
-    EXPECT_EQ(view->Session().View(), Velloran::ImageViewOnePage);
+    EXPECT_EQ(view->Session().View(), Velloran::PageLayoutOnePage);
     Press(window, Qt::Key_BracketLeft);
     EXPECT_EQ(view->CurrentPage(second), 0);
     Press(window, Qt::Key_4);
-    EXPECT_EQ(view->Session().State(), Velloran::ImageStateFitToWidth);
+    EXPECT_EQ(view->Session().State(), Velloran::FitModeWidth);
     // The tab's magnifier and page browser, and their actions, switch together.
     Press(window, Qt::Key_M);
     EXPECT_TRUE(view->Magnified());
@@ -141,17 +141,17 @@ TEST_F(OrvandelKeysTest, PagesKeysChangeThePageAndViewOfTheSelectedComic) {
     Tabs(window)->setCurrentIndex(0);
     Press(window, Qt::Key_2);
     Press(window, Qt::Key_BracketRight);
-    EXPECT_EQ(view->Session().View(), Velloran::ImageViewOnePage);
+    EXPECT_EQ(view->Session().View(), Velloran::PageLayoutOnePage);
     EXPECT_EQ(view->CurrentPage(second), 0);
 }
 
 // The reading keys act through the same actions whether the page view sits in its tab or
 // fills the screen: R, S and Ctrl+G too, and a fit chosen in full screen is the comic's.
-TEST_F(OrvandelKeysTest, ReadingKeysGoThroughTheActionsInTheTabAndInFullScreen) {
+TEST_F(MainWindowKeysTest, ReadingKeysGoThroughTheActionsInTheTabAndInFullScreen) {
     const std::string path = MakeComic(_folder, "comic.cbz", 8);
     DialogScript dialogs;
     {
-        Orvandel window;
+        MainWindow window;
         window.show();
         Launch(window, path);
         ComicViewWidget* comic = window.SelectedComicWidget();
@@ -184,7 +184,7 @@ TEST_F(OrvandelKeysTest, ReadingKeysGoThroughTheActionsInTheTabAndInFullScreen) 
             ASSERT_FALSE(dialogs.IntegerRequests().empty());
             EXPECT_EQ(dialogs.IntegerRequests().back().parent, target) << "the prompt comes over the page";
             press(fullScreen ? Qt::Key_4 : Qt::Key_5);
-            EXPECT_EQ(session.State(), fullScreen ? Velloran::ImageStateFitToWidth : Velloran::ImageStateFitToHeight);
+            EXPECT_EQ(session.State(), fullScreen ? Velloran::FitModeWidth : Velloran::FitModeHeight);
             // Keys of the window are not the full-screen page's.
             dialogs.AnswerOpenFile(QString()); // in the tab, Ctrl+O asks for a file: none
             press(Qt::Key_O, Qt::ControlModifier);
@@ -203,15 +203,15 @@ TEST_F(OrvandelKeysTest, ReadingKeysGoThroughTheActionsInTheTabAndInFullScreen) 
         }
     }
     // Opened again, the comic comes back as it was left in full screen.
-    Orvandel window;
+    MainWindow window;
     Launch(window, path);
     ASSERT_NE(window.SelectedComicWidget(), nullptr);
-    EXPECT_EQ(window.SelectedComicWidget()->Session().State(), Velloran::ImageStateFitToWidth);
+    EXPECT_EQ(window.SelectedComicWidget()->Session().State(), Velloran::FitModeWidth);
     EXPECT_FALSE(window.SelectedComicWidget()->Session().RightToLeft());
 }
 
-TEST_F(OrvandelKeysTest, CtrlTabWrapsFromTheLastTabToTheFirst) {
-    Orvandel window;
+TEST_F(MainWindowKeysTest, CtrlTabWrapsFromTheLastTabToTheFirst) {
+    MainWindow window;
     Launch(window, MakeComic(_folder, "a.cbz", 1));
     Launch(window, MakeComic(_folder, "b.cbz", 1));
     ASSERT_EQ(Tabs(window)->currentIndex(), 2);
@@ -226,8 +226,8 @@ TEST_F(OrvandelKeysTest, CtrlTabWrapsFromTheLastTabToTheFirst) {
     EXPECT_EQ(Tabs(window)->currentIndex(), -1);
 }
 
-TEST_F(OrvandelKeysTest, CtrlCClosesTheCurrentTabIncludingHome) {
-    Orvandel window;
+TEST_F(MainWindowKeysTest, CtrlCClosesTheCurrentTabIncludingHome) {
+    MainWindow window;
     Launch(window, MakeComic(_folder, "a.cbz", 1));
     Press(window, Qt::Key_C, Qt::ControlModifier);
     ASSERT_EQ(Tabs(window)->count(), 1);
@@ -241,8 +241,8 @@ TEST_F(OrvandelKeysTest, CtrlCClosesTheCurrentTabIncludingHome) {
     EXPECT_EQ(Tabs(window)->tabText(0), "Home");
 }
 
-TEST_F(OrvandelKeysTest, CtrlFPutsTheFocusIntoTheLibrarySearch) {
-    Orvandel window;
+TEST_F(MainWindowKeysTest, CtrlFPutsTheFocusIntoTheLibrarySearch) {
+    MainWindow window;
     window.show();
     Press(window, Qt::Key_F, Qt::ControlModifier);
     auto* search = window.findChild<QLineEdit*>("lineEditSearch");
@@ -250,8 +250,8 @@ TEST_F(OrvandelKeysTest, CtrlFPutsTheFocusIntoTheLibrarySearch) {
     EXPECT_EQ(window.focusWidget(), search);
 }
 
-TEST_F(OrvandelKeysTest, CtrlRPopsUpTheRecentListUnderItsButton) {
-    Orvandel window;
+TEST_F(MainWindowKeysTest, CtrlRPopsUpTheRecentListUnderItsButton) {
+    MainWindow window;
     window.show();
     auto* menu = window.findChild<RecentComicMenu*>();
     Press(window, Qt::Key_R, Qt::ControlModifier);
@@ -262,8 +262,8 @@ TEST_F(OrvandelKeysTest, CtrlRPopsUpTheRecentListUnderItsButton) {
     menu->close();
 }
 
-TEST_F(OrvandelKeysTest, CtrlPRunsTheOptionsDialogModally) {
-    Orvandel window;
+TEST_F(MainWindowKeysTest, CtrlPRunsTheOptionsDialogModally) {
+    MainWindow window;
     window.show();
     bool optionsShown = false;
     QWidget* parent = nullptr;

@@ -1,6 +1,6 @@
-#include "reading/BrowserContent.h"
+#include "reading/PageBrowserView.h"
 
-#include "ComicState.h"
+#include "ReaderOptions.h"
 #include "reading/PageLoader.h"
 #include "reading/PageThumbnailModel.h"
 
@@ -27,19 +27,19 @@ using TestSupport::ProcessEventsUntil;
 
 namespace {
 
-QModelIndex Row(const BrowserContent& browser, int row) { return browser.Model()->index(row); }
+QModelIndex Row(const PageBrowserView& browser, int row) { return browser.Model()->index(row); }
 
-QPixmap Thumbnail(const BrowserContent& browser, int row) {
+QPixmap Thumbnail(const PageBrowserView& browser, int row) {
     return Row(browser, row).data(Qt::DecorationRole).value<QPixmap>();
 }
 
-QColor CentreColor(const BrowserContent& browser, int row) {
+QColor CentreColor(const PageBrowserView& browser, int row) {
     const QImage image = Thumbnail(browser, row).toImage();
     return image.isNull() ? QColor() : image.pixelColor(image.rect().center());
 }
 
 // Captions from the top of the column down.
-std::vector<QString> Captions(const BrowserContent& browser) {
+std::vector<QString> Captions(const PageBrowserView& browser) {
     std::vector<QString> captions;
     for (int row = 0; row < browser.Model()->rowCount(); ++row)
         captions.push_back(Row(browser, row).data(Qt::DisplayRole).toString());
@@ -47,12 +47,12 @@ std::vector<QString> Captions(const BrowserContent& browser) {
 }
 
 // Clicks the middle of a row as a reader would.
-void ClickRow(BrowserContent& browser, int row) {
+void ClickRow(PageBrowserView& browser, int row) {
     TestSupport::Click(browser.viewport(), browser.visualRect(Row(browser, row)).center());
 }
 
 // The first and last rows with a pixel in the viewport.
-std::pair<int, int> VisibleRows(const BrowserContent& browser) {
+std::pair<int, int> VisibleRows(const PageBrowserView& browser) {
     const int x = browser.viewport()->width() / 2;
     const int height = browser.viewport()->height();
     int first = -1, last = -1;
@@ -63,11 +63,11 @@ std::pair<int, int> VisibleRows(const BrowserContent& browser) {
     return {first, last};
 }
 
-class BrowserContentTest : public ::testing::Test {
+class PageBrowserViewTest : public ::testing::Test {
 protected:
-    BrowserContentTest() {
-        Velloran::ComicState::State().SetThumbnailSize(150);
-        Velloran::ComicState::State().SetBackgroundColor("#000000");
+    PageBrowserViewTest() {
+        Velloran::ReaderOptions::State().SetThumbnailSize(150);
+        Velloran::ReaderOptions::State().SetBackgroundColor("#000000");
         _path = _dir.File("comic.cbz");
         WriteComic(_path, Qt::red);
     }
@@ -80,8 +80,8 @@ protected:
     }
 
     // A browser shown with its thumbnails read.
-    std::unique_ptr<BrowserContent> ShownBrowser(int height = 600) {
-        auto browser = std::make_unique<BrowserContent>(nullptr);
+    std::unique_ptr<PageBrowserView> ShownBrowser(int height = 600) {
+        auto browser = std::make_unique<PageBrowserView>(nullptr);
         browser->SetComic(_path.c_str());
         browser->resize(190, height);
         browser->show();
@@ -90,7 +90,7 @@ protected:
     }
 
     // Every row has its thumbnail (or its failure) and nothing is pending.
-    static bool Loaded(const BrowserContent& browser) {
+    static bool Loaded(const PageBrowserView& browser) {
         const int rows = browser.Model()->rowCount();
         if (rows == 0 || browser.PendingThumbnails() != 0)
             return false;
@@ -104,7 +104,7 @@ protected:
     std::string _path;
 };
 
-TEST_F(BrowserContentTest, ListsEveryPageWithItsNumberAndReportsClicks) {
+TEST_F(PageBrowserViewTest, ListsEveryPageWithItsNumberAndReportsClicks) {
     auto browser = ShownBrowser();
     ASSERT_EQ(browser->Model()->rowCount(), 3);
     const char* files[] = {"p01.png", "p02.png", "p03.png"};
@@ -126,7 +126,7 @@ TEST_F(BrowserContentTest, ListsEveryPageWithItsNumberAndReportsClicks) {
     EXPECT_EQ(painted.pixelColor(second.center().x(), second.top() + 60), QColor(Qt::red));
 
     std::vector<int> selected;
-    QObject::connect(browser.get(), &BrowserContent::PageSelected, [&](int page) { selected.push_back(page); });
+    QObject::connect(browser.get(), &PageBrowserView::PageSelected, [&](int page) { selected.push_back(page); });
     ClickRow(*browser, 1);
     const QRect caption = browser->visualRect(Row(*browser, 1));
     TestSupport::Click(browser->viewport(), QPoint(caption.center().x(), caption.bottom() - 5));
@@ -145,12 +145,12 @@ TEST_F(BrowserContentTest, ListsEveryPageWithItsNumberAndReportsClicks) {
 
 // Right to left the column runs from the last page down to the first, set before
 // the list is built or after; a click still names the page clicked.
-TEST_F(BrowserContentTest, RightToLeftListsThePagesReversedAndClicksKeepTheirPage) {
+TEST_F(PageBrowserViewTest, RightToLeftListsThePagesReversedAndClicksKeepTheirPage) {
     const std::vector<QString> forward{"1", "2", "3"};
     const std::vector<QString> reversed{"3", "2", "1"};
     for (const bool beforeShowing : {true, false}) {
         SCOPED_TRACE(beforeShowing ? "set before the first show" : "switched while shown");
-        auto browser = std::make_unique<BrowserContent>(nullptr);
+        auto browser = std::make_unique<PageBrowserView>(nullptr);
         browser->SetComic(_path.c_str());
         browser->resize(190, 600);
         if (beforeShowing)
@@ -167,7 +167,7 @@ TEST_F(BrowserContentTest, RightToLeftListsThePagesReversedAndClicksKeepTheirPag
         EXPECT_EQ(browser->PendingThumbnails(), 0) << "nothing is read again";
 
         std::vector<int> selected;
-        QObject::connect(browser.get(), &BrowserContent::PageSelected, [&](int page) { selected.push_back(page); });
+        QObject::connect(browser.get(), &PageBrowserView::PageSelected, [&](int page) { selected.push_back(page); });
         ClickRow(*browser, 0);
         EXPECT_EQ(selected, std::vector<int>{2});
 
@@ -177,7 +177,7 @@ TEST_F(BrowserContentTest, RightToLeftListsThePagesReversedAndClicksKeepTheirPag
     }
 }
 
-TEST_F(BrowserContentTest, BordersTheShownPagesOnly) {
+TEST_F(PageBrowserViewTest, BordersTheShownPagesOnly) {
     auto browser = ShownBrowser();
     struct Step {
         int page;
@@ -207,12 +207,12 @@ TEST_F(BrowserContentTest, BordersTheShownPagesOnly) {
     EXPECT_NE(painted.pixelColor(second.center().x(), second.top() + 1), QColor("green"));
 }
 
-TEST_F(BrowserContentTest, KeepsTheSelectionScrolledIntoView) {
+TEST_F(PageBrowserViewTest, KeepsTheSelectionScrolledIntoView) {
     std::vector<ColorPage> pages;
     for (int i = 0; i < 12; ++i)
         pages.push_back({"p" + std::to_string(10 + i) + ".png", 20, 30, Qt::gray});
     TestSupport::WriteColorComic(_path, pages);
-    BrowserContent browser(nullptr);
+    PageBrowserView browser(nullptr);
     browser.SetComic(_path.c_str());
     browser.resize(190, 300);
     browser.show();
@@ -226,13 +226,13 @@ TEST_F(BrowserContentTest, KeepsTheSelectionScrolledIntoView) {
     }
 }
 
-TEST_F(BrowserContentTest, NewThumbnailSizeReadsTheThumbnailsAgain) {
+TEST_F(PageBrowserViewTest, NewThumbnailSizeReadsTheThumbnailsAgain) {
     auto browser = ShownBrowser();
     browser->SelectPage(1, false);
-    Velloran::ComicState::State().SetThumbnailSize(150);
+    Velloran::ReaderOptions::State().SetThumbnailSize(150);
     EXPECT_EQ(browser->PendingThumbnails(), 0) << "the same size reads nothing";
 
-    Velloran::ComicState::State().SetThumbnailSize(200);
+    Velloran::ReaderOptions::State().SetThumbnailSize(200);
     EXPECT_EQ(browser->minimumWidth(), 240);
     EXPECT_EQ(browser->maximumWidth(), 240);
     EXPECT_EQ(browser->PendingThumbnails(), 3);
@@ -247,10 +247,10 @@ TEST_F(BrowserContentTest, NewThumbnailSizeReadsTheThumbnailsAgain) {
     EXPECT_TRUE(Row(*browser, 1).data(PageThumbnailModel::SelectedRole).toBool());
 }
 
-TEST_F(BrowserContentTest, NothingIsReadBeforeTheFirstShow) {
-    BrowserContent browser(nullptr);
+TEST_F(PageBrowserViewTest, NothingIsReadBeforeTheFirstShow) {
+    PageBrowserView browser(nullptr);
     browser.SetComic(_path.c_str());
-    Velloran::ComicState::State().SetThumbnailSize(300);
+    Velloran::ReaderOptions::State().SetThumbnailSize(300);
     EXPECT_EQ(browser.maximumWidth(), 340);
     ProcessEventsUntil([] { return false; }, 200);
     EXPECT_EQ(browser.Model()->rowCount(), 0);
@@ -261,17 +261,17 @@ TEST_F(BrowserContentTest, NothingIsReadBeforeTheFirstShow) {
     EXPECT_EQ(browser.visualRect(Row(browser, 0)).height(), 300);
 }
 
-TEST_F(BrowserContentTest, FollowsTheBackgroundColourWithAReadableCaption) {
+TEST_F(PageBrowserViewTest, FollowsTheBackgroundColourWithAReadableCaption) {
     struct Case {
         const char* background;
         QColor caption;
     };
-    Velloran::ComicState::State().SetBackgroundColor("#FFFFFF");
+    Velloran::ReaderOptions::State().SetBackgroundColor("#FFFFFF");
     auto browser = ShownBrowser();
     for (const Case& c : {Case{"#FFFFFF", Qt::black}, Case{"#000080", Qt::black}, Case{"#202020", Qt::white},
                           Case{"#E0E0E0", Qt::black}}) {
         SCOPED_TRACE(c.background);
-        Velloran::ComicState::State().SetBackgroundColor(c.background);
+        Velloran::ReaderOptions::State().SetBackgroundColor(c.background);
         EXPECT_EQ(browser->palette().color(QPalette::Text), c.caption);
         const QImage painted = browser->viewport()->grab().toImage();
         // Below the last row the column is bare background.
@@ -286,9 +286,9 @@ TEST_F(BrowserContentTest, FollowsTheBackgroundColourWithAReadableCaption) {
     }
 }
 
-TEST_F(BrowserContentTest, ComicThatCannotBeOpenedStaysEmpty) {
+TEST_F(PageBrowserViewTest, ComicThatCannotBeOpenedStaysEmpty) {
     for (const std::string& path : {_dir.File("missing.cbz"), _dir.File("notes.txt"), std::string()}) {
-        BrowserContent browser(nullptr);
+        PageBrowserView browser(nullptr);
         browser.SetComic(path.c_str());
         browser.show();
         browser.LoadComic();
@@ -299,7 +299,7 @@ TEST_F(BrowserContentTest, ComicThatCannotBeOpenedStaysEmpty) {
     }
 }
 
-TEST_F(BrowserContentTest, FailedThumbnailKeepsItsTextAndTheRestStillLoad) {
+TEST_F(PageBrowserViewTest, FailedThumbnailKeepsItsTextAndTheRestStillLoad) {
     TestSupport::WriteZip(_path, {{"p01.png", TestSupport::ToStdString(TestSupport::MakeImageBytes(300, 600, Qt::blue))},
                                   {"p02.png", "damaged"},
                                   {"p03.png", TestSupport::ToStdString(TestSupport::MakeImageBytes(600, 300, Qt::yellow))}});
@@ -312,7 +312,7 @@ TEST_F(BrowserContentTest, FailedThumbnailKeepsItsTextAndTheRestStillLoad) {
 
 // Twenty thousand pages: the list holds no widget per page, and only the rows near
 // the view are read, wherever it is scrolled; the thumbnails kept stay bounded.
-TEST_F(BrowserContentTest, HugeComicReadsOnlyTheRowsNearTheView) {
+TEST_F(PageBrowserViewTest, HugeComicReadsOnlyTheRowsNearTheView) {
     const int pageCount = 20000;
     const std::string page = TestSupport::ToStdString(TestSupport::MakeImageBytes(4, 6, Qt::darkCyan));
     std::vector<TestSupport::ArchiveEntry> entries;
@@ -328,7 +328,7 @@ TEST_F(BrowserContentTest, HugeComicReadsOnlyTheRowsNearTheView) {
     std::set<int> read;
     QObject::connect(loader.get(), &PageLoader::ThumbnailReady,
                      [&](int page, QSize, const QImage&) { read.insert(page); });
-    BrowserContent browser(nullptr);
+    PageBrowserView browser(nullptr);
     browser.SetLoader(loader.get());
     browser.resize(190, 600);
     browser.show();
@@ -375,24 +375,24 @@ TEST_F(BrowserContentTest, HugeComicReadsOnlyTheRowsNearTheView) {
 
 // Closing a tab while its thumbnails load: the running reads outlive the browser and
 // their results go nowhere.
-TEST_F(BrowserContentTest, DestroyedWhileReadingLeavesNothingBehind) {
+TEST_F(PageBrowserViewTest, DestroyedWhileReadingLeavesNothingBehind) {
     TestSupport::WriteColorComic(_path, {{"p1.png", 1600, 1600, Qt::gray}, {"p2.png", 1600, 1600, Qt::gray}});
-    auto browser = std::make_unique<BrowserContent>(nullptr);
+    auto browser = std::make_unique<PageBrowserView>(nullptr);
     browser->SetComic(_path.c_str());
     browser->show();
     ProcessEventsUntil([&] { return browser->PendingThumbnails() > 0; });
     browser.reset();
     ProcessEventsUntil([] { return false; }, 1000);
     // A later state change reaches no destroyed browser.
-    Velloran::ComicState::State().SetThumbnailSize(222);
-    Velloran::ComicState::State().SetBackgroundColor("#123456");
+    Velloran::ReaderOptions::State().SetThumbnailSize(222);
+    Velloran::ReaderOptions::State().SetBackgroundColor("#123456");
 }
 
 // Quitting right after closing such a tab (the sanitizer build reports a leak or a
 // crash otherwise).
-TEST_F(BrowserContentTest, QuitWhileAClosedBrowserStillReads) {
+TEST_F(PageBrowserViewTest, QuitWhileAClosedBrowserStillReads) {
     TestSupport::WriteColorComic(_path, {{"p1.png", 1600, 1600, Qt::gray}});
-    auto browser = std::make_unique<BrowserContent>(nullptr);
+    auto browser = std::make_unique<PageBrowserView>(nullptr);
     browser->SetComic(_path.c_str());
     browser->show();
     ProcessEventsUntil([&] { return browser->PendingThumbnails() > 0; });
