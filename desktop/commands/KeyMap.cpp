@@ -122,7 +122,8 @@ QString KeyMap::KeysText(const QList<QKeySequence>& keys) {
 
 QString KeyMap::HelpHtml(const Bindings& bindings) {
     QString html;
-    const std::pair<Section, const char*> sections[] = {{Section::Reading, "Viewing"}, {Section::Window, "Windows"}};
+    const std::pair<Section, const char*> sections[] = {{Section::Reading, QT_TRANSLATE_NOOP("KeyMap", "Viewing")},
+                                                        {Section::Window, QT_TRANSLATE_NOOP("KeyMap", "Windows")}};
     for (const auto& [section, title] : sections) {
         html += QStringLiteral("<h3><font color=\"#004F00\">%1</font></h3>\n<ul>\n").arg(Translated(title));
         for (const Command& command : CommandTable::Commands()) {
