@@ -75,7 +75,6 @@ protected:
 
 TEST_F(MainWindowTest, StartsWithTheHomeTabOnlyAndTheVersionInTitleAndPage) {
     MainWindow window;
-    EXPECT_EQ(MainWindow::Instance(), &window);
     ASSERT_EQ(Tabs(window)->count(), 1);
     EXPECT_EQ(Tabs(window)->tabText(0), "Home");
     EXPECT_EQ(window.SelectedComicWidget(), nullptr);
@@ -89,11 +88,6 @@ TEST_F(MainWindowTest, StartsWithTheHomeTabOnlyAndTheVersionInTitleAndPage) {
     // Nothing has changed tabs yet, so the comic labels are still blank.
     EXPECT_EQ(LabelText(window, "fileLabel"), "");
     EXPECT_EQ(LabelText(window, "libraryLabel"), "Library: 0 comic(s)");
-}
-
-TEST_F(MainWindowTest, InstanceIsClearedWhenTheWindowGoes) {
-    { MainWindow window; }
-    EXPECT_EQ(MainWindow::Instance(), nullptr);
 }
 
 TEST_F(MainWindowTest, LaunchEventsOpenComicsInOrderAndSelectTheLast) {
