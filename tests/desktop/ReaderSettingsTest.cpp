@@ -110,6 +110,7 @@ TEST(ReaderSettings, TheOptionsFileOfTheCurrentVersionReadsAndWritesBackUnchange
 TEST(ReaderSettings, TheStoreOfTheCurrentVersionStaysAsItWasThroughAReadingSession) {
     const QString store = DesktopSettings().FileName();
     QFile::remove(store);
+    QFile::remove(QString::fromStdString(IniFile()));
     ASSERT_TRUE(QFileInfo(store).absoluteDir().mkpath(QStringLiteral(".")));
     ASSERT_TRUE(QFile::copy(fixture, store)) << fixture.toStdString();
     QFile::setPermissions(store, QFile::ReadOwner | QFile::WriteOwner);
@@ -152,9 +153,10 @@ TEST(ReaderSettings, ChangedIsToldOncePerRealChange) {
     settings.AddLibraryDirectory("A", "/a");
     EXPECT_ANY_THROW(settings.AddLibraryDirectory("a", "/elsewhere"));
     settings.RemoveLibraryDirectory("Missing");
-    settings.SetCheckVersionAtStartUp(true);
-    settings.SetCheckVersionAtStartUp(false);
-    settings.SetCheckVersionAtStartUp(false);
+    const bool checking = settings.CheckVersionAtStartUp();
+    settings.SetCheckVersionAtStartUp(checking);
+    settings.SetCheckVersionAtStartUp(!checking);
+    settings.SetCheckVersionAtStartUp(!checking);
     EXPECT_EQ(recorder.told, (std::vector<Option>{Option::ThumbnailSize, Option::BackgroundColor,
                                                   Option::TwoPageMoveNumber, Option::CropBorders, Option::PageOrder,
                                                   Option::Libraries, Option::CheckVersionAtStartUp}));
