@@ -80,7 +80,7 @@ const Archives& Generated() {
         // The fastest method keeps generation short; unpacking costs about the same.
         make(made.rar, [&](const std::string& part) { TestSupport::WriteRar(part, pages, {"-m1"}); });
         make(made.solidRar, [&](const std::string& part) { TestSupport::WriteRar(part, pages, {"-s", "-m1"}); });
-        std::unique_ptr<ComicFile> comic = ComicFile::OpenComicFile(made.zip.c_str());
+        std::unique_ptr<ComicFile> comic = ComicFile::OpenComicFile(made.zip.c_str(), Velloran::PageOrderNatural);
         made.names = comic->ImageList();
         return made;
     }();
@@ -120,7 +120,7 @@ const std::string& ManyEntryZip() {
 void OpenAndList(benchmark::State& state) {
     const std::string& path = PathOf(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        std::unique_ptr<ComicFile> comic = ComicFile::OpenComicFile(path.c_str());
+        std::unique_ptr<ComicFile> comic = ComicFile::OpenComicFile(path.c_str(), Velloran::PageOrderNatural);
         benchmark::DoNotOptimize(comic->NumberOfPages());
     }
     state.SetLabel(KindNames[state.range(0)]);
@@ -130,7 +130,7 @@ void OpenAndList(benchmark::State& state) {
 void ReadPage(benchmark::State& state) {
     const std::string& path = PathOf(static_cast<int>(state.range(0)));
     const std::string& name = Generated().names[static_cast<std::size_t>(state.range(1))];
-    std::unique_ptr<ComicFile> comic = ComicFile::OpenComicFile(path.c_str());
+    std::unique_ptr<ComicFile> comic = ComicFile::OpenComicFile(path.c_str(), Velloran::PageOrderNatural);
     long bytes = 0;
     for (auto _ : state) {
         VByteArray out;
@@ -143,7 +143,7 @@ void ReadPage(benchmark::State& state) {
 
 void ReadAllPages(benchmark::State& state) {
     const std::string& path = PathOf(static_cast<int>(state.range(0)));
-    std::unique_ptr<ComicFile> comic = ComicFile::OpenComicFile(path.c_str());
+    std::unique_ptr<ComicFile> comic = ComicFile::OpenComicFile(path.c_str(), Velloran::PageOrderNatural);
     const std::vector<std::string> names = comic->ImageList();
     long bytes = 0;
     for (auto _ : state)
@@ -159,7 +159,7 @@ void ReadAllPages(benchmark::State& state) {
 void ListManyEntries(benchmark::State& state) {
     const std::string& path = ManyEntryZip();
     for (auto _ : state) {
-        std::unique_ptr<ComicFile> comic = ComicFile::OpenComicFile(path.c_str());
+        std::unique_ptr<ComicFile> comic = ComicFile::OpenComicFile(path.c_str(), Velloran::PageOrderNatural);
         benchmark::DoNotOptimize(comic->NumberOfPages());
     }
     state.SetLabel("zip 100000 entries");
@@ -168,7 +168,7 @@ void ListManyEntries(benchmark::State& state) {
 // First and last page of the listed 100,000-entry ZIP: the same cost when reads
 // go to the remembered offset.
 void ReadManyEntryPage(benchmark::State& state) {
-    std::unique_ptr<ComicFile> comic = ComicFile::OpenComicFile(ManyEntryZip().c_str());
+    std::unique_ptr<ComicFile> comic = ComicFile::OpenComicFile(ManyEntryZip().c_str(), Velloran::PageOrderNatural);
     const int page = state.range(0) == 0 ? 0 : comic->NumberOfPages() - 1;
     for (auto _ : state) {
         VByteArray out;
@@ -201,7 +201,7 @@ void UnpackWholeSolidRar(benchmark::State& state) {
 // Every page of the solid RAR in page order through one listed comic; compare
 // with UnpackWholeSolidRar.
 void ReadSolidPagesInOrder(benchmark::State& state) {
-    std::unique_ptr<ComicFile> comic = ComicFile::OpenComicFile(PathOf(2).c_str());
+    std::unique_ptr<ComicFile> comic = ComicFile::OpenComicFile(PathOf(2).c_str(), Velloran::PageOrderNatural);
     long bytes = 0;
     for (auto _ : state)
         for (int page = 0; page < comic->NumberOfPages(); ++page) {

@@ -11,6 +11,7 @@
 // process's peak resident memory while one view opens the huge comic and turns up to five pages.
 
 #include "ComicFile.h"
+#include "common/ReaderSettings.h"
 #include "reading/ComicView.h"
 #include "reading/ReadingSession.h"
 #include "common/DesktopComicUtilities.h"
@@ -37,6 +38,12 @@
 #include <string>
 
 namespace {
+
+// The options the benchmark's views read.
+ReaderSettings& BenchSettings() {
+    static ReaderSettings* settings = new ReaderSettings;
+    return *settings;
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -97,7 +104,7 @@ const std::string& ComicPath(const ComicShape& shape) {
 // Reading one page's bytes and decoding them, nothing else.
 double FloorSeconds(const std::string& path, int page, int repeats) {
     DesktopComicUtilities::ApplyImageAllocationLimit();
-    std::unique_ptr<Velloran::ComicFile> comic = Velloran::ComicFile::OpenComicFile(path.c_str());
+    std::unique_ptr<Velloran::ComicFile> comic = Velloran::ComicFile::OpenComicFile(path.c_str(), Velloran::PageOrderNatural);
     const std::string entry = comic->ImageList().at(page);
     double total = 0;
     // The first round is not timed: it warms the file cache and the decoder.
@@ -120,7 +127,7 @@ double FloorSeconds(const std::string& path, int page, int repeats) {
 }
 
 std::unique_ptr<ComicView> ShownView() {
-    auto view = std::make_unique<ComicView>(nullptr);
+    auto view = std::make_unique<ComicView>(BenchSettings(), nullptr);
     view->resize(1280, 900);
     view->show();
     return view;

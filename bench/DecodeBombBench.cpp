@@ -43,7 +43,7 @@ void EightPageBombComic(benchmark::State& state) {
     QThreadPool workers;
     workers.setMaxThreadCount(2);
     for (auto _ : state) {
-        const std::unique_ptr<Velloran::ComicFile> comic = Velloran::ComicFile::OpenComicFile(path.c_str());
+        const std::unique_ptr<Velloran::ComicFile> comic = Velloran::ComicFile::OpenComicFile(path.c_str(), Velloran::PageOrderNatural);
         std::atomic<int> shown{0};
         QList<int> pages;
         for (int i = 0; i < comic->NumberOfPages(); ++i)

@@ -24,7 +24,7 @@
 
 #include "libraries/ComicCover.h"
 #include "ComicFile.h"
-#include "ReaderOptions.h"
+#include "common/ReaderSettings.h"
 #include "ComicUtilities.h"
 #include "libraries/LibraryCheck.h"
 #include "libraries/LibraryScanner.h"
@@ -158,6 +158,12 @@ long HeapInUseKilobytes() {
 
 long residentBeforePanel = 0, residentWithPanel = 0, heapBeforePanel = 0, heapWithPanel = 0;
 
+// The options every panel of the benchmark reads.
+ReaderSettings& BenchSettings() {
+    static ReaderSettings* settings = new ReaderSettings;
+    return *settings;
+}
+
 // Destroyed before the application object, at the end of main.
 std::unique_ptr<LibraryViewContent> panel;
 
@@ -166,8 +172,8 @@ LibraryViewContent& Panel() {
         Library();
         residentBeforePanel = ResidentKilobytes();
         heapBeforePanel = HeapInUseKilobytes();
-        Velloran::ReaderOptions::State().AddLibraryDirectory("Bench", Library().root.string().c_str());
-        panel = std::make_unique<LibraryViewContent>();
+        BenchSettings().AddLibraryDirectory("Bench", Library().root.string());
+        panel = std::make_unique<LibraryViewContent>(BenchSettings());
         LongestStallWhile([] { return panel->IsScanning(); });
         residentWithPanel = ResidentKilobytes();
         heapWithPanel = HeapInUseKilobytes();
@@ -309,7 +315,7 @@ const std::string& TypicalComic() {
 void BM_FirstPageDecodeFloor(benchmark::State& state) {
     const std::string& path = TypicalComic();
     Timed(state, &decodeFloorSeconds, [&] {
-        std::unique_ptr<Velloran::ComicFile> comic = Velloran::ComicFile::OpenComicFile(path.c_str());
+        std::unique_ptr<Velloran::ComicFile> comic = Velloran::ComicFile::OpenComicFile(path.c_str(), Velloran::PageOrderNatural);
         Velloran::VByteArray bytes;
         comic->GetTitleImage(bytes);
         QByteArray data = QByteArray::fromRawData(bytes.ConstData(), qsizetype(bytes.Size()));
@@ -325,7 +331,7 @@ void BM_FirstPageDecodeFloor(benchmark::State& state) {
 
 void BM_CoverRender(benchmark::State& state) {
     const QString path = QString::fromStdString(TypicalComic());
-    Timed(state, &coverRenderSeconds, [&] { benchmark::DoNotOptimize(ComicCover::Render(path, 256)); });
+    Timed(state, &coverRenderSeconds, [&] { benchmark::DoNotOptimize(ComicCover::Render(path, 256, Velloran::PageOrderNatural)); });
 }
 
 // The whole program as a file manager runs it, process start included.
@@ -352,7 +358,7 @@ void BM_CoverPreviewFromCache(benchmark::State& state) {
     QTreeWidgetItem* items[2] = {library->child(0), library->child(1)};
     for (QTreeWidgetItem* item : items) {
         const QString path = item->data(LibraryViewContent::_itemColumnDataPath, Qt::UserRole).toString();
-        QImage cover = ComicCover::Render(typical, 256).image;
+        QImage cover = ComicCover::Render(typical, 256, Velloran::PageOrderNatural).image;
         ThumbnailCache::Store(path, 256, cover, 120);
     }
     double interfaceTotal = 0, latencyTotal = 0;
@@ -419,7 +425,7 @@ double StartFromIndex(double* stall, const std::function<void(const QString&)>& 
     });
     panel.reset();
     const auto start = std::chrono::steady_clock::now();
-    panel = std::make_unique<LibraryViewContent>();
+    panel = std::make_unique<LibraryViewContent>(BenchSettings());
     double shown = 0;
     *stall = LongestStallWhile([&] {
         if (shown == 0 && panel->NumberOfComicsInLibrary() == Library().files)
@@ -535,15 +541,15 @@ void BM_ComicInfoPass(benchmark::State& state) {
     }
     // A panel meeting the library for the first time: walk, check, ComicInfo, tree again.
     Velloran::LibraryIndex(LibraryCheck::IndexFile().toStdString()).RemoveLibrary(LibraryCheck::Key(root));
-    Velloran::ReaderOptions::State().AddLibraryDirectory("Tagged", library.root.string().c_str());
+    BenchSettings().AddLibraryDirectory("Tagged", library.root.string());
     panel.reset();
     const auto start = std::chrono::steady_clock::now();
-    panel = std::make_unique<LibraryViewContent>();
+    panel = std::make_unique<LibraryViewContent>(BenchSettings());
     infoStallMs = LongestStallWhile([] { return panel->IsScanning(); });
     infoPanelSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    Velloran::ReaderOptions::State().RemoveLibraryDirectory("Tagged");
+    BenchSettings().RemoveLibraryDirectory("Tagged");
     panel.reset();
-    panel = std::make_unique<LibraryViewContent>();
+    panel = std::make_unique<LibraryViewContent>(BenchSettings());
     LongestStallWhile([] { return panel->IsScanning(); });
     state.counters["comics_per_s"] = infoComics / infoSeconds;
     state.counters["longest_stall_ms"] = infoStallMs;

@@ -11,7 +11,7 @@
 // The comics (tiny pages, so the archive stays small) are made once in
 // $TMPDIR/tessarine-bench (default /tmp).
 // Run: build/bench/PageBrowserBench
-#include "ReaderOptions.h"
+#include "common/ReaderSettings.h"
 #include "reading/PageBrowserView.h"
 #include "reading/PageThumbnailModel.h"
 #include "TestArchive.h"
@@ -143,7 +143,10 @@ void BM_PageBrowser(benchmark::State& state) {
         application->longestMilliseconds = 0;
         application->longestCpuMilliseconds = 0;
         {
+            ReaderSettings settings;
+            settings.SetThumbnailSize(ThumbnailSize);
             PageBrowserView browser(nullptr);
+            browser.SetSettings(settings);
             browser.SetComic(path.c_str());
             browser.resize(ThumbnailSize + 40, 900);
             QElapsedTimer timer;
@@ -187,7 +190,6 @@ BENCHMARK(BM_PageBrowser)->Arg(2000)->Arg(20000)->Iterations(1)->Unit(benchmark:
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     TimingApplication application(argc, argv);
-    Velloran::ReaderOptions::State().SetThumbnailSize(ThumbnailSize);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

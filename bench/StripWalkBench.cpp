@@ -7,7 +7,7 @@
 // program with an empty tab shown); "budget_MiB" is the page memory budget it must stay
 // within. "kept_MiB" is what the view held at the end; "screens" the steps walked.
 
-#include "ReaderOptions.h"
+#include "common/ReaderSettings.h"
 #include "TempDir.h"
 #include "TestArchive.h"
 #include "common/DesktopComicUtilities.h"
@@ -93,8 +93,14 @@ void Key(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModif
     QCoreApplication::sendEvent(target, &press);
 }
 
+// The options every panel of the benchmark reads.
+ReaderSettings& BenchSettings() {
+    static ReaderSettings* settings = new ReaderSettings;
+    return *settings;
+}
+
 ContinuousView* OpenStrip(std::unique_ptr<ComicViewWidget>& tab, const std::string& path) {
-    tab = std::make_unique<ComicViewWidget>(path.c_str());
+    tab = std::make_unique<ComicViewWidget>(path.c_str(), BenchSettings());
     tab->resize(1000, 900);
     tab->show();
     tab->Session().SetView(Velloran::PageLayoutContinuous);
@@ -106,7 +112,7 @@ ContinuousView* OpenStrip(std::unique_ptr<ComicViewWidget>& tab, const std::stri
 void WalkToTheEndAndBack(benchmark::State& state) {
     TestSupport::TempDir folder;
     const std::string path = MakeStrip(folder, "strip.cbz", 40, 800, 9600);
-    const double budget = double(Velloran::ReaderOptions::State().PageMemoryBudget()) / (1 << 20);
+    const double budget = double(BenchSettings().PageMemoryBudget()) / (1 << 20);
     for (auto _ : state) {
         std::unique_ptr<ComicViewWidget> tab;
         ResetPeak();

@@ -2,8 +2,6 @@
 //  - Floor: the same JPEG bytes, already in memory, decoded by QImageReader with
 //    setScaledSize alone (no archive, no thread, no widget).
 //  - Helper: the same bytes through ScaledImageDecoder, which every reader uses.
-//  - Readers: one ComicImageReader after another, as the page browser runs them;
-//    reports thumbnails per second and the ratio to the floor.
 //  - Browser: a real PageBrowserView filling its column through a page loader, as the
 //    comic tab runs it; reports thumbnails per second and the ratio of the floor's rate
 //    to it, and how long the interface thread is blocked by each delivered thumbnail (mean and worst),
@@ -15,11 +13,9 @@
 // The comic is generated once into $TMPDIR/tessarine-bench (default /tmp).
 // Run: build/bench/ThumbnailBench   (a few seconds; each benchmark runs once)
 #include "reading/PageBrowserView.h"
-#include "reading/ComicImageReader.h"
-#include "ReaderOptions.h"
+#include "common/ReaderSettings.h"
 #include "reading/PageLoader.h"
 #include "reading/PageThumbnailModel.h"
-#include "reading/PreviewLabel.h"
 #include "reading/ScaledImageDecoder.h"
 #include "TestArchive.h"
 #include "TestImages.h"
@@ -150,32 +146,6 @@ void BM_HelperDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_HelperDecode)->Iterations(2)->Unit(benchmark::kMillisecond);
 
-void BM_ReaderThumbnails(benchmark::State& state) {
-    const Comic& comic = Generated();
-    QElapsedTimer timer;
-    qint64 nanoseconds = 0;
-    for (auto _ : state) {
-        timer.start();
-        for (const std::string& name : comic.names) {
-            ComicImageReaderPointer reader(
-                new ComicImageReader(comic.path.c_str(), name.c_str(), ThumbnailSize, ThumbnailSize));
-            bool done = false;
-            QObject::connect(reader.get(), &ComicImageReader::ReadComplete, qApp,
-                             [&](ComicImageReader* sender, bool, QImage*) {
-                                 benchmark::DoNotOptimize(sender->TakeImage());
-                                 done = true;
-                             });
-            reader->start();
-            while (!done)
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            reader->wait();
-        }
-        nanoseconds += timer.nsecsElapsed();
-    }
-    ReportRate(state, nanoseconds);
-}
-BENCHMARK(BM_ReaderThumbnails)->Iterations(1)->Unit(benchmark::kMillisecond);
-
 // Times what the interface thread does: every top-level event delivery, and
 // apart from that the delivered reader results of the page browser.
 class TimingApplication : public QApplication {
@@ -226,7 +196,10 @@ void BM_BrowserInterfaceBlocking(benchmark::State& state) {
     double cpuBefore = 0;
     double cpuMilliseconds = 0;
     for (auto _ : state) {
+        ReaderSettings settings;
+        settings.SetThumbnailSize(ThumbnailSize);
         PageBrowserView browser(nullptr);
+        browser.SetSettings(settings);
         browser.SetComic(comic.path.c_str());
         browser.resize(ThumbnailSize + 40, 800);
         cpuBefore = ProcessCpuMilliseconds();
@@ -272,7 +245,6 @@ BENCHMARK(BM_BrowserInterfaceBlocking)->Iterations(1)->Unit(benchmark::kMillisec
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     TimingApplication application(argc, argv);
-    Velloran::ReaderOptions::State().SetThumbnailSize(ThumbnailSize);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -1,6 +1,6 @@
 #include "window/ComicLaunchEvent.h"
 #include "CatalogAddress.h"
-#include "common/ReaderOptionsFile.h"
+#include "common/ReaderSettings.h"
 #include "common/NativePath.h"
 #include "common/ProgramTranslations.h"
 #include "common/WorkerPool.h"
@@ -60,8 +60,6 @@ int main(int argc, char* argv[]) {
     splash->show();
     QApplication::processEvents();
 
-    ReaderOptionsFile::Load();
-
     auto window = std::make_unique<MainWindow>(nullptr, Qt::WindowFlags());
     window->show();
 
@@ -72,7 +70,7 @@ int main(int argc, char* argv[]) {
         }
     };
     if (files.isEmpty())
-        OpenComicsSession::Reopen(*window, [&window] { return window->IsOpeningComics(); });
+        OpenComicsSession::Reopen(*window, window->Settings(), [&window] { return window->IsOpeningComics(); });
     open(files);
     QObject::connect(&instance, &SingleInstance::FilesReceived, window.get(), [&window, open](const QStringList& paths) {
         open(paths);

@@ -6,7 +6,6 @@
 #include "CbrComicFile.h"
 #include "CbzComicFile.h"
 #include "ComicPasswords.h"
-#include "ReaderOptions.h"
 #include "ComicUtilities.h"
 #include "FileException.h"
 #include "FileFormatException.h"
@@ -136,13 +135,11 @@ ComicFile* ComicFile::CreateComicFile(const char* path) {
 
 void ComicFile::DisposeComicFile(ComicFile* file) { delete file; }
 
-std::unique_ptr<ComicFile> ComicFile::OpenComicFile(const char* path) {
+std::unique_ptr<ComicFile> ComicFile::OpenComicFile(const char* path, PageOrder order) {
     std::unique_ptr<ComicFile> comic(CreateComicFile(path));
-    comic->Initialize();
+    comic->Initialize(order);
     return comic;
 }
-
-void ComicFile::Initialize() { Initialize(ReaderOptions::State().PageOrder()); }
 
 void ComicFile::Initialize(PageOrder order) {
     _imageList.clear();

@@ -49,17 +49,17 @@ public:
     // (ComicPasswords) is handed on. Throws ArgumentException for a null or empty
     // path, FileFormatException for an extension of no comic kind.
     static ComicFile* CreateComicFile(const char* path);
-    // A comic ready to read: made by CreateComicFile and listed in the options' page
-    // order. Throws what either step throws; nothing is left over when it does.
-    static std::unique_ptr<ComicFile> OpenComicFile(const char* path);
+    // A comic ready to read: made by CreateComicFile and listed in `order`. Throws
+    // what either step throws; nothing is left over when it does.
+    static std::unique_ptr<ComicFile> OpenComicFile(const char* path, PageOrder order);
     static void RegisterMaker(int kind, Maker maker);
     static void DisposeComicFile(ComicFile* file);
 
     // Lists the archive and sorts its entries into pages and other entries, in the
-    // page order of the options; the reader's exceptions pass through, leaving no
-    // pages. Junk that archivers and file managers leave behind (__MACOSX/, ._*,
-    // .DS_Store, Thumbs.db, desktop.ini) is never a page.
-    void Initialize();
+    // page order the caller hands in (no shared option is read: listings run on
+    // workers); the reader's exceptions pass through, leaving no pages. Junk that
+    // archivers and file managers leave behind (__MACOSX/, ._*, .DS_Store, Thumbs.db,
+    // desktop.ini) is never a page.
     void Initialize(PageOrder order);
 
     // Extensions (lowered, without dot) of entries that become pages: the basic

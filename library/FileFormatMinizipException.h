@@ -4,12 +4,11 @@
 
 namespace Velloran {
 
-// Raised by the ZIP reader with minizip's status code. The base is deliberately
-// private: handlers for the public tree do not catch it, callers use catch-all.
-class FileFormatMinizipException : private FileFormatException {
+// Raised by the ZIP reader with minizip's status code; a FileFormatException (and so
+// a std::exception) like every other unreadable archive.
+class FileFormatMinizipException : public FileFormatException {
 public:
     FileFormatMinizipException(const char* message, int code);
-    using FileFormatException::what;
     int Code() const;
 
 private:

@@ -85,12 +85,6 @@ Libraries LibrariesIn(const VIni& ini) {
 
 } // namespace
 
-ReaderOptions& ReaderOptions::State() {
-    // Never destroyed: views may still disconnect from its signals during exit.
-    static ReaderOptions* instance = new ReaderOptions();
-    return *instance;
-}
-
 ReaderOptions::ReaderOptions() { Reinitialize(); }
 
 void ReaderOptions::SetTwoPageMoveNumber(int number) {
@@ -104,38 +98,27 @@ void ReaderOptions::SetPageMemoryBudget(long long bytes) {
 }
 
 void ReaderOptions::SetBackgroundColor(const char* color) {
-    if (!color || std::strlen(color) != 7 || color[0] != '#' || _backgroundColor == color)
+    if (!color || std::strlen(color) != 7 || color[0] != '#')
         return;
     _backgroundColor = color;
-    BackgroundColorChanged(_backgroundColor.c_str());
 }
 
 void ReaderOptions::SetThumbnailSize(int size) {
     if (size < MinimumThumbnailSize || size > MaximumThumbnailSize)
         return;
     _thumbnailSize = size;
-    ThumbnailSizeChanged(size);
 }
 
 void ReaderOptions::SetCropBorders(bool on) {
-    if (on == _cropBorders)
-        return;
     _cropBorders = on;
-    PageViewOptionsChanged();
 }
 
 void ReaderOptions::SetContinuousGap(bool on) {
-    if (on == _continuousGap)
-        return;
     _continuousGap = on;
-    PageViewOptionsChanged();
 }
 
 void ReaderOptions::SetEnlargeSmallPages(bool on) {
-    if (on == _enlargeSmallPages)
-        return;
     _enlargeSmallPages = on;
-    PageViewOptionsChanged();
 }
 
 void ReaderOptions::SetPageOrder(Velloran::PageOrder order) {
@@ -237,8 +220,8 @@ void ReaderOptions::StoreState(VIni& ini) const {
         ini.SetKeyValueForSection(StateSection, PageMemoryBudgetKey, std::to_string(_pageMemoryBudget).c_str());
     // The default is left out of files that never had the key, so they stay as
     // older versions wrote them; a stored choice is always updated.
-    if (_pageOrder.load() != PageOrderNatural || !ini.GetValueForKey(StateSection, PageOrderKey).empty())
-        ini.SetKeyValueForSection(StateSection, PageOrderKey, static_cast<long>(_pageOrder.load()));
+    if (_pageOrder != PageOrderNatural || !ini.GetValueForKey(StateSection, PageOrderKey).empty())
+        ini.SetKeyValueForSection(StateSection, PageOrderKey, static_cast<long>(_pageOrder));
     // Likewise the view switches added later.
     const struct {
         const char* key;

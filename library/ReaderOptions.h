@@ -2,10 +2,6 @@
 
 #include "PageOrder.h"
 
-#include <boost/signals2/signal.hpp>
-
-#include <atomic>
-
 #include <map>
 #include <string>
 
@@ -30,22 +26,12 @@ enum PageLayout : int {
     PageLayoutContinuous = 3
 };
 
-// The reader's options and libraries, one instance for the whole process.
+// The reader's options and libraries as plain values, with their file format. The
+// program holds them in the desktop's settings object, which tells views of changes;
+// a copy is a snapshot to compare against.
 class ReaderOptions {
 public:
-    // Open views repaint at once when these change.
-    boost::signals2::signal<void(const char*)> BackgroundColorChanged;
-    boost::signals2::signal<void(int)> ThumbnailSizeChanged;
-    // Border cropping, the strip gap or enlarging small pages changed.
-    boost::signals2::signal<void()> PageViewOptionsChanged;
-
-    // The process-wide instance, created on the first call and never destroyed.
-    static ReaderOptions& State();
-
-    // Public so tests can work on a state of their own; the program uses State().
     ReaderOptions();
-    ReaderOptions(const ReaderOptions&) = delete;
-    ReaderOptions& operator=(const ReaderOptions&) = delete;
 
     FitMode DefaultFitMode() const { return _defaultFitMode; }
     void SetDefaultFitMode(FitMode state) { _defaultFitMode = state; }
@@ -58,14 +44,13 @@ public:
     void SetTwoPageMoveNumber(int number);
 
     std::string BackgroundColor() const { return _backgroundColor; }
-    // Takes '#' plus six characters when it differs from the current colour,
-    // then emits BackgroundColorChanged.
+    // Takes '#' plus six characters.
     void SetBackgroundColor(const char* color);
 
-    float MagnifierMagnification() const { return 2.0f; }
+    static constexpr float MagnifierMagnification = 2.0f;
 
     int ThumbnailSize() const { return _thumbnailSize; }
-    // Takes 75 to 600 and emits ThumbnailSizeChanged for every accepted value.
+    // Takes 75 to 600.
     void SetThumbnailSize(int size);
 
     // Bytes of decoded pages an open comic may keep for quick turns; 16 MiB at least.
@@ -85,8 +70,8 @@ public:
     bool TwoPageAutodetectWidePage() const { return _twoPageAutodetectWidePage; }
     void SetTwoPageAutodetectWidePage(bool detect) { _twoPageAutodetectWidePage = detect; }
 
-    // Read by every comic that lists its pages, on any thread.
-    Velloran::PageOrder PageOrder() const { return _pageOrder.load(); }
+    // Handed to each listing of a comic's pages.
+    Velloran::PageOrder PageOrder() const { return _pageOrder; }
     void SetPageOrder(Velloran::PageOrder order);
 
     // Name to folder, ordered by name (UTF-8 both).
@@ -96,7 +81,7 @@ public:
     void AddLibraryDirectory(const char* name, const char* directory);
     void RemoveLibraryDirectory(const char* name);
 
-    // Back to defaults without emitting anything.
+    // Back to defaults.
     void Reinitialize();
 
     // Loads nothing unless the file has a library count; adds to what is held.
@@ -120,7 +105,7 @@ private:
     bool _enlargeSmallPages = true;
     int _thumbnailSize = 150;
     long long _pageMemoryBudget = 256LL * 1024 * 1024;
-    std::atomic<Velloran::PageOrder> _pageOrder{PageOrderNatural};
+    Velloran::PageOrder _pageOrder = PageOrderNatural;
 };
 
 } // namespace Velloran

@@ -21,17 +21,17 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTESSARINE_SANITIZE=ON "$
 cmake --build build-sanitize -j"$jobs"
 (cd build-sanitize && ctest --output-on-failure -j"$jobs")
 
-# The background page readers under AddressSanitizer and LeakSanitizer: labels and
-# browsers destroyed, and the program quit, while their readers still decode.
+# The background page readers under AddressSanitizer and LeakSanitizer: browsers
+# destroyed, and the program quit, while their readers still decode.
 # The page loader and the view on it likewise: comics closed while their pages decode.
 # The decode helper every reader uses, on pictures of every format and size.
 # Only the test programs that exercise them are built here.
-reader_tests="ComicImageReaderTest PreviewLabelTest PageBrowserViewTest PageLoaderTest ComicViewTest ScaledImageDecoderTest"
+reader_tests="PageBrowserViewTest PageLoaderTest ComicViewTest ScaledImageDecoderTest"
 cmake -S . -B build-sanitize-desktop -DCMAKE_BUILD_TYPE=Debug -DTESSARINE_SANITIZE=ON "${cache_args[@]}" \
   -DTESSARINE_BUILD_BENCH=OFF
 cmake --build build-sanitize-desktop -j"$jobs" --target $reader_tests
 (cd build-sanitize-desktop && ctest --output-on-failure -j"$jobs" \
-  -R '^(ComicImageReaderTest|PreviewLabelTest|DescribedPreviewLabelTest|PageBrowserViewTest|PageLoaderTest|ComicViewTest|ScaledImageDecoderTest)\.')
+  -R '^(PageBrowserViewTest|PageLoaderTest|ComicViewTest|ScaledImageDecoderTest)\.')
 
 # A test that fails once under the load of a shared machine gets one more run; a second
 # failure fails the run. The output keeps the first failure for whoever looks into it.

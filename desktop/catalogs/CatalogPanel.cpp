@@ -37,10 +37,11 @@ QToolButton* Button(const QString& text, const QString& name, QWidget* parent) {
 
 } // namespace
 
-CatalogPanel::CatalogPanel(CatalogReader::ShowComic show, QWidget* parent, const CatalogClient::Options& options)
+CatalogPanel::CatalogPanel(const ReaderSettings& settings, CatalogReader::ShowComic show, QWidget* parent,
+                           const CatalogClient::Options& options)
     : QWidget(parent), _client(new CatalogClient(options, this)),
       _covers(new CatalogCovers(_client, options.cacheFolder + QStringLiteral("/covers"), CatalogEntryModel::CoverSize, this)),
-      _model(new CatalogEntryModel(_covers, this)), _reader(new CatalogReader(_client, std::move(show), this)),
+      _model(new CatalogEntryModel(_covers, this)), _reader(new CatalogReader(_client, settings, std::move(show), this)),
       _credentials(new CatalogCredentials(this)) {
     setObjectName(QStringLiteral("catalogPanel"));
     BuildInterface();

@@ -20,6 +20,7 @@ class QLineEdit;
 class QListView;
 class QModelIndex;
 class QToolButton;
+class ReaderSettings;
 
 // The catalogs panel, a tab beside the libraries: the catalogs the reader added (kept
 // in the settings file, their passwords in the desktop's secret store), the feed being
@@ -29,7 +30,8 @@ class QToolButton;
 class CatalogPanel : public QWidget {
     Q_OBJECT
 public:
-    CatalogPanel(CatalogReader::ShowComic show, QWidget* parent = nullptr,
+    // Comics are listed in the page order of `settings` and saved to its libraries.
+    CatalogPanel(const ReaderSettings& settings, CatalogReader::ShowComic show, QWidget* parent = nullptr,
                  const CatalogClient::Options& options = CatalogClient::Options());
     ~CatalogPanel() override;
 

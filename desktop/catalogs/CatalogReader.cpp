@@ -1,7 +1,7 @@
 #include "CatalogReader.h"
 
 #include "CatalogClient.h"
-#include "ReaderOptions.h"
+#include "common/ReaderSettings.h"
 #include "DownloadCache.h"
 #include "StreamedPageSource.h"
 #include "common/UserDialogs.h"
@@ -33,8 +33,9 @@ std::string AddressOf(const Velloran::CatalogEntry& entry) {
 
 } // namespace
 
-CatalogReader::CatalogReader(CatalogClient* client, ShowComic show, QWidget* dialogParent)
-    : QObject(dialogParent), _client(client), _show(std::move(show)), _dialogParent(dialogParent) {
+CatalogReader::CatalogReader(CatalogClient* client, const ReaderSettings& settings, ShowComic show,
+                             QWidget* dialogParent)
+    : QObject(dialogParent), _client(client), _settings(settings), _show(std::move(show)), _dialogParent(dialogParent) {
     connect(_client, &CatalogClient::Downloaded, this, &CatalogReader::Downloaded);
     connect(_client, &CatalogClient::Failed, this, &CatalogReader::Ended);
     connect(_client, &CatalogClient::Canceled, this, [this](int request) { Ended(request, tr("Download canceled.")); });
@@ -89,7 +90,7 @@ void CatalogReader::SaveToLibrary(const Velloran::CatalogEntry& entry) {
         emit Message(tr("\"%1\" has no comic file to save.").arg(Title(entry)));
         return;
     }
-    const auto libraries = Velloran::ReaderOptions::State().LibraryDirectories();
+    const auto libraries = _settings.LibraryDirectories();
     UserDialogs::FileRequest request;
     request.parent = _dialogParent;
     request.caption = tr("Save \"%1\" to Library").arg(Title(entry));
@@ -160,7 +161,7 @@ void CatalogReader::ShowDownloaded(const Pending& pending, const QString& path) 
             emit Message(tr("\"%1\" was downloaded but cannot be read: %2").arg(pending.title, listed.error));
     });
     const std::string file = path.toStdString();
-    const Velloran::PageOrder order = Velloran::ReaderOptions::State().PageOrder();
+    const Velloran::PageOrder order = _settings.PageOrder();
     watcher->setFuture(QtConcurrent::run(OpenPool(), [file, order] {
         Listed listed;
         try {

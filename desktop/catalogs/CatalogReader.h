@@ -14,6 +14,7 @@
 class CatalogClient;
 class ComicDocument;
 class QProgressDialog;
+class ReaderSettings;
 class QWidget;
 
 // Opens catalog entries as comics. An entry whose pages the catalog streams opens at
@@ -27,7 +28,7 @@ public:
     using ShowComic = std::function<void(const std::string& address, std::shared_ptr<ComicDocument> document,
                                          const QString& title)>;
 
-    CatalogReader(CatalogClient* client, ShowComic show, QWidget* dialogParent);
+    CatalogReader(CatalogClient* client, const ReaderSettings& settings, ShowComic show, QWidget* dialogParent);
 
     void Open(const Velloran::CatalogEntry& entry);
     // A comic file's own address, as given on the command line or kept in the recent list.
@@ -57,6 +58,7 @@ private:
     void SaveDownloaded(const Pending& pending, const QString& path);
 
     CatalogClient* _client;
+    const ReaderSettings& _settings;
     ShowComic _show;
     QWidget* _dialogParent;
     int _request = -1; // one download at a time

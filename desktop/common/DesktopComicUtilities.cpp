@@ -1,28 +1,11 @@
 #include "common/DesktopComicUtilities.h"
 
-#include "common/ReaderOptionsFile.h"
-#include "common/ContrastColor.h"
-#include "common/DesktopSettings.h"
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QImageReader>
 
 #include <mutex>
-
-QString DesktopComicUtilities::FileConfigurationPath() { return DesktopSettings::ConfigurationFolder(); }
-
-void DesktopComicUtilities::SetConfigurationPathOverride(const QString& folder) {
-    DesktopSettings::SetConfigurationFolderOverride(folder);
-}
-
-void DesktopComicUtilities::LoadState() { ReaderOptionsFile::Load(); }
-
-void DesktopComicUtilities::StoreState() { ReaderOptionsFile::Store(); }
-
-std::string DesktopComicUtilities::GetForegroundContrastColor(const char* colorName) {
-    return ContrastColor::ForegroundFor(colorName);
-}
 
 void DesktopComicUtilities::ApplyImageAllocationLimit() {
     // The limit is global to the image reader; set it once so reader threads

@@ -27,6 +27,7 @@ const char* const hostKey = "VersionCheck/Host";
 const char* const portKey = "VersionCheck/Port";
 const char* const webSiteKey = "VersionCheck/WebSite";
 const char* const atStartUpKey = "VersionCheck/AtStartUp";
+const char* const reopenKey = "Session/ReopenAtStart";
 const QString keysGroup = QStringLiteral("Keys/");
 
 QString& ConfigurationFolderOverride() {
@@ -169,6 +170,9 @@ QString DesktopSettings::WebSite() const {
 
 bool DesktopSettings::CheckVersionAtStartUp() const { return _store.value(atStartUpKey, true).toBool(); }
 void DesktopSettings::SetCheckVersionAtStartUp(bool on) { Write(atStartUpKey, on); }
+
+bool DesktopSettings::ReopenComicsAtStart() const { return _store.value(reopenKey, true).toBool(); }
+void DesktopSettings::SetReopenComicsAtStart(bool on) { Write(reopenKey, on); }
 
 std::optional<QStringList> DesktopSettings::KeyBinding(const QString& id) const {
     if (!_store.contains(keysGroup + id))

@@ -74,6 +74,10 @@ public:
     bool CheckVersionAtStartUp() const;
     void SetCheckVersionAtStartUp(bool on);
 
+    // The comics open at quit come back at the next start that names no file.
+    bool ReopenComicsAtStart() const;
+    void SetReopenComicsAtStart(bool on);
+
     // The user's keys of one command ("Keys/<id>"): none when never rebound; an empty
     // list when every key was taken away.
     std::optional<QStringList> KeyBinding(const QString& id) const;

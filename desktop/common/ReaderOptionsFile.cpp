@@ -25,21 +25,6 @@
 
 namespace {
 
-// What this session knows of the file: how it loaded, and the state as it was last
-// loaded or stored, against which the next save tells this window's changes.
-struct Session {
-    ReaderOptionsFile::LoadStatus status = ReaderOptionsFile::LoadStatus::NotLoaded;
-    QString problem;
-    Velloran::VIni baseline;
-    bool toldUnreadable = false;
-    bool toldReadOnly = false;
-};
-
-Session& Current() {
-    static Session session;
-    return session;
-}
-
 void ShowFailure(const QString& title, const QString& text) {
     UserDialogs::MessageRequest request;
     request.parent = nullptr;
@@ -93,38 +78,36 @@ bool ReadOnly(const QByteArray& native) {
 }
 
 // The state as it stands, over the file's other lines, to compare the next save against.
-Velloran::VIni Snapshot(const Velloran::VIni& file) {
+Velloran::VIni Snapshot(const Velloran::VIni& file, const Velloran::ReaderOptions& options) {
     Velloran::VIni snapshot = file;
-    Velloran::ReaderOptions::State().StoreState(snapshot);
+    options.StoreState(snapshot);
     return snapshot;
 }
 
 } // namespace
 
-void ReaderOptionsFile::Load() {
-    Session& session = Current();
-    session = Session();
+void ReaderOptionsFile::Load(Velloran::ReaderOptions& state) {
+    *this = ReaderOptionsFile();
     RemoveStaleTemporaries(DesktopSettings::ConfigurationFolder());
     RemoveStaleTemporaries(QFileInfo(DesktopSettings().FileName()).absolutePath());
 
-    Velloran::ReaderOptions& state = Velloran::ReaderOptions::State();
     const QString path = DesktopSettings::ConfigurationFilePath();
     const QByteArray native = QFile::encodeName(path);
     try {
-        session.status = LoadStatus::NoFile;
+        _status = LoadStatus::NoFile;
         if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
             Velloran::VIni ini(native.constData());
             state.LoadState(ini);
-            session.status = LoadStatus::Loaded;
-            session.baseline = Snapshot(ini);
+            _status = LoadStatus::Loaded;
+            _baseline = Snapshot(ini, state);
             return;
         }
-        session.baseline = Snapshot(Velloran::VIni());
+        _baseline = Snapshot(Velloran::VIni(), state);
     } catch (const std::exception& failure) {
         qCWarning(settingsLog) << "Could not load" << path << ":" << failure.what();
-        session.status = LoadStatus::Unreadable;
-        session.problem = Problem(native);
-        session.toldUnreadable = true;
+        _status = LoadStatus::Unreadable;
+        _problem = Problem(native);
+        _toldUnreadable = true;
         ShowFailure(QCoreApplication::translate("DesktopComicUtilities", "Load"),
                     QCoreApplication::translate("ReaderOptionsFile", "Could not read the settings file\n%1\nbecause %2.\n\n"
                                "Default settings are used for now, and the file is left as it is: nothing "
@@ -132,14 +115,13 @@ void ReaderOptionsFile::Load() {
                                "are saved once the file can be read again.\n\n"
                                "To get your settings back, make the file readable and writable by you "
                                "(for example with \"chmod u+rw\"), or move it aside to start afresh.")
-                        .arg(QDir::toNativeSeparators(path), session.problem));
+                        .arg(QDir::toNativeSeparators(path), _problem));
         state.Reinitialize();
-        session.baseline = Snapshot(Velloran::VIni());
+        _baseline = Snapshot(Velloran::VIni(), state);
     }
 }
 
-void ReaderOptionsFile::Store() {
-    Session& session = Current();
+void ReaderOptionsFile::Store(const Velloran::ReaderOptions& state) {
     const QString path = DesktopSettings::ConfigurationFilePath();
     const QByteArray native = QFile::encodeName(path);
     try {
@@ -155,7 +137,7 @@ void ReaderOptionsFile::Store() {
                 current = Velloran::VIni(native.constData());
             } catch (const Velloran::VException& failure) {
                 qCWarning(settingsLog) << "Not writing over the unreadable" << path << ":" << failure.what();
-                TellSaveRefusedOnce(session.toldUnreadable,
+                TellSaveRefusedOnce(_toldUnreadable,
                                     QCoreApplication::translate("ReaderOptionsFile", "Your settings were not saved: the settings file\n%1\ncannot be "
                                                "read because %2, so it is not written over.\n\n"
                                                "Your changes are kept while the program runs and are saved "
@@ -166,7 +148,7 @@ void ReaderOptionsFile::Store() {
             }
             if (ReadOnly(native)) {
                 qCWarning(settingsLog) << "Not writing over the read-only" << path;
-                TellSaveRefusedOnce(session.toldReadOnly,
+                TellSaveRefusedOnce(_toldReadOnly,
                                     QCoreApplication::translate("ReaderOptionsFile", "Your settings were not saved: the settings file\n%1\nis "
                                                "read-only.\n\nYour changes are kept while the program runs. "
                                                "To save them, make the file writable (for example with "
@@ -175,19 +157,14 @@ void ReaderOptionsFile::Store() {
                 return;
             }
         }
-        const Velloran::ReaderOptions& state = Velloran::ReaderOptions::State();
-        state.MergeInto(current, session.baseline);
+        state.MergeInto(current, _baseline);
         current.Save(native.constData());
-        session.baseline = Snapshot(current);
+        _baseline = Snapshot(current, state);
     } catch (const std::exception& failure) {
         qCWarning(settingsLog) << "Could not save" << path << ":" << failure.what();
         ShowSaveFailure();
     }
 }
-
-ReaderOptionsFile::LoadStatus ReaderOptionsFile::LastLoadStatus() { return Current().status; }
-
-QString ReaderOptionsFile::LastLoadProblem() { return Current().problem; }
 
 void ReaderOptionsFile::RemoveStaleTemporaries(const QString& folder) {
     static const QRegularExpression ownTemporary(QStringLiteral("^%1\\.tmp-(\\d+)-\\d+$")

@@ -2,7 +2,7 @@
 
 #include "ComicFile.h"
 #include "EncryptedComicException.h"
-#include "FileFormatMinizipException.h"
+#include "formats/PdfComicFile.h"
 #include "VException.h"
 
 #include <QDebug>
@@ -31,7 +31,6 @@ std::shared_ptr<ComicDocument> ComicDocument::Open(const std::string& path, Vell
             throw;
         } catch (const Velloran::VException&) {
             // A damaged page is the page view's to show.
-        } catch (const Velloran::FileFormatMinizipException&) {
         }
     }
     document->ReadInformation();
@@ -61,13 +60,23 @@ void ComicDocument::ReadInformation() {
         throw;
     } catch (const Velloran::VException& unreadable) {
         qWarning() << "Ignoring the unreadable ComicInfo.xml of" << shownPath << ":" << unreadable.what();
-    } catch (const Velloran::FileFormatMinizipException& unreadable) {
-        qWarning() << "Ignoring the unreadable ComicInfo.xml of" << shownPath << ":" << unreadable.what();
     }
 }
 
 std::string ComicDocument::PageName(int page) const {
     return page >= 0 && page < PageCount() ? _names[static_cast<std::size_t>(page)] : std::string();
+}
+
+bool ComicDocument::RenderPage(int page, const QSize& box, QImage& image, QSize& fullSize) const {
+    const auto* drawn = dynamic_cast<const PdfComicFile*>(_file.get());
+    if (!drawn || page < 0 || page >= PageCount())
+        return false;
+    std::lock_guard<std::mutex> lock(_archiveLock);
+    image = drawn->RenderForReading(_names[page].c_str(), box, fullSize);
+    if (!image.isNull())
+        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                              : QImage::Format_RGB32);
+    return true;
 }
 
 void ComicDocument::ReadPage(int page, Velloran::VByteArray& out, int width) const {

@@ -4,6 +4,9 @@
 #include "PageOrder.h"
 #include "VByteArray.h"
 
+#include <QImage>
+#include <QSize>
+
 #include <memory>
 #include <mutex>
 #include <string>
@@ -52,6 +55,11 @@ public:
     // Bytes of page `page` (from 0); `width` is the width it is shown at, which remote
     // pages are fetched at. Throws what the reader throws.
     void ReadPage(int page, Velloran::VByteArray& out, int width = 0) const;
+    // Comics whose pages are drawn, not stored (PDF): page `page` drawn straight into
+    // `box` (empty: the reading size) in a drawing format, and in `fullSize` the size
+    // ReadPage's picture has. False for comics of stored pictures, which ReadPage reads.
+    // Throws what the reader throws.
+    bool RenderPage(int page, const QSize& box, QImage& image, QSize& fullSize) const;
 
 private:
     struct FileDisposer {

@@ -9,6 +9,7 @@
 
 #include <poppler-qt6.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -91,6 +92,29 @@ void PdfComicFile::ReadFile(const char* name, Velloran::VByteArray& out) const {
     // Light compression: the bytes only travel to the decoder in memory.
     image.save(&buffer, "PNG", 80);
     out = Velloran::VByteArray(bytes.constData(), static_cast<long>(bytes.size()));
+}
+
+QImage PdfComicFile::RenderForReading(const char* name, const QSize& box, QSize& readingSize) const {
+    const int index = PageIndex(name);
+    if (index < 0)
+        return {};
+    std::unique_ptr<Poppler::Document> document = Load(FilePath(), Password());
+    if (index >= document->numPages())
+        return {};
+    std::unique_ptr<Poppler::Page> page = document->page(index);
+    const QSizeF points = page ? page->pageSizeF() : QSizeF();
+    if (points.width() <= 0 || points.height() <= 0)
+        throw Velloran::FileException("The archive is corrupted.");
+    const auto fit = [&points](const QSize& into) {
+        return 72.0 * std::min(into.width() / points.width(), into.height() / points.height());
+    };
+    const double readingDpi = fit(QSize(ReadingSize, ReadingSize));
+    readingSize = (points * readingDpi / 72.0).toSize();
+    const double dpi = box.isEmpty() ? readingDpi : std::min(readingDpi, fit(box));
+    QImage image = page->renderToImage(dpi, dpi);
+    if (image.isNull())
+        throw Velloran::FileException("The archive is corrupted.");
+    return image;
 }
 
 QImage PdfComicFile::RenderPage(int index, const QSize& box) const {

@@ -23,6 +23,11 @@ public:
     // The page (counting from 0) rendered to fit `box`, keeping its shape; a null
     // image when the page does not exist.
     QImage RenderPage(int index, const QSize& box) const;
+    // The listed page `name` drawn straight to a picture, never larger than ReadingFit
+    // and shrunk into `box` when that is smaller (an empty box: the reading size), with
+    // the size ReadFile's picture has in `readingSize`. Throws FileException when the
+    // page cannot be drawn; a name that is no page gives a null image.
+    QImage RenderForReading(const char* name, const QSize& box, QSize& readingSize) const;
 
     // Longest side of a page rendered for ReadFile.
     static constexpr int ReadingSize = 2400;

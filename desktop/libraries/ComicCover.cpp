@@ -2,7 +2,7 @@
 #include "common/NativePath.h"
 
 #include "ComicFile.h"
-#include "FileFormatMinizipException.h"
+#include "formats/PdfComicFile.h"
 #include "reading/ScaledImageDecoder.h"
 #include "libraries/ThumbnailCache.h"
 #include "VByteArray.h"
@@ -14,12 +14,20 @@
 
 #include <memory>
 
-ComicCover::Result ComicCover::Render(const QString& path, int size) {
+ComicCover::Result ComicCover::Render(const QString& path, int size, Velloran::PageOrder order) {
     Result result;
     try {
         const std::unique_ptr<Velloran::ComicFile> comic =
-            Velloran::ComicFile::OpenComicFile(NativePath::Encode(path).constData());
+            Velloran::ComicFile::OpenComicFile(NativePath::Encode(path).constData(), order);
         result.pages = comic->NumberOfPages();
+        // A drawn comic's first page is drawn at the cover's size, not read as a picture.
+        if (const auto* drawn = dynamic_cast<const PdfComicFile*>(comic.get()); drawn && result.pages > 0) {
+            QSize readingSize;
+            result.image = drawn->RenderForReading(comic->ImageList().front().c_str(), QSize(size, size), readingSize);
+            if (result.image.isNull())
+                result.error = QStringLiteral("The title page could not be drawn.");
+            return result;
+        }
         Velloran::VByteArray bytes;
         comic->GetTitleImage(bytes);
 
@@ -32,14 +40,11 @@ ComicCover::Result ComicCover::Render(const QString& path, int size) {
     } catch (const std::exception& exception) {
         result.image = QImage();
         result.error = QString::fromUtf8(exception.what());
-    } catch (const Velloran::FileFormatMinizipException& exception) {
-        result.image = QImage();
-        result.error = QString::fromUtf8(exception.what());
     }
     return result;
 }
 
-ComicCover::Result ComicCover::Obtain(const QString& path, int size) {
+ComicCover::Result ComicCover::Obtain(const QString& path, int size, Velloran::PageOrder order) {
     if (auto cached = ThumbnailCache::Lookup(path, size)) {
         Result result;
         result.image = cached->image;
@@ -51,7 +56,7 @@ ComicCover::Result ComicCover::Obtain(const QString& path, int size) {
         result.error = QStringLiteral("Making a cover of this file failed before.");
         return result;
     }
-    Result result = Render(path, size);
+    Result result = Render(path, size, order);
     if (result.image.isNull())
         ThumbnailCache::RecordFailure(path);
     else

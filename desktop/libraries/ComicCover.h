@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PageOrder.h"
+
 #include <QImage>
 #include <QString>
 
@@ -16,11 +18,12 @@ public:
         QString error; // one line, set on failure
     };
 
-    // Opens and decodes the comic itself; the image fits a size x size box.
-    static Result Render(const QString& path, int size);
+    // Opens the comic, listed in `order`, and decodes its first page; the image fits a
+    // size x size box.
+    static Result Render(const QString& path, int size, Velloran::PageOrder order);
     // Through the desktop's thumbnail cache: a valid entry is read, otherwise the
     // cover is rendered and stored, or the failure recorded.
-    static Result Obtain(const QString& path, int size);
+    static Result Obtain(const QString& path, int size, Velloran::PageOrder order);
 
     // The thread that makes covers for the library, one at a time.
     static QThreadPool* Pool();

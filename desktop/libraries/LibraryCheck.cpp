@@ -167,7 +167,7 @@ int LibraryCheck::ReadBatch(std::vector<Velloran::IndexedComic>& batch) {
         comic.infoModified = comic.modified;
         try {
             // Opening lists the archive's directory; only the one entry is read.
-            const auto opened = Velloran::ComicFile::OpenComicFile(comic.path.c_str());
+            const auto opened = Velloran::ComicFile::OpenComicFile(comic.path.c_str(), Velloran::PageOrderNatural); // only its ComicInfo is read
             Velloran::VByteArray bytes;
             Velloran::ComicInfo info;
             if (!opened->GetComicInformation(bytes) ||

@@ -1,6 +1,7 @@
 #include "libraries/LibraryCoverPreview.h"
 
 #include "common/DesktopLogging.h"
+#include "common/ReaderSettings.h"
 #include "libraries/ComicCover.h"
 #include "libraries/LibraryReadingState.h"
 #include "libraries/ThumbnailCache.h"
@@ -11,8 +12,9 @@
 
 #include <algorithm>
 
-LibraryCoverPreview::LibraryCoverPreview(PreviewLabel* label, QString noPreviewText, QObject* parent)
-    : QObject(parent), _label(label), _noPreviewText(std::move(noPreviewText)) {}
+LibraryCoverPreview::LibraryCoverPreview(PreviewLabel* label, QString noPreviewText, const ReaderSettings& settings,
+                                         QObject* parent)
+    : QObject(parent), _label(label), _noPreviewText(std::move(noPreviewText)), _settings(settings) {}
 
 LibraryCoverPreview::~LibraryCoverPreview() {
     for (auto* pass : _passes)
@@ -31,6 +33,8 @@ void LibraryCoverPreview::Show(const QString& path) {
     _label->SetImage(QPixmap());
     _label->setText(tr("Loading Preview"));
     const int size = CoverSize();
+    // Handed to the worker: the cover is the first page in the reader's order.
+    const Velloran::PageOrder order = _settings.PageOrder();
     auto* watcher = new QFutureWatcher<ComicCover::Result>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, request, path] {
         watcher->deleteLater();
@@ -50,10 +54,10 @@ void LibraryCoverPreview::Show(const QString& path) {
     });
     // The cache and the archive are read on the cover thread; a request overtaken
     // by a newer selection before its turn does nothing.
-    watcher->setFuture(QtConcurrent::run(ComicCover::Pool(), [path, request, newest, size] {
+    watcher->setFuture(QtConcurrent::run(ComicCover::Pool(), [path, request, newest, size, order] {
         if (request != newest->load())
             return ComicCover::Result();
-        return ComicCover::Obtain(path, size);
+        return ComicCover::Obtain(path, size, order);
     }));
 }
 
@@ -76,11 +80,12 @@ void LibraryCoverPreview::CountPages(const QStringList& paths) {
         _passes.removeOne(watcher);
         watcher->deleteLater();
     });
-    watcher->setFuture(QtConcurrent::run(ComicCover::Pool(), [paths](QPromise<PageCount>& promise) {
+    const Velloran::PageOrder order = _settings.PageOrder();
+    watcher->setFuture(QtConcurrent::run(ComicCover::Pool(), [paths, order](QPromise<PageCount>& promise) {
         for (const QString& path : paths) {
             if (promise.isCanceled())
                 return;
-            const int pages = ComicCover::Obtain(path, ThumbnailCache::LargeSize).pages;
+            const int pages = ComicCover::Obtain(path, ThumbnailCache::LargeSize, order).pages;
             if (pages > 0)
                 promise.addResult(PageCount(path, pages));
         }

@@ -12,6 +12,7 @@
 #include <utility>
 
 class PreviewLabel;
+class ReaderSettings;
 
 // The cover of the comic selected in the library tree, read in the background at
 // the standard thumbnail size that fills the label in device pixels, and the page
@@ -19,7 +20,9 @@ class PreviewLabel;
 class LibraryCoverPreview : public QObject {
     Q_OBJECT
 public:
-    LibraryCoverPreview(PreviewLabel* label, QString noPreviewText, QObject* parent = nullptr);
+    // Covers are the first page in the page order of `settings`.
+    LibraryCoverPreview(PreviewLabel* label, QString noPreviewText, const ReaderSettings& settings,
+                        QObject* parent = nullptr);
     ~LibraryCoverPreview() override;
 
     // A placeholder at once, then the comic's cover, unless another came first.
@@ -41,6 +44,7 @@ private:
 
     PreviewLabel* _label;
     QString _noPreviewText;
+    const ReaderSettings& _settings;
     QHash<QString, int> _pageCounts;
     // The newest cover asked for; older requests still queued skip their work.
     std::shared_ptr<std::atomic<int>> _request = std::make_shared<std::atomic<int>>(0);

@@ -1,8 +1,7 @@
 #include "libraries/LibraryDialogs.h"
 
 #include "ComicLibraryAlreadyExistsException.h"
-#include "ReaderOptions.h"
-#include "common/ReaderOptionsFile.h"
+#include "common/ReaderSettings.h"
 #include "common/DesktopLogging.h"
 #include "common/DesktopSettings.h"
 #include "common/UserDialogs.h"
@@ -40,7 +39,8 @@ QString LibraryDialogs::ChooseFolder(QWidget* parent) {
     return folder;
 }
 
-LibraryDialogs::AddOutcome LibraryDialogs::NameAndRegister(QWidget* parent, const QString& folder, QString* name) {
+LibraryDialogs::AddOutcome LibraryDialogs::NameAndRegister(QWidget* parent, ReaderSettings& settings, const QString& folder,
+                                                            QString* name) {
     for (;;) {
         UserDialogs::TextRequest nameRequest;
         nameRequest.parent = parent;
@@ -58,7 +58,7 @@ LibraryDialogs::AddOutcome LibraryDialogs::NameAndRegister(QWidget* parent, cons
     }
 
     try {
-        Velloran::ReaderOptions::State().AddLibraryDirectory(name->toUtf8().constData(), folder.toUtf8().constData());
+        settings.AddLibraryDirectory(name->toUtf8().toStdString(), folder.toUtf8().toStdString());
     } catch (const Velloran::ComicLibraryAlreadyExistsException&) {
         const auto answer = UserDialogs::ShowMessage(PanelBox(
             parent, QMessageBox::Warning, QCoreApplication::translate("LibraryViewContent", "Library Already Exists"),
@@ -66,7 +66,7 @@ LibraryDialogs::AddOutcome LibraryDialogs::NameAndRegister(QWidget* parent, cons
             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes));
         return answer == QMessageBox::Yes ? AddOutcome::ChooseAgain : AddOutcome::Cancelled;
     }
-    ReaderOptionsFile::Store();
+    settings.Store();
     return AddOutcome::Added;
 }
 
@@ -76,15 +76,15 @@ void LibraryDialogs::RefuseSelection(QWidget* parent) {
                  QCoreApplication::translate("LibraryViewContent", "Select a single library or file.")));
 }
 
-bool LibraryDialogs::ConfirmAndUnregister(QWidget* parent, const QString& name) {
+bool LibraryDialogs::ConfirmAndUnregister(QWidget* parent, ReaderSettings& settings, const QString& name) {
     const auto answer = UserDialogs::ShowMessage(
         PanelBox(parent, QMessageBox::Warning, QCoreApplication::translate("LibraryViewContent", "Remove Library"),
                  QCoreApplication::translate("LibraryViewContent", "Are you sure you want to remove %1?").arg(name),
                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No));
     if (answer != QMessageBox::Yes)
         return false;
-    Velloran::ReaderOptions::State().RemoveLibraryDirectory(name.toUtf8().constData());
-    ReaderOptionsFile::Store();
+    settings.RemoveLibraryDirectory(name.toUtf8().toStdString());
+    settings.Store();
     return true;
 }
 

@@ -1,6 +1,6 @@
 #include "libraries/LibraryLoader.h"
 
-#include "ReaderOptions.h"
+#include "common/ReaderSettings.h"
 #include "libraries/LibraryCheck.h"
 #include "libraries/LibraryCoverPreview.h"
 #include "libraries/LibraryReadingState.h"
@@ -19,9 +19,9 @@
 #include <algorithm>
 #include <utility>
 
-LibraryLoader::LibraryLoader(QTreeWidget* tree, LibraryCoverPreview* preview, std::function<bool()> filterInForce,
-                             QObject* parent)
-    : QObject(parent), _tree(tree), _preview(preview), _filterInForce(std::move(filterInForce)) {
+LibraryLoader::LibraryLoader(QTreeWidget* tree, LibraryCoverPreview* preview, const ReaderSettings& settings,
+                             std::function<bool()> filterInForce, QObject* parent)
+    : QObject(parent), _tree(tree), _preview(preview), _settings(settings), _filterInForce(std::move(filterInForce)) {
     connect(_preview, &LibraryCoverPreview::PagesCounted, this, &LibraryLoader::RecordPageCount);
     // A page the reader stopped at shows in the tree at once; the index stores it meanwhile.
     connect(&LibraryReadingState::Instance(), &LibraryReadingState::PageRemembered, this,
@@ -111,7 +111,7 @@ void LibraryLoader::LoadLibraries() {
     _libraries.clear();
     _announceWhenScanned.clear();
     _loadPending = true;
-    const auto libraries = Velloran::ReaderOptions::State().LibraryDirectories();
+    const auto libraries = _settings.LibraryDirectories();
     for (const auto& [name, path] : libraries) {
         ShowLibrary(QString::fromUtf8(name.data(), qsizetype(name.size())),
                     QString::fromUtf8(path.data(), qsizetype(path.size())));

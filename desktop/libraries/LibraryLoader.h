@@ -24,13 +24,16 @@ class QTreeWidgetItem;
 // tree from the index (or a first walk), then the check of its folders, its ComicInfo
 // pass and what the folder watcher reports, all in the background; the tree is patched
 // where comics came or went, and built anew from the index when folders did.
+class ReaderSettings;
+
 class LibraryLoader : public QObject {
     Q_OBJECT
 public:
     // `preview` counts the pages of comics read before; `filterInForce` tells whether a
     // search filters the tree now (a tree built anew is filtered again once it is in).
-    LibraryLoader(QTreeWidget* tree, LibraryCoverPreview* preview, std::function<bool()> filterInForce,
-                  QObject* parent = nullptr);
+    // Shows the libraries of `settings`.
+    LibraryLoader(QTreeWidget* tree, LibraryCoverPreview* preview, const ReaderSettings& settings,
+                  std::function<bool()> filterInForce, QObject* parent = nullptr);
     ~LibraryLoader() override;
 
     void SetBySeries(bool bySeries) { _bySeries = bySeries; }
@@ -83,6 +86,7 @@ private:
 
     QTreeWidget* _tree;
     LibraryCoverPreview* _preview;
+    const ReaderSettings& _settings;
     std::function<bool()> _filterInForce;
     bool _bySeries = false;
     std::map<std::string, std::vector<TreeComicItem>> _libraryComicItems;

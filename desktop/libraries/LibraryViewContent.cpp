@@ -34,13 +34,13 @@ int ItemType(const QTreeWidgetItem* item) {
 
 } // namespace
 
-LibraryViewContent::LibraryViewContent(QWidget* parent) : QFrame(parent) {
+LibraryViewContent::LibraryViewContent(ReaderSettings& settings, QWidget* parent) : QFrame(parent), _settings(settings) {
     _ui.setupUi(this);
     setFrameStyle(QFrame::StyledPanel);
     _noPreviewText = tr("No Preview");
     _ui.labelPreview->setText(_noPreviewText);
-    _preview = new LibraryCoverPreview(_ui.labelPreview, _noPreviewText, this);
-    _loader = new LibraryLoader(_ui.treeWidgetLibraries, _preview,
+    _preview = new LibraryCoverPreview(_ui.labelPreview, _noPreviewText, settings, this);
+    _loader = new LibraryLoader(_ui.treeWidgetLibraries, _preview, settings,
                                 [this] { return !_searchTimer.isActive() && !_ui.lineEditSearch->text().isEmpty(); }, this);
     connect(_loader, &LibraryLoader::NumberOfComicsChanged, this, &LibraryViewContent::NumberOfComicsChanged);
     connect(_loader, &LibraryLoader::ScanProgress, this, &LibraryViewContent::ScanProgress);
@@ -156,7 +156,7 @@ void LibraryViewContent::AddLibraryFolder(const QString& folder) {
 
 LibraryDialogs::AddOutcome LibraryViewContent::AddNamedLibrary(const QString& folder) {
     QString name;
-    const LibraryDialogs::AddOutcome outcome = LibraryDialogs::NameAndRegister(this, folder, &name);
+    const LibraryDialogs::AddOutcome outcome = LibraryDialogs::NameAndRegister(this, _settings, folder, &name);
     if (outcome != LibraryDialogs::AddOutcome::Added)
         return outcome;
     _loader->AddLibrary(name, folder);
@@ -174,7 +174,7 @@ void LibraryViewContent::RemoveLibrary() {
         return;
     }
     const QString name = libraryItem->text(0);
-    if (!LibraryDialogs::ConfirmAndUnregister(this, name))
+    if (!LibraryDialogs::ConfirmAndUnregister(this, _settings, name))
         return;
 
     _loader->RemoveLibrary(libraryItem);

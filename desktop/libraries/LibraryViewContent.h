@@ -21,6 +21,7 @@ class QMenu;
 class QThreadPool;
 class QTreeWidgetItem;
 class LibraryTreeItem;
+class ReaderSettings;
 
 // The library panel: a tree of every registered library folder and the comics
 // found in it, with a delayed name filter, a cover preview and list export.
@@ -34,7 +35,8 @@ public:
     static const int _itemColumnDataPath;
     static const int _itemColumnDataComicType;
 
-    explicit LibraryViewContent(QWidget* parent = nullptr);
+    // Shows and edits the libraries of `settings`.
+    explicit LibraryViewContent(ReaderSettings& settings, QWidget* parent = nullptr);
     ~LibraryViewContent() override;
 
     long NumberOfComicsInLibrary() const;
@@ -82,6 +84,7 @@ private:
     QAction* _rescanAction = nullptr;
     // Shows series, volumes and issues from the comics' metadata instead of folders.
     QAction* _groupAction = nullptr;
+    ReaderSettings& _settings;
     class LibraryCoverPreview* _preview = nullptr;
     // Fills the tree and keeps it in step with the disk.
     class LibraryLoader* _loader = nullptr;

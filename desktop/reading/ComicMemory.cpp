@@ -39,11 +39,10 @@ std::optional<int> ComicMemory::RememberedPages::PageOf(const QString& path) con
     return std::nullopt;
 }
 
-ComicMemory::View ComicMemory::Read() const {
-    const Velloran::ReaderOptions& options = Velloran::ReaderOptions::State();
+ComicMemory::View ComicMemory::Read(Velloran::FitMode defaultFit, Velloran::PageLayout defaultLayout) const {
     View view;
-    view.state = options.DefaultFitMode();
-    view.view = options.DefaultPageLayout();
+    view.state = defaultFit;
+    view.view = defaultLayout;
     const DesktopSettings settings;
     const QString path = NativePath::Decode(_path);
     view.page = settings.ComicPage(path).value_or(0);

@@ -27,8 +27,9 @@ public:
 
     explicit ComicMemory(std::string path);
 
-    // A comic never seen before gets page 0 and the options' defaults.
-    View Read() const;
+    // A comic never seen before gets page 0 and the defaults handed in (the options').
+    View Read(Velloran::FitMode defaultFit = Velloran::FitModeScaled,
+              Velloran::PageLayout defaultLayout = Velloran::PageLayoutOnePage) const;
     // Whether a view was stored for this comic (not just a page from older versions).
     bool HasView() const;
     void WritePage(int page) const;

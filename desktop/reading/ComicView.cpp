@@ -1,5 +1,6 @@
 #include "reading/ComicView.h"
 
+#include "common/ReaderSettings.h"
 #include "reading/PageLoader.h"
 #include "reading/ReadingSession.h"
 
@@ -19,8 +20,6 @@
 
 namespace {
 
-Velloran::ReaderOptions& Options() { return Velloran::ReaderOptions::State(); }
-
 // Read-ahead after the shown pages and read-behind before them.
 constexpr int PagesAhead = 3;
 constexpr int PagesBehind = 1;
@@ -29,26 +28,31 @@ constexpr int PagesBehind = 1;
 
 ComicView::ComicView(QWidget* parent) : QGraphicsView(parent) {
     setScene(&_scene);
-    _colorConnection = Options().BackgroundColorChanged.connect([this](const char*) { DrawImage(); });
-    _optionsConnection = Options().PageViewOptionsChanged.connect([this] { DrawImage(); });
     connect(&_magnifier, &PageMagnifier::SourceArrived, this, [this] { MagnifyPoint(_lastMousePosition); });
-    _ownSession = new ReadingSession(this);
+}
+
+ComicView::ComicView(ReaderSettings& settings, QWidget* parent) : ComicView(parent) {
+    _ownSession = new ReadingSession(settings, this);
     SetSession(_ownSession);
 }
 
-ComicView::~ComicView() {
-    _colorConnection.disconnect();
-    _optionsConnection.disconnect();
-}
+ComicView::~ComicView() = default;
 
 void ComicView::SetSession(ReadingSession* session) {
     if (_session)
         disconnect(_session, nullptr, this, nullptr);
+    disconnect(_settingsConnection);
     _session = session;
     if (_ownSession && _ownSession != session) {
         delete _ownSession;
         _ownSession = nullptr;
     }
+    // The background, cropping and enlarging show at once.
+    _settingsConnection = connect(&_session->Settings(), &ReaderSettings::Changed, this, [this](ReaderSettings::Option option) {
+        using Option = ReaderSettings::Option;
+        if (option == Option::BackgroundColor || option == Option::CropBorders || option == Option::EnlargeSmallPages)
+            DrawImage();
+    });
     connect(_session, &ReadingSession::Restarted, this, &ComicView::Restarted);
     connect(_session, &ReadingSession::Opened, this, &ComicView::DrawImage);
     connect(_session, &ReadingSession::TargetChanged, this, &ComicView::DrawImage);
@@ -79,6 +83,8 @@ void ComicView::Restarted() {
 }
 
 void ComicView::ReportArea() {
+    if (!_session)
+        return;
     _session->SetDisplayArea(QSize(width() - 5, height() - 5), devicePixelRatioF());
 }
 
@@ -93,7 +99,7 @@ bool ComicView::Settled() const {
 bool ComicView::Waiting() const { return _drawnWaiting || _session->MovesPending(); }
 
 QColor ComicView::BackgroundColor() const {
-    return QColor(QString::fromUtf8(Options().BackgroundColor().c_str()));
+    return _session->Settings().BackgroundColor();
 }
 
 void ComicView::ClearScene() {
@@ -189,7 +195,7 @@ void ComicView::Render(const Velloran::PageTurn::Spread& spread, const LoadedPag
     // to them, which the view transform undoes, so the page paints about 1:1.
     // Cropped, the two pages of a spread lose alike, so the halves still meet.
     const bool rightToLeft = _session->RightToLeft();
-    const bool crop = Options().CropBorders();
+    const bool crop = _session->Settings().CropBorders();
     Velloran::BorderCrop::Margins lowerCut = crop ? lower.margins : Velloran::BorderCrop::Margins();
     Velloran::BorderCrop::Margins upperCut;
     if (crop && upper && upper->failure == LoadedPage::Failure::None && !upper->image.isNull()) {
@@ -289,7 +295,7 @@ void ComicView::TransformImage() {
     const double pageWidth = turned ? bounds.height() : bounds.width();
     const double pageHeight = turned ? bounds.width() : bounds.height();
     // Scene units are full-size pixels: past 1 : 1 in device pixels a fit enlarges.
-    const double largest = Options().EnlargeSmallPages() ? std::numeric_limits<double>::max() : 1.0 / devicePixelRatioF();
+    const double largest = _session->Settings().EnlargeSmallPages() ? std::numeric_limits<double>::max() : 1.0 / devicePixelRatioF();
     const double widthRatio = std::min(largest, std::max(1, width() - 5) / pageWidth);
     const double heightRatio = std::min(largest, std::max(1, height() - 5) / pageHeight);
     const double fitAllRatio = widthRatio > heightRatio ? heightRatio : widthRatio;
@@ -475,7 +481,8 @@ void ComicView::mouseMoveEvent(QMouseEvent* event) {
 
 void ComicView::resizeEvent(QResizeEvent* event) {
     ReportArea();
-    TransformImage();
+    if (_session)
+        TransformImage();
     QGraphicsView::resizeEvent(event);
 }
 

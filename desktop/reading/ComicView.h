@@ -8,13 +8,12 @@
 #include <QGraphicsView>
 #include <QPoint>
 
-#include <boost/signals2/connection.hpp>
-
 #include <memory>
 #include <string>
 
 class ComicDocument;
 class QGraphicsPixmapItem;
+class ReaderSettings;
 class ReadingSession;
 struct LoadedPage;
 
@@ -28,7 +27,10 @@ class ComicView : public QGraphicsView {
     Q_OBJECT
 
 public:
+    // A view that draws nothing until it is given a session.
     explicit ComicView(QWidget* parent = nullptr);
+    // A view with a session of its own, on `settings`.
+    explicit ComicView(ReaderSettings& settings, QWidget* parent = nullptr);
     ~ComicView() override;
 
     // The session drawn; the view's own until another is given (not owned).
@@ -86,8 +88,7 @@ private:
     ReadingSession* _ownSession = nullptr;
     QGraphicsScene _scene;
     PageMagnifier _magnifier{_scene};
-    boost::signals2::scoped_connection _colorConnection;
-    boost::signals2::scoped_connection _optionsConnection;
+    QMetaObject::Connection _settingsConnection;
     QPoint _pressPoint{-1, -1};
     bool _secondPageVisible = false;
 

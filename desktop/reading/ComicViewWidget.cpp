@@ -10,19 +10,17 @@
 
 namespace {
 
-Velloran::ReaderOptions& Options() { return Velloran::ReaderOptions::State(); }
-
 // The strip's gap when the option asks for one.
 constexpr int StripGap = 12;
 
 } // namespace
 
-ComicViewWidget::ComicViewWidget(const char* path, QWidget* parent)
-    : ComicViewWidget(std::string(path ? path : ""), nullptr, parent) {}
+ComicViewWidget::ComicViewWidget(const char* path, ReaderSettings& settings, QWidget* parent)
+    : ComicViewWidget(std::string(path ? path : ""), nullptr, settings, parent) {}
 
 ComicViewWidget::ComicViewWidget(const std::string& path, std::shared_ptr<const ComicDocument> document,
-                                 QWidget* parent)
-    : QWidget(parent), _path(path), _session(new ReadingSession(this)), _memory(_path) {
+                                 ReaderSettings& settings, QWidget* parent)
+    : QWidget(parent), _path(path), _settings(settings), _session(new ReadingSession(settings, this)) {
     _ui.setupUi(this);
     _viewIndex = _ui.horizontalLayout->indexOf(_ui.graphicsView);
     _ui.graphicsView->SetSession(_session);
@@ -36,18 +34,10 @@ ComicViewWidget::ComicViewWidget(const std::string& path, std::shared_ptr<const 
     _toolButton3->setCheckable(true);
     _ui.verticalLayout->insertWidget(_ui.verticalLayout->indexOf(_ui.toolButton2) + 1, _toolButton3);
 
-    const ComicMemory::View remembered = _memory.Read();
-    _layoutChosen = remembered.layoutChosen;
-    _openOffset = remembered.offset;
-    _rotation = remembered.rotation;
-    if (document)
-        _ui.graphicsView->Initialize(std::move(document), remembered.page);
-    else
-        _ui.graphicsView->Initialize(_path.c_str(), remembered.page);
-    _session->SetState(remembered.state);
-    _session->SetView(remembered.view);
-    _session->SetRightToLeft(remembered.rightToLeft);
-    _session->SetSpreadOffset(remembered.spreadOffset);
+    _session->OpenRemembered(_path, std::move(document));
+    _layoutChosen = _session->LayoutRemembered();
+    _openOffset = _session->Offset();
+    _ui.widgetBrowser->SetSettings(settings);
     _ui.widgetBrowser->SetComic(_path.c_str());
     _ui.widgetBrowser->SetLoader(_session->Loader());
     _ui.widgetBrowser->hide();
@@ -67,7 +57,12 @@ ComicViewWidget::ComicViewWidget(const std::string& path, std::shared_ptr<const 
     connect(_continuous, &ContinuousLayout::PlaceChanged, this, &ComicViewWidget::ContinuousPlaceChanged);
     connect(_continuous->View(), &ContinuousView::ZoomChanged, this, &ComicViewWidget::ScaleChanged);
     connect(_continuous->View(), &ContinuousView::ViewClosed, this, &ComicViewWidget::ComicViewClosed);
-    _optionsConnection = Options().PageViewOptionsChanged.connect([this] { ApplyViewOptions(); });
+    connect(&_settings, &ReaderSettings::Changed, this, [this](ReaderSettings::Option option) {
+        using Option = ReaderSettings::Option;
+        if (option == Option::CropBorders || option == Option::ContinuousGap || option == Option::EnlargeSmallPages ||
+            option == Option::BackgroundColor || option == Option::PageMemoryBudget)
+            ApplyViewOptions();
+    });
 
     connect(_session, &ReadingSession::ScaleChanged, this, &ComicViewWidget::ScaleChanged);
     connect(_ui.graphicsView, &ComicView::ViewClosed, this, &ComicViewWidget::ComicViewClosed);
@@ -83,9 +78,6 @@ ComicViewWidget::ComicViewWidget(const std::string& path, std::shared_ptr<const 
     // Turns land when their pages are decoded; the browser, the page memory and the
     // window follow what is on screen.
     connect(_ui.graphicsView, &ComicView::PageShown, this, &ComicViewWidget::ViewPageShown);
-    // Connected after the remembered view was restored, so opening stores nothing: a view
-    // chosen anywhere, full screen too, is remembered for the comic; a zoom is not.
-    connect(_session, &ReadingSession::ViewChosen, this, &ComicViewWidget::RememberView);
     connect(_session, &ReadingSession::LayoutChanged, this, [this] {
         // A layout switched to or from the continuous view is the reader's: no guess overrides it.
         if (_session->Continuous() != _continuous->Shown())
@@ -97,21 +89,17 @@ ComicViewWidget::ComicViewWidget(const std::string& path, std::shared_ptr<const 
         if (_session->Continuous() && state != Velloran::FitModeScaled)
             _continuous->View()->SetZoom(1.0);
     });
-    // Every move of the target is stored, once the turns pause.
-    connect(_session, &ReadingSession::TargetChanged, this, &ComicViewWidget::UpdatePage);
+    // A rotation turns the strip too.
+    connect(_session, &ReadingSession::ZoomChanged, this, [this] {
+        if (_continuous->View()->Rotation() != _session->Rotation())
+            _continuous->View()->SetRotation(_session->Rotation());
+    });
 
     ScaleChanged(_session->ScaleFactor());
     setFocusProxy(_ui.graphicsView);
-
-    _pageWrite.setSingleShot(true);
-    _pageWrite.setInterval(400);
-    connect(&_pageWrite, &QTimer::timeout, this, [this] { _memory.WritePlace(_pageToWrite, _session->Offset()); });
 }
 
 ComicViewWidget::~ComicViewWidget() {
-    _optionsConnection.disconnect();
-    if (_pageWrite.isActive())
-        _memory.WritePlace(_pageToWrite, _session->Offset());
     // In full screen the view is a window of its own, not our child: it must not outlive its tab.
     if (_ui.graphicsView && _ui.graphicsView->parentWidget() != this)
         delete _ui.graphicsView;
@@ -141,27 +129,11 @@ void ComicViewWidget::ViewPageShown(int page, bool) {
     }
 }
 
-void ComicViewWidget::RememberView() const {
-    if (_session->CurrentPage() < 0)
-        return;
-    ComicMemory::View view;
-    view.page = _session->CurrentPage();
-    view.state = _session->State();
-    view.view = _session->View();
-    view.rightToLeft = _session->RightToLeft();
-    view.spreadOffset = _session->SpreadOffset();
-    view.offset = _session->Offset();
-    view.rotation = _rotation;
-    _pageWrite.stop();
-    _memory.WriteView(view);
-}
-
 void ComicViewWidget::AnnouncePageChange() {
     const int page = _session->CurrentPage();
     _announcedPage = page;
     const bool secondVisible = _ui.graphicsView->SecondPageVisible();
     _ui.widgetBrowser->SelectPage(page, secondVisible);
-    UpdatePage();
     emit PageChanged(page, secondVisible);
 }
 
@@ -209,28 +181,22 @@ void ComicViewWidget::ApplyLayout() {
 }
 
 void ComicViewWidget::ApplyViewOptions() {
-    const Velloran::ReaderOptions& options = Options();
     ContinuousView* strip = _continuous->View();
     // Kept bands take three quarters: bands in flight and the rows being decoded need the rest.
-    strip->SetMemoryBudget(options.PageMemoryBudget() / 4 * 3);
-    strip->SetGap(options.ContinuousGap() ? StripGap : 0);
-    strip->SetEnlargeSmallPages(options.EnlargeSmallPages());
-    strip->SetRotation(_rotation);
-    _continuous->SetCropSides(options.CropBorders());
-    _session->SetRotation(_rotation);
+    strip->SetMemoryBudget(_settings.PageMemoryBudget() / 4 * 3);
+    strip->SetGap(_settings.ContinuousGap() ? StripGap : 0);
+    strip->SetEnlargeSmallPages(_settings.EnlargeSmallPages());
+    strip->SetBackground(_settings.BackgroundColor());
+    strip->SetRotation(_session->Rotation());
+    _continuous->SetCropSides(_settings.CropBorders());
 }
 
-void ComicViewWidget::Rotate(int quarterTurns) {
-    _rotation = ((_rotation / 90 + quarterTurns) % 4 + 4) % 4 * 90;
-    ApplyViewOptions();
-    RememberView();
-}
+int ComicViewWidget::Rotation() const { return _session->Rotation(); }
 
 void ComicViewWidget::ContinuousPlaceChanged(int page, qint64) {
+    // The session remembers the place itself.
     if (page != _announcedPage)
         AnnouncePageChange();
-    else
-        UpdatePage(); // the offset within the page is remembered too
 }
 
 void ComicViewWidget::FullScreen() {
@@ -271,18 +237,6 @@ void ComicViewWidget::ComicViewClosed() {
     view->showNormal();
 }
 
-int ComicViewWidget::ReadPageSetting() const { return _memory.Read().page; }
-
-void ComicViewWidget::UpdatePage() {
-    // A comic that could not be opened has no page: keep what was remembered for it, the
-    // file may only be out of reach for now.
-    if (_session->CurrentPage() < 0)
-        return;
-    // Written once the turns pause, not while the next page waits to be painted.
-    _pageToWrite = _session->CurrentPage();
-    _pageWrite.start();
-}
-
 void ComicViewWidget::ScaleChanged(double scale) {
     const int value = static_cast<int>(scale * 100);
     if (_ui.sliderZoom->value() != value)
@@ -321,14 +275,12 @@ void ComicViewWidget::BrowserPageSelected(int page) {
     _choosingPage = true;
     _session->SetPage(page);
     _choosingPage = false;
-    UpdatePage();
     // A page still decoding is announced once it shows.
     if (!_ui.graphicsView->Waiting())
         AnnouncePageChange();
 }
 
 void ComicViewWidget::ViewUserPageChange() {
-    UpdatePage();
     // The click is reported also when it turned nothing; a page still decoding is
     // announced once it shows.
     if (!_ui.graphicsView->Waiting())

@@ -1,7 +1,6 @@
 #include "reading/DocumentBandProvider.h"
 
 #include "BorderCrop.h"
-#include "FileFormatMinizipException.h"
 #include "VByteArray.h"
 #include "common/WorkerPool.h"
 #include "document/ComicDocument.h"
@@ -74,7 +73,6 @@ struct DocumentBandProvider::Shared {
             from->ReadPage(page, raw);
             return QByteArray(raw.ConstData(), static_cast<qsizetype>(raw.Size()));
         } catch (const std::exception&) {
-        } catch (const Velloran::FileFormatMinizipException&) {
         }
         return QByteArray();
     }

@@ -2,6 +2,7 @@
 
 #include "ReaderOptions.h"
 #include "common/ContrastColor.h"
+#include "common/ReaderSettings.h"
 #include "reading/PageLoader.h"
 #include "reading/PageThumbnailDelegate.h"
 #include "reading/PageThumbnailModel.h"
@@ -17,13 +18,11 @@ const int RowSpacing = 5;
 // Room kept above and below a selected thumbnail scrolled into view.
 const int VisibilityMargin = 50;
 
-int CurrentThumbnailSize() { return Velloran::ReaderOptions::State().ThumbnailSize(); }
-
 } // namespace
 
 PageBrowserView::PageBrowserView(QWidget* parent)
     : QListView(parent), _model(new PageThumbnailModel(this)), _delegate(new PageThumbnailDelegate(this)),
-      _thumbnailSize(CurrentThumbnailSize()) {
+      _thumbnailSize(Velloran::ReaderOptions().ThumbnailSize()) {
     setMinimumWidth(_thumbnailSize + BrowserWidthMargin);
     setMaximumWidth(_thumbnailSize + BrowserWidthMargin);
     setFrameShape(QFrame::NoFrame);
@@ -58,14 +57,23 @@ PageBrowserView::PageBrowserView(QWidget* parent)
             emit PageSelected(index.data(PageThumbnailModel::PageRole).toInt());
     });
 
-    ApplyBackgroundColor(Velloran::ReaderOptions::State().BackgroundColor().c_str());
-    _colorConnection = Velloran::ReaderOptions::State().BackgroundColorChanged.connect(
-        [this](const char* color) { ApplyBackgroundColor(color); });
-    _sizeConnection = Velloran::ReaderOptions::State().ThumbnailSizeChanged.connect(
-        [this](int size) { ThumbnailSizeChanged(size); });
+    ApplyBackgroundColor(Velloran::ReaderOptions().BackgroundColor().c_str());
 }
 
 PageBrowserView::~PageBrowserView() = default;
+
+void PageBrowserView::SetSettings(ReaderSettings& settings) {
+    disconnect(_settingsConnection);
+    _settings = &settings;
+    ApplyBackgroundColor(settings.BackgroundColor().name().toLatin1().constData());
+    ThumbnailSizeChanged(settings.ThumbnailSize());
+    _settingsConnection = connect(&settings, &ReaderSettings::Changed, this, [this](ReaderSettings::Option option) {
+        if (option == ReaderSettings::Option::BackgroundColor)
+            ApplyBackgroundColor(_settings->BackgroundColor().name().toLatin1().constData());
+        else if (option == ReaderSettings::Option::ThumbnailSize)
+            ThumbnailSizeChanged(_settings->ThumbnailSize());
+    });
+}
 
 void PageBrowserView::SetComic(const char* path) { _path = path ? path : ""; }
 
@@ -82,7 +90,7 @@ void PageBrowserView::LoadComic() {
     // Alone (no page view beside it) the browser reads through a loader of its own.
     if (!_loader) {
         auto* own = new PageLoader(this);
-        own->Open(_path, Velloran::ReaderOptions::State().PageOrder());
+        own->Open(_path, _settings ? _settings->PageOrder() : Velloran::PageOrderNatural);
         _loader = own;
     }
     ApplyThumbnailBox();

@@ -4,13 +4,12 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <boost/signals2/connection.hpp>
-
 #include <string>
 
 class PageLoader;
 class PageThumbnailDelegate;
 class PageThumbnailModel;
+class ReaderSettings;
 
 // The thumbnail column beside the page view: one captioned thumbnail per page, read at
 // thumbnail size through the comic's page loader (the one the page view uses, so the
@@ -25,6 +24,9 @@ public:
     explicit PageBrowserView(QWidget* parent = nullptr);
     ~PageBrowserView() override;
 
+    // The options it follows: the background colour and the thumbnail size, at once
+    // when they change; the page order when it lists the comic itself.
+    void SetSettings(ReaderSettings& settings);
     // Remembers the comic; nothing is read until LoadComic.
     void SetComic(const char* path);
     // Reads through this loader (not owned) instead of one of its own.
@@ -63,8 +65,8 @@ private:
     PageThumbnailDelegate* _delegate;
     bool _loaded = false;
     std::string _path;
-    boost::signals2::scoped_connection _colorConnection;
-    boost::signals2::scoped_connection _sizeConnection;
+    ReaderSettings* _settings = nullptr;
+    QMetaObject::Connection _settingsConnection;
     int _thumbnailSize;
     QPointer<PageLoader> _loader;
     int _selected = -1;

@@ -1,8 +1,8 @@
 #include "reading/PageLoader.h"
 
 #include "BorderCrop.h"
+#include "ComicUtilities.h"
 #include "document/ComicDocument.h"
-#include "FileFormatMinizipException.h"
 #include "reading/ScaledImageDecoder.h"
 #include "VByteArray.h"
 #include "common/NativePath.h"
@@ -86,7 +86,6 @@ void PageLoader::Open(const std::string& path, Velloran::PageOrder order) {
                 document = ComicDocument::Open(path, order);
             } catch (const std::exception&) {
                 // The view shows the comic as unreadable.
-            } catch (const Velloran::FileFormatMinizipException&) {
             }
             shared->Post([shared, document]() mutable {
                 if (PageLoader* loader = shared->receiver)
@@ -124,8 +123,12 @@ bool PageLoader::Satisfies(int page, const QSize& box) const {
         return false;
     if (loaded->failure != LoadedPage::Failure::None || loaded->image.isNull() || !loaded->fullSize.isValid())
         return true;
-    const QSize wanted = ScaledImageDecoder::FitSize(loaded->fullSize, box);
-    const QSize needed = wanted.isValid() ? wanted : loaded->fullSize;
+    const QSize full = loaded->fullSize;
+    // Pages are decoded at most at their own size.
+    const double factor = box.isEmpty() ? 1.0
+                                        : std::min(1.0, Velloran::ComicUtilities::ScaleKeepAspectRatio(
+                                                            full.width(), full.height(), box.width(), box.height()));
+    const QSize needed(int(full.width() * factor), int(full.height() * factor));
     // One pixel of rounding is not worth another decode.
     return loaded->image.width() + 1 >= needed.width() && loaded->image.height() + 1 >= needed.height();
 }
@@ -246,19 +249,26 @@ void PageLoader::Start(int page, const QSize& box, Kind kind, int priority, bool
             // The decoder reads the archive's buffer in place: a page is not copied again.
             Velloran::VByteArray raw;
             QByteArray bytes;
+            // Drawn pages (PDF) come as pictures at the shown size, with nothing to decode.
+            bool drawn = false;
+            const QSize shownBox = kind == Kind::Full ? QSize() : box;
             try {
                 if (!shared->document->IsRemote() && !NativePath::IsFile(shared->document->Path())) {
                     result.failure = LoadedPage::Failure::FileMissing;
+                } else if (shared->document->RenderPage(page, shownBox, result.image, result.fullSize)) {
+                    drawn = true;
+                    if (result.image.isNull())
+                        result.failure = LoadedPage::Failure::Unreadable;
                 } else {
                     shared->document->ReadPage(page, raw, kind == Kind::Full ? 0 : box.width());
                     bytes = QByteArray::fromRawData(raw.ConstData(), static_cast<qsizetype>(raw.Size()));
                 }
             } catch (const std::exception&) {
                 result.failure = LoadedPage::Failure::Unreadable;
-            } catch (const Velloran::FileFormatMinizipException&) {
-                result.failure = LoadedPage::Failure::Unreadable;
             }
-            if (result.failure == LoadedPage::Failure::None) {
+            if (drawn && result.failure == LoadedPage::Failure::None && kind == Kind::Page) {
+                result.margins = FindMargins(result.image);
+            } else if (!drawn && result.failure == LoadedPage::Failure::None) {
                 // Decoded at the shown size here, on the worker, so the view paints the page
                 // 1:1 instead of resampling it on every paint.
                 ScaledImageDecoder::Result decoded = ScaledImageDecoder::Decode(

@@ -79,7 +79,7 @@ void PageMagnifier::Show(const QPointF& point, ShownPage lower, ShownPage upper,
     }
     const QImage& image = source.image.isNull() ? loaded->image : source.image;
 
-    const double magnification = Velloran::ReaderOptions::State().MagnifierMagnification();
+    const double magnification = Velloran::ReaderOptions::MagnifierMagnification;
     const int side = static_cast<int>(_scene.sceneRect().height() * 0.25);
     const int half = side / 2;
     if (side <= 0)

@@ -3,7 +3,7 @@
 #include "commands/CommandTable.h"
 #include "commands/KeyMap.h"
 #include "ReaderOptions.h"
-#include "common/ReaderOptionsFile.h"
+#include "common/ReaderSettings.h"
 #include "common/UserDialogs.h"
 #include "reading/ComicView.h"
 #include "reading/ComicViewWidget.h"
@@ -90,12 +90,13 @@ const std::map<QString, Step>& Steps() {
         {"PageBrowser", [](ComicViewWidget& comic, bool on) { comic.SetBrowserShown(on); }},
         // An option for every comic, stored at once as the options dialog does.
         {"CropBorders",
-         [](ComicViewWidget&, bool on) {
-             Velloran::ReaderOptions::State().SetCropBorders(on);
-             ReaderOptionsFile::Store();
+         [](ComicViewWidget& comic, bool on) {
+             ReaderSettings& settings = comic.Session().Settings();
+             settings.SetCropBorders(on);
+             settings.Store();
          }},
-        {"RotateRight", [](ComicViewWidget& comic, bool) { comic.Rotate(1); }},
-        {"RotateLeft", [](ComicViewWidget& comic, bool) { comic.Rotate(-1); }},
+        {"RotateRight", [](ComicViewWidget& comic, bool) { comic.Session().Rotate(1); }},
+        {"RotateLeft", [](ComicViewWidget& comic, bool) { comic.Session().Rotate(-1); }},
         {"FullScreen",
          [](ComicViewWidget& comic, bool) { comic.IsFullScreen() ? comic.LeaveFullScreen() : comic.FullScreen(); }},
     };
@@ -112,7 +113,7 @@ bool SwitchOn(QLatin1String id, const ComicViewWidget& comic) {
     if (id == QLatin1String("SpreadOffset"))
         return comic.Session().SpreadOffset();
     if (id == QLatin1String("CropBorders"))
-        return Velloran::ReaderOptions::State().CropBorders();
+        return comic.Session().Settings().CropBorders();
     if (id == QLatin1String("Magnifier"))
         return comic.Magnified();
     return comic.BrowserShown();
@@ -124,7 +125,8 @@ bool NeedsPages(const QString& id) {
 
 } // namespace
 
-ReadingCommands::ReadingCommands(KeyMap& keys, QWidget* window) : QObject(window), _keys(keys), _window(window) {
+ReadingCommands::ReadingCommands(KeyMap& keys, ReaderSettings& settings, QWidget* window)
+    : QObject(window), _keys(keys), _window(window) {
     std::map<Kind, QActionGroup*> groups;
     for (const Command& command : CommandTable::Commands()) {
         if (command.section != CommandTable::Section::Reading)
@@ -151,7 +153,10 @@ ReadingCommands::ReadingCommands(KeyMap& keys, QWidget* window) : QObject(window
         keys.Add(id, action);
     }
     // Cropping is an option of every comic: the options dialog switches it too.
-    _optionsConnection = Velloran::ReaderOptions::State().PageViewOptionsChanged.connect([this] { Update(); });
+    connect(&settings, &ReaderSettings::Changed, this, [this](ReaderSettings::Option option) {
+        if (option == ReaderSettings::Option::CropBorders)
+            Update();
+    });
     Update();
 }
 

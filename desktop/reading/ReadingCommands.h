@@ -4,8 +4,6 @@
 #include <QPointer>
 #include <QString>
 
-#include <boost/signals2/connection.hpp>
-
 #include <map>
 
 class ComicViewWidget;
@@ -13,6 +11,7 @@ class KeyMap;
 class QAction;
 class QToolBar;
 class QWidget;
+class ReaderSettings;
 namespace CommandTable {
 struct Command;
 }
@@ -25,7 +24,8 @@ class ReadingCommands : public QObject {
 
 public:
     // The actions' shortcuts work while `window` is active; `keys` gives them their keys.
-    ReadingCommands(KeyMap& keys, QWidget* window);
+    // Cropping is an option of every comic, switched in `settings`.
+    ReadingCommands(KeyMap& keys, ReaderSettings& settings, QWidget* window);
 
     QAction* Action(const QString& id) const;
     // The reading buttons, in the tool bar's order, go before `before`.
@@ -54,5 +54,4 @@ private:
     QWidget* _window;
     std::map<QString, QAction*> _actions;
     QPointer<ComicViewWidget> _current;
-    boost::signals2::scoped_connection _optionsConnection;
 };

@@ -1,5 +1,6 @@
 #include "reading/ReadingSession.h"
 
+#include "common/ReaderSettings.h"
 #include "reading/PageLoader.h"
 
 #include <algorithm>
@@ -7,23 +8,75 @@
 
 namespace {
 
-Velloran::ReaderOptions& Options() { return Velloran::ReaderOptions::State(); }
-
 constexpr int Unbounded = 1 << 20;
 constexpr double ZoomStep = 1.25;
 constexpr double SmallestZoom = 0.25;
 constexpr double LargestZoom = 16.0;
-
-int TwoPageStep() {
-    const int moveNumber = Options().TwoPageMoveNumber();
-    return moveNumber == 1 || moveNumber == 2 ? moveNumber : 2;
-}
+constexpr int PlaceWriteDelayMilliseconds = 400;
 
 } // namespace
 
-ReadingSession::ReadingSession(QObject* parent) : QObject(parent) {}
+ReadingSession::ReadingSession(ReaderSettings& settings, QObject* parent) : QObject(parent), _settings(settings) {
+    _placeWrite.setSingleShot(true);
+    _placeWrite.setInterval(PlaceWriteDelayMilliseconds);
+    connect(&_placeWrite, &QTimer::timeout, this, &ReadingSession::WritePlace);
+    // Every move of the target is stored once the turns pause; every choice of view at once.
+    connect(this, &ReadingSession::TargetChanged, this, &ReadingSession::RememberPlace);
+    connect(this, &ReadingSession::ViewChosen, this, &ReadingSession::RememberView);
+}
 
-ReadingSession::~ReadingSession() = default;
+ReadingSession::~ReadingSession() {
+    if (_placeWrite.isActive())
+        WritePlace();
+}
+
+void ReadingSession::OpenRemembered(const std::string& path, std::shared_ptr<const ComicDocument> document) {
+    _recording = false;
+    _placeWrite.stop();
+    _memory.emplace(path);
+    const ComicMemory::View remembered = _memory->Read(_settings.DefaultFitMode(), _settings.DefaultPageLayout());
+    _layoutRemembered = remembered.layoutChosen;
+    if (document)
+        Open(std::move(document), remembered.page);
+    else
+        Open(path, remembered.page);
+    SetState(remembered.state);
+    SetView(remembered.view);
+    SetRightToLeft(remembered.rightToLeft);
+    SetSpreadOffset(remembered.spreadOffset);
+    SetRotation(remembered.rotation);
+    _offset = remembered.offset;
+    _recording = true;
+}
+
+int ReadingSession::RememberedPage() const { return _memory ? _memory->Read().page : 0; }
+
+void ReadingSession::RememberView() {
+    // A comic that could not be opened has no page: what was remembered stays, the file
+    // may only be out of reach for now.
+    if (!_recording || !_memory || _currentPage < 0)
+        return;
+    ComicMemory::View view;
+    view.page = _currentPage;
+    view.state = _state;
+    view.view = _view;
+    view.rightToLeft = _rightToLeft;
+    view.spreadOffset = _spreadOffset;
+    view.offset = _offset;
+    view.rotation = _rotation;
+    _placeWrite.stop();
+    _memory->WriteView(view);
+}
+
+void ReadingSession::RememberPlace() {
+    if (_recording && _memory && _currentPage >= 0)
+        _placeWrite.start();
+}
+
+void ReadingSession::WritePlace() {
+    if (_memory && _currentPage >= 0)
+        _memory->WritePlace(_currentPage, _offset);
+}
 
 void ReadingSession::Open(std::shared_ptr<const ComicDocument> document, int page) {
     Restart(page);
@@ -32,15 +85,15 @@ void ReadingSession::Open(std::shared_ptr<const ComicDocument> document, int pag
 
 void ReadingSession::Open(const std::string& path, int page) {
     Restart(page);
-    _loader->Open(path, Options().PageOrder());
+    _loader->Open(path, _settings.PageOrder());
 }
 
 void ReadingSession::Restart(int page) {
     // Until the comic is listed the target is the page asked for.
     _currentPage = page;
     _requestedPage = page;
-    _state = Options().DefaultFitMode();
-    _view = Options().DefaultPageLayout();
+    _state = _settings.DefaultFitMode();
+    _view = _settings.DefaultPageLayout();
     _moves.clear();
     _problem.clear();
     _fileGone = false;
@@ -48,7 +101,7 @@ void ReadingSession::Restart(int page) {
     // A previous comic's loader goes with its reads still running; they end on their own.
     delete _loader;
     _loader = new PageLoader(this);
-    _loader->SetBudget(Options().PageMemoryBudget());
+    _loader->SetBudget(_settings.PageMemoryBudget());
     connect(_loader, &PageLoader::Opened, this, &ReadingSession::ListingDone);
     connect(_loader, &PageLoader::FileMissing, this, &ReadingSession::Gone);
     connect(_loader, &PageLoader::PageReady, this, [this] {
@@ -106,8 +159,8 @@ int ReadingSession::NumberOfPages() const {
 Velloran::PageTurn ReadingSession::Turn() const {
     Velloran::PageTurn::Settings settings;
     settings.twoPages = _view == Velloran::PageLayoutTwoPages;
-    settings.step = TwoPageStep();
-    settings.detectWide = Options().TwoPageAutodetectWidePage();
+    settings.step = _settings.TwoPageMoveNumber() == 1 ? 1 : 2;
+    settings.detectWide = _settings.TwoPageDetectWide();
     settings.spreadOffset = _spreadOffset;
     const PageLoader* loader = _loader;
     return Velloran::PageTurn(NumberOfPages(), settings, [loader](int page) { return loader->Shape(page); });
@@ -227,12 +280,19 @@ void ReadingSession::SetRotation(int degrees) {
     emit ZoomChanged();
 }
 
+void ReadingSession::Rotate(int quarterTurns) {
+    SetRotation(_rotation + quarterTurns * 90);
+    emit ViewChosen();
+}
+
 void ReadingSession::Follow(int page, qint64 offset) {
     if (OpenStatus() != Status::Open || page < 0 || page >= NumberOfPages())
         return;
     _offset = offset;
-    if (page == _currentPage)
+    if (page == _currentPage) {
+        RememberPlace(); // the place within the page is remembered too
         return;
+    }
     _moves.clear();
     _currentPage = page;
     emit TargetChanged();

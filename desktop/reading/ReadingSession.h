@@ -2,38 +2,54 @@
 
 #include "ReaderOptions.h"
 #include "PageTurn.h"
+#include "reading/ComicMemory.h"
 
 #include <QObject>
 #include <QSize>
 #include <QString>
+#include <QTimer>
 
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
 class ComicDocument;
 class PageLoader;
+class ReaderSettings;
 
 // Where one open comic is read, with no widget: the target page and the turns queued
 // towards it (paged through library/PageTurn), fit and zoom, the page layout, the
 // reading direction and the spread offset. Turns land at once when the pages' shapes
 // are known and otherwise wait for the one page that decides. Views listen to the
 // signals and draw what the session says; they only tell it the size they show pages
-// at, so pages are read at that size.
+// at, so pages are read at that size. A comic opened with OpenRemembered comes back as
+// it was last read, and the session records its page and view for the next time.
 class ReadingSession : public QObject {
     Q_OBJECT
 
 public:
     enum class Status { Idle, Opening, Open, Failed };
 
-    explicit ReadingSession(QObject* parent = nullptr);
+    ReadingSession(ReaderSettings& settings, QObject* parent = nullptr);
     ~ReadingSession() override;
 
-    // Reads a document already listed, or lists the comic at `path` in the background;
-    // then shows `page` (the first page when out of range).
+    ReaderSettings& Settings() const { return _settings; }
+
+    // Reads a document already listed, or lists the comic at `path` in the background
+    // in the options' page order; then shows `page` (the first page when out of range).
     void Open(std::shared_ptr<const ComicDocument> document, int page);
     void Open(const std::string& path, int page);
+    // Opens the comic at `path` (from `document` when it was listed already) with what
+    // is remembered of it: page, fit, layout, direction, spread offset, place in the
+    // continuous view and rotation. From then on each choice of view is stored at once
+    // and the page once the turns pause.
+    void OpenRemembered(const std::string& path, std::shared_ptr<const ComicDocument> document);
+    // A layout was stored for the comic opened remembered.
+    bool LayoutRemembered() const { return _layoutRemembered; }
+    // The page stored for that comic now; 0 when none is.
+    int RememberedPage() const;
     PageLoader* Loader() const { return _loader; }
     Status OpenStatus() const;
     // Why no page can be shown (unreadable, empty or vanished comic); empty otherwise.
@@ -87,6 +103,8 @@ public:
     // Pages turned clockwise by this many degrees (a multiple of 90).
     int Rotation() const { return _rotation; }
     void SetRotation(int degrees);
+    // Turns the pages by quarter turns, clockwise; a choice remembered for the comic.
+    void Rotate(int quarterTurns);
     void Follow(int page, qint64 offset);
     qint64 Offset() const { return _offset; }
 
@@ -118,7 +136,11 @@ private:
     void ResolveMoves();
     void ApplyScale(double factor);
     void ChangeFit(Velloran::FitMode state);
+    void RememberView();
+    void RememberPlace();
+    void WritePlace();
 
+    ReaderSettings& _settings;
     PageLoader* _loader = nullptr;
     int _currentPage = -1;
     int _requestedPage = 0;
@@ -135,4 +157,9 @@ private:
     qint64 _offset = 0;
     int _rotation = 0;
     std::deque<std::pair<MoveKind, int>> _moves;
+    std::optional<ComicMemory> _memory;
+    bool _recording = false; // restoring a remembered view stores nothing
+    bool _layoutRemembered = false;
+    // Writing the settings file syncs it to disk: a burst of turns writes the page once.
+    QTimer _placeWrite;
 };

@@ -1,5 +1,6 @@
 #include "reading/ScaledImageDecoder.h"
 
+#include "ComicUtilities.h"
 #include "common/DesktopComicUtilities.h"
 
 #include <QBuffer>
@@ -79,19 +80,19 @@ QImage::Format DrawingFormat(const QImage& image) {
     return image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
 }
 
-} // namespace
-
-QSize ScaledImageDecoder::FitSize(const QSize& full, const QSize& box) {
+// The size a picture of `full` pixels shrinks to in `box` keeping its aspect ratio, at
+// least 1 x 1; invalid when it fits already (or either size is unusable).
+QSize ShrunkSize(const QSize& full, const QSize& box) {
     if (full.isEmpty() || box.isEmpty() || (full.width() <= box.width() && full.height() <= box.height()))
         return QSize();
-    // Integer arithmetic truncates like the factor min(bw / w, bh / h) applied to each side.
-    QSize fitted;
-    if (qint64(box.width()) * full.height() <= qint64(box.height()) * full.width())
-        fitted = QSize(box.width(), int(qint64(full.height()) * box.width() / full.width()));
-    else
-        fitted = QSize(int(qint64(full.width()) * box.height() / full.height()), box.height());
-    return fitted.expandedTo(QSize(1, 1));
+    const double factor =
+        Velloran::ComicUtilities::ScaleKeepAspectRatio(full.width(), full.height(), box.width(), box.height());
+    // The small allowance keeps a side the factor was taken from at the box's size.
+    const QSize fitted(int(full.width() * factor + 1e-6), int(full.height() * factor + 1e-6));
+    return fitted.boundedTo(box).expandedTo(QSize(1, 1));
 }
+
+} // namespace
 
 ScaledImageDecoder::Result ScaledImageDecoder::Decode(const QByteArray& bytes, const QSize& box, Speed speed) {
     DesktopComicUtilities::ApplyImageAllocationLimit();
@@ -102,7 +103,7 @@ ScaledImageDecoder::Result ScaledImageDecoder::Decode(const QByteArray& bytes, c
     QImageReader reader(&buffer);
     reader.setAutoDetectImageFormat(true);
     result.fullSize = reader.size();
-    const QSize wanted = FitSize(result.fullSize, box);
+    const QSize wanted = ShrunkSize(result.fullSize, box);
     // Any other scaled size makes the JPEG decoder resample the whole picture itself;
     // the power of two is nearly free and the rest is a small scale below.
     QSize target = wanted;
@@ -149,7 +150,7 @@ ScaledImageDecoder::Result ScaledImageDecoder::Decode(const QByteArray& bytes, c
     }
     if (!result.fullSize.isValid()) {
         result.fullSize = result.image.size();
-        target = FitSize(result.fullSize, box);
+        target = ShrunkSize(result.fullSize, box);
     }
     // Converted before scaling: smooth scaling turns one-bit and palette pictures black.
     if (result.image.format() != DrawingFormat(result.image))

@@ -38,7 +38,4 @@ public:
     // The most the decodes held at once since the last reset.
     static qint64 PeakDecodeBytes();
     static void ResetPeakDecodeBytes();
-    // The size a picture of `full` pixels takes in `box` keeping its aspect ratio, at
-    // least 1 x 1; invalid when it fits already (or either size is unusable).
-    static QSize FitSize(const QSize& full, const QSize& box);
 };

@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
         return Fail(input, QString::fromUtf8(failure.what()));
     }
 
-    const ComicCover::Result cover = ComicCover::Render(input, size);
+    const ComicCover::Result cover = ComicCover::Render(input, size, Velloran::PageOrderNatural);
     if (cover.image.isNull())
         return Fail(input, cover.error.isEmpty() ? QStringLiteral("No cover could be made.") : cover.error);
 

@@ -2,7 +2,6 @@
 
 #include "document/ComicDocument.h"
 #include "EncryptedComicException.h"
-#include "FileFormatMinizipException.h"
 #include "common/LibraryMessages.h"
 #include "common/WorkerPool.h"
 #include "window/ComicPasswordPrompt.h"
@@ -79,10 +78,6 @@ ComicProbe::Outcome ComicProbe::Examine(const std::string& path, Velloran::PageO
     } catch (const std::exception& e) {
         outcome.failed = true;
         outcome.failure = e.what();
-    } catch (const Velloran::FileFormatMinizipException& e) {
-        // The ZIP reader's own exception is not a std::exception.
-        outcome.failed = true;
-        outcome.failure = e.what();
     }
     return outcome;
 }
@@ -97,8 +92,6 @@ std::shared_ptr<ComicDocument> ComicProbe::Probe(QWidget* parent, const std::str
             document.reset();
         return document;
     } catch (const std::exception& e) {
-        failure = Translated(e.what());
-    } catch (const Velloran::FileFormatMinizipException& e) {
         failure = Translated(e.what());
     }
     return nullptr;

@@ -7,7 +7,6 @@
 #include "reading/ComicMemory.h"
 #include "ComicFile.h"
 #include "ComicInfo.h"
-#include "ReaderOptions.h"
 #include "document/ComicDocument.h"
 #include "window/ComicLaunchEvent.h"
 #include "window/ComicOpenReport.h"
@@ -20,6 +19,7 @@
 #include "common/DesktopSettings.h"
 #include "common/LibraryMessages.h"
 #include "common/NativePath.h"
+#include "common/ReaderSettings.h"
 #include "FileFormatMinizipException.h"
 #include "commands/KeyMap.h"
 #include "reading/ReadingCommands.h"
@@ -44,8 +44,6 @@
 #include <memory>
 #include <algorithm>
 
-MainWindow* MainWindow::_instance = nullptr;
-
 namespace {
 
 const char* const homeIcon = ":/Orvandel/Resources/Home.png";
@@ -55,13 +53,14 @@ const QSize collapsedIconSize(16, 16);
 
 } // namespace
 
-MainWindow::MainWindow(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, flags) {
-    _instance = this;
+MainWindow::MainWindow(QWidget* parent, Qt::WindowFlags flags)
+    : QMainWindow(parent, flags), _settings(new ReaderSettings(this)) {
+    _settings->Load();
     _ui.setupUi(this);
     setWindowTitle(windowTitle().replace("{VERSION}", QString::fromUtf8(ProgramVersion::VersionString)));
     _plainTitle = windowTitle();
     _keyMap = new KeyMap(this);
-    _reading = new ReadingCommands(*_keyMap, this);
+    _reading = new ReadingCommands(*_keyMap, *_settings, this);
     _probe = new ComicProbe(
         this,
         [this](const std::string& path, std::shared_ptr<ComicDocument> document) {
@@ -75,12 +74,12 @@ MainWindow::MainWindow(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(par
     CreateHomeView();
     MakeConnections();
     RestoreLayout();
+    // Children go in the order they joined: the settings, last, outlive every view that reads them.
+    _settings->setParent(nullptr);
+    _settings->setParent(this);
 }
 
-MainWindow::~MainWindow() {
-    if (_instance == this)
-        _instance = nullptr;
-}
+MainWindow::~MainWindow() = default;
 
 void MainWindow::CreateStatusBar() {
     _fileLabel = new QLabel(this);
@@ -117,7 +116,7 @@ void MainWindow::InitializeButtons() {
 }
 
 void MainWindow::CreateLibraryView() {
-    LibraryViewContent* content = new LibraryViewContent(nullptr);
+    LibraryViewContent* content = new LibraryViewContent(*_settings, nullptr);
     // Layouts saved so far name the dock by its English title.
     _libraryDock = new ComicDockWidget(content, tr("Libraries"), QStringLiteral("Libraries"), this);
     connect(content, &LibraryViewContent::NumberOfComicsChanged, this, &MainWindow::NumberOfComicsChanged);
@@ -135,7 +134,7 @@ void MainWindow::CreateLibraryView() {
     addDockWidget(Qt::LeftDockWidgetArea, _libraryDock);
     _ui.action_Libraries->setChecked(true);
     // Catalogs are a tab beside the libraries; their comics open in tabs like local ones.
-    _catalogs = new CatalogPanel([this](const std::string& address, std::shared_ptr<ComicDocument> document, const QString& title) {
+    _catalogs = new CatalogPanel(*_settings, [this](const std::string& address, std::shared_ptr<ComicDocument> document, const QString& title) {
         ShowProbedComic(address, std::move(document));
         if (_ui.tabWidget->tabToolTip(_ui.tabWidget->currentIndex()).isEmpty() && !title.isEmpty())
             _ui.tabWidget->setTabText(_ui.tabWidget->currentIndex(), title);
@@ -167,7 +166,7 @@ void MainWindow::ShowKeyHelp() {
 }
 
 void MainWindow::ApplyVersionCheckOption() {
-    _ui.textBrowserUpdate->SetChecking(TextUpdateBrowser::CheckAtStartUp());
+    _ui.textBrowserUpdate->SetChecking(_settings->CheckVersionAtStartUp());
 }
 
 void MainWindow::MakeConnections() {
@@ -185,6 +184,10 @@ void MainWindow::MakeConnections() {
     connect(_recentMenu, &RecentComicMenu::RecentClicked, this, &MainWindow::RecentItemSelected);
     connect(_ui.actionOptions, &QAction::triggered, this, &MainWindow::OptionsClicked);
     connect(_reading, &ReadingCommands::CurrentChanged, this, &MainWindow::SetComicInformation);
+    connect(_settings, &ReaderSettings::Changed, this, [this](ReaderSettings::Option option) {
+        if (option == ReaderSettings::Option::CheckVersionAtStartUp)
+            ApplyVersionCheckOption();
+    });
 
     // Actions the key map made for commands the form has no button for.
     const std::pair<const char*, void (MainWindow::*)()> keyCommands[] = {
@@ -245,7 +248,7 @@ void MainWindow::AddComicView(std::string path) {
         _recentMenu->AddComic(path);
         return;
     }
-    _probe->Request(path, Velloran::ReaderOptions::State().PageOrder());
+    _probe->Request(path, _settings->PageOrder());
 }
 
 bool MainWindow::IsOpeningComics() const { return _probe->Busy() || _openReport->Pending(); }
@@ -267,7 +270,7 @@ void MainWindow::ShowProbedComic(const std::string& path, std::shared_ptr<ComicD
     if (index < 0) {
         const bool firstOpening = !ComicMemory(path).HasView();
         const Velloran::ComicInfo info = document->Info();
-        ComicViewWidget* comic = new ComicViewWidget(path, std::move(document), this);
+        ComicViewWidget* comic = new ComicViewWidget(path, std::move(document), *_settings, this);
         comic->setProperty("rightToLeft", info.rightToLeft);
         // A manga's own direction applies until the reader chooses one for it.
         if (firstOpening && info.rightToLeft)
@@ -307,8 +310,6 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-void MainWindow::paintEvent(QPaintEvent* event) { QMainWindow::paintEvent(event); }
-
 void MainWindow::closeEvent(QCloseEvent* event) {
     {
         DesktopSettings settings;
@@ -326,10 +327,6 @@ void MainWindow::showEvent(QShowEvent* event) {
     // The restored layout may have left the dock hidden.
     _ui.action_Libraries->setChecked(_libraryDock->isVisible());
 }
-
-void MainWindow::hideEvent(QHideEvent* event) { QMainWindow::hideEvent(event); }
-
-void MainWindow::changeEvent(QEvent* event) { QMainWindow::changeEvent(event); }
 
 void MainWindow::ViewLibrariesToggled(bool checked) { _libraryDock->setVisible(checked); }
 
@@ -440,14 +437,13 @@ void MainWindow::RecentItemSelected(std::string path) { AddComicView(path); }
 
 void MainWindow::OptionsClicked() {
     {
-        Options options(this);
+        Options options(*_settings, this);
         if (options.exec() != QDialog::Accepted)
             return;
     }
     _keyMap->Reload();
     ShowKeyHelp();
     SetComicInformation();
-    ApplyVersionCheckOption();
 }
 
 void MainWindow::NextTabTriggered() {

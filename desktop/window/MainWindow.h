@@ -15,6 +15,7 @@ class ComicViewWidget;
 class KeyMap;
 class ReadingCommands;
 class QLabel;
+class ReaderSettings;
 class RecentComicMenu;
 class ComicProbe;
 class ComicOpenReport;
@@ -26,11 +27,12 @@ class ComicInfo;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
+    // Loads the options from the settings file into a settings object of its own, which
+    // it hands to the tabs, panels and dialogs.
     explicit MainWindow(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
     ~MainWindow() override;
 
-    // The window, for code that opens comics without a pointer to it; null when none exists.
-    static MainWindow* Instance() { return _instance; }
+    ReaderSettings& Settings() const { return *_settings; }
 
     // Opens a comic in a tab of its own, or selects the tab that shows it. The comic
     // is listed in the background first, so its tab comes a moment later.
@@ -44,11 +46,8 @@ public:
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
@@ -87,6 +86,7 @@ private:
     void ShowKeyHelp();
     void ApplyVersionCheckOption();
 
+    ReaderSettings* _settings = nullptr;
     Ui_MainWindowClass _ui;
     ComicDockWidget* _libraryDock = nullptr;
     QWidget* _homeWidget = nullptr;
@@ -102,6 +102,4 @@ private:
     CatalogPanel* _catalogs = nullptr;
     QString _homePage;   // the home page before the key help is filled in
     QString _plainTitle; // the title while no comic is selected
-
-    static MainWindow* _instance;
 };

@@ -2,6 +2,7 @@
 
 #include "common/DesktopSettings.h"
 #include "common/NativePath.h"
+#include "common/ReaderSettings.h"
 #include "reading/ComicViewWidget.h"
 #include "window/ComicLaunchEvent.h"
 #include "window/ComicSelectionTabWidget.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-const char* const reopenKey = "Session/ReopenAtStart";
 const char* const comicsKey = "Session/Comics";
 const char* const selectedKey = "Session/Selected";
 
@@ -24,10 +24,6 @@ QSettings Store() { return QSettings(DesktopSettings().FileName(), QSettings::Na
 constexpr int listingPollMilliseconds = 20;
 
 } // namespace
-
-bool OpenComicsSession::ReopenAtStart() { return Store().value(reopenKey, true).toBool(); }
-
-void OpenComicsSession::SetReopenAtStart(bool on) { Store().setValue(reopenKey, on); }
 
 void OpenComicsSession::Remember(const QTabWidget& tabs) {
     QStringList comics;
@@ -54,8 +50,8 @@ OpenComicsSession::Saved OpenComicsSession::Load() {
     return saved;
 }
 
-void OpenComicsSession::Reopen(QWidget& window, const std::function<bool()>& stillOpening) {
-    if (!ReopenAtStart())
+void OpenComicsSession::Reopen(QWidget& window, const ReaderSettings& settings, const std::function<bool()>& stillOpening) {
+    if (!settings.ReopenComicsAtStart())
         return;
     const Saved saved = Load();
     for (const QString& path : saved.comics) {

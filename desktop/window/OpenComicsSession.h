@@ -6,6 +6,7 @@
 #include <functional>
 
 class QTabWidget;
+class ReaderSettings;
 class QWidget;
 
 // The comics open when the program was quit, reopened at the next start that names no
@@ -21,16 +22,13 @@ public:
 
     OpenComicsSession() = delete;
 
-    // The option "Reopen comics at start", on unless turned off.
-    static bool ReopenAtStart();
-    static void SetReopenAtStart(bool on);
-
     // Records the comic tabs of `tabs` (other pages, such as the home tab, are left out).
     static void Remember(const QTabWidget& tabs);
     static Saved Load();
 
     // Opens the remembered comics in the main window as the command line would (launch
     // events), skipping files that are gone without a word, and once `stillOpening` says
-    // they are listed selects the tab that was selected. Does nothing while the option is off.
-    static void Reopen(QWidget& window, const std::function<bool()>& stillOpening);
+    // they are listed selects the tab that was selected. Does nothing while the option
+    // "Reopen comics at start" of `settings` is off.
+    static void Reopen(QWidget& window, const ReaderSettings& settings, const std::function<bool()>& stillOpening);
 };

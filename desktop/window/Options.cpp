@@ -1,11 +1,9 @@
 #include "window/Options.h"
 
 #include "ReaderOptions.h"
-#include "common/ReaderOptionsFile.h"
+#include "common/ReaderSettings.h"
 #include "window/KeyBindingsPage.h"
 #include "commands/KeyMap.h"
-#include "window/OpenComicsSession.h"
-#include "window/TextUpdateBrowser.h"
 
 #include <QCheckBox>
 #include <QTabWidget>
@@ -20,10 +18,10 @@ void SelectIndexOrFirst(QComboBox* comboBox, int index) {
 }
 } // namespace
 
-Options::Options(QWidget* parent) : QDialog(parent) {
+Options::Options(ReaderSettings& settings, QWidget* parent) : QDialog(parent), _settings(settings) {
     ui.setupUi(this);
 
-    const Velloran::ReaderOptions& state = Velloran::ReaderOptions::State();
+    const ReaderSettings& state = settings;
     SelectIndexOrFirst(ui.comboBoxImageState, static_cast<int>(state.DefaultFitMode()));
     // The continuous layout is stored as 3 (2 is an old one-page value), so entries carry their value.
     ui.comboBoxImageView->addItem(tr("Continuous"));
@@ -31,13 +29,13 @@ Options::Options(QWidget* parent) : QDialog(parent) {
         ui.comboBoxImageView->setItemData(index, index < 2 ? index : int(Velloran::PageLayoutContinuous));
     SelectIndexOrFirst(ui.comboBoxImageView, ui.comboBoxImageView->findData(int(state.DefaultPageLayout())));
     ui.spinBoxTwoPageMove->setValue(state.TwoPageMoveNumber());
-    ui.widgetColor->SetColor(QColor(QString::fromLatin1(state.BackgroundColor().c_str())));
-    ui.checkBoxAutodetectWide->setChecked(state.TwoPageAutodetectWidePage());
+    ui.widgetColor->SetColor(state.BackgroundColor());
+    ui.checkBoxAutodetectWide->setChecked(state.TwoPageDetectWide());
     ui.spinBoxThumbnailSize->setValue(state.ThumbnailSize());
     SelectIndexOrFirst(ui.comboBoxPageOrder, static_cast<int>(state.PageOrder()));
     AddPages();
-    _versionCheck->setChecked(TextUpdateBrowser::CheckAtStartUp());
-    _reopenComics->setChecked(OpenComicsSession::ReopenAtStart());
+    _versionCheck->setChecked(state.CheckVersionAtStartUp());
+    _reopenComics->setChecked(state.ReopenComicsAtStart());
     _cropBorders->setChecked(state.CropBorders());
     _continuousGap->setChecked(state.ContinuousGap());
     _keepSmallPages->setChecked(!state.EnlargeSmallPages());
@@ -77,20 +75,20 @@ void Options::AddPages() {
 }
 
 void Options::accept() {
-    Velloran::ReaderOptions& state = Velloran::ReaderOptions::State();
+    ReaderSettings& state = _settings;
     state.SetDefaultFitMode(static_cast<Velloran::FitMode>(ui.comboBoxImageState->currentIndex()));
     state.SetDefaultPageLayout(static_cast<Velloran::PageLayout>(ui.comboBoxImageView->currentData().toInt()));
     state.SetTwoPageMoveNumber(ui.spinBoxTwoPageMove->value());
-    state.SetBackgroundColor(ui.widgetColor->Color().name().toUtf8().constData());
-    state.SetTwoPageAutodetectWidePage(ui.checkBoxAutodetectWide->isChecked());
+    state.SetBackgroundColor(ui.widgetColor->Color());
+    state.SetTwoPageDetectWide(ui.checkBoxAutodetectWide->isChecked());
     state.SetThumbnailSize(ui.spinBoxThumbnailSize->value());
     state.SetPageOrder(static_cast<Velloran::PageOrder>(ui.comboBoxPageOrder->currentIndex()));
     state.SetCropBorders(_cropBorders->isChecked());
     state.SetContinuousGap(_continuousGap->isChecked());
     state.SetEnlargeSmallPages(!_keepSmallPages->isChecked());
-    ReaderOptionsFile::Store();
+    state.SetCheckVersionAtStartUp(_versionCheck->isChecked());
+    state.SetReopenComicsAtStart(_reopenComics->isChecked());
+    state.Store();
     KeyMap::StoreBindings(_keysPage->Bindings());
-    TextUpdateBrowser::SetCheckAtStartUp(_versionCheck->isChecked());
-    OpenComicsSession::SetReopenAtStart(_reopenComics->isChecked());
     QDialog::accept();
 }

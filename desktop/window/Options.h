@@ -6,14 +6,15 @@
 
 class KeyBindingsPage;
 class QCheckBox;
+class ReaderSettings;
 
-// Edits the viewing defaults held by the comic state; nothing is written unless
-// the user confirms.
+// Edits the options held by the reader's settings; nothing is written unless the user
+// confirms, and then everything through those settings (the keys through the key map).
 class Options : public QDialog {
     Q_OBJECT
 
 public:
-    explicit Options(QWidget* parent = nullptr);
+    explicit Options(ReaderSettings& settings, QWidget* parent = nullptr);
 
 public slots:
     void accept() override;
@@ -21,6 +22,7 @@ public slots:
 private:
     void AddPages();
 
+    ReaderSettings& _settings;
     Ui_Options ui;
     KeyBindingsPage* _keysPage = nullptr;
     QCheckBox* _versionCheck = nullptr;

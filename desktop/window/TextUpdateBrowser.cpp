@@ -98,12 +98,6 @@ void TextUpdateBrowser::SetChecking(bool on) {
     Initialize();
 }
 
-bool TextUpdateBrowser::CheckAtStartUp() {
-    return DesktopSettings().CheckVersionAtStartUp();
-}
-
-void TextUpdateBrowser::SetCheckAtStartUp(bool on) { DesktopSettings().SetCheckVersionAtStartUp(on); }
-
 void TextUpdateBrowser::TimerTimeout() { Initialize(); }
 
 void TextUpdateBrowser::ReplyDataArrived(QNetworkReply* reply) {

@@ -23,11 +23,6 @@ public:
     // the server and says so.
     void SetChecking(bool on);
 
-    // The option "Check for a new version at start-up" (settings store key
-    // "VersionCheck/AtStartUp", on unless turned off).
-    static bool CheckAtStartUp();
-    static void SetCheckAtStartUp(bool on);
-
     // Only this much of a reply is ever read: the two lines that matter are short,
     // and a huge or endless reply must not grow memory.
     static constexpr qint64 MaxReplyBytes = 4096;

@@ -8,6 +8,7 @@
 #include "TestImages.h"
 #include "catalogs/CatalogEntryModel.h"
 #include "catalogs/CatalogPanel.h"
+#include "common/DesktopSettings.h"
 #include "window/RecentComicMenu.h"
 
 #include <QBuffer>

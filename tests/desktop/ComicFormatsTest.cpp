@@ -9,6 +9,7 @@
 #include "DecodeBombs.h"
 #include "ModernImages.h"
 #include "PdfComicFile.h"
+#include "document/ComicDocument.h"
 #include "TempDir.h"
 #include "TestArchive.h"
 #include "TestImages.h"
@@ -184,6 +185,19 @@ TEST(PdfComics, EachPdfPageIsAPageRenderedForReadingOrAtARequestedSize) {
         EXPECT_LE(small.width(), 200);
         EXPECT_TRUE(static_cast<PdfComicFile*>(comic.get())->RenderPage(3, QSize(200, 200)).isNull());
 
+        // The page loader's path: drawn straight at the size shown, no picture bytes between.
+        const std::shared_ptr<ComicDocument> document = ComicDocument::Open(path, Velloran::PageOrderNatural);
+        QImage drawn;
+        QSize full;
+        ASSERT_TRUE(document->RenderPage(2, QSize(300, 300), drawn, full));
+        EXPECT_NEAR(full.width(), page.width(), 1);
+        EXPECT_NEAR(full.height(), page.height(), 1);
+        EXPECT_NEAR(drawn.height(), 300, 1);
+        EXPECT_LE(drawn.width(), 300);
+        ExpectTwoColours(drawn, drawn.size(), "drawn page");
+        ASSERT_TRUE(document->RenderPage(2, QSize(), drawn, full));
+        EXPECT_EQ(drawn.size(), page.size());
+
         Velloran::VByteArray untouched("kept", 4);
         comic->GetFile("0004.png", untouched);
         comic->GetFile("1.png", untouched);
@@ -192,7 +206,7 @@ TEST(PdfComics, EachPdfPageIsAPageRenderedForReadingOrAtARequestedSize) {
     TestSupport::WriteFileBytes(dir.File("broken.pdf"), "%PDF-1.4\nnothing else");
     std::unique_ptr<Velloran::ComicFile> broken(Velloran::ComicFile::CreateComicFile(dir.File("broken.pdf").c_str()));
     EXPECT_NE(TestSupport::FileFailure([&] {
-                  broken->Initialize();
+                  broken->Initialize(Velloran::PageOrderNatural);
                   Velloran::VByteArray out;
                   broken->GetTitleImage(out);
               }),

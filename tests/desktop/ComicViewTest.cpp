@@ -2,6 +2,7 @@
 #include "reading/ReadingSession.h"
 
 #include "ReaderOptions.h"
+#include "common/ReaderSettings.h"
 #include "TempDir.h"
 #include "TestArchive.h"
 #include "TestImages.h"
@@ -26,7 +27,11 @@ namespace {
 
 const QColor PageColors[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::magenta, Qt::cyan};
 
-Velloran::ReaderOptions& Options() { return Velloran::ReaderOptions::State(); }
+// The options the views of these tests read, kept for the whole run.
+ReaderSettings& Options() {
+    static ReaderSettings* settings = new ReaderSettings;
+    return *settings;
+}
 
 // Page i: a tall page of its own colour and size, unless listed as wide.
 std::vector<ColorPage> Pages(int count, const std::vector<int>& widePages = {}) {
@@ -60,7 +65,7 @@ std::vector<QGraphicsTextItem*> TextItems(ComicView& view) {
 // The scene as "0+1" (pages 0 and 1 side by side), "4+_" (page 4 and a blank filler) or
 // "1" (page 1 alone); a filler of the wrong size or a misplaced right page is spelled out.
 std::string Describe(ComicView& view) {
-    const QColor background(QString::fromStdString(Options().BackgroundColor()));
+    const QColor background(Options().BackgroundColor());
     std::string text;
     const auto items = PageItems(view);
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -89,8 +94,8 @@ std::string Describe(ComicView& view) {
 class ComicViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Options().Reinitialize();
-        Options().SetTwoPageAutodetectWidePage(false);
+        Options().Reset();
+        Options().SetTwoPageDetectWide(false);
     }
 
     std::string WriteComic(const std::vector<ColorPage>& pages, const std::string& name = "comic.cbz") {
@@ -104,7 +109,7 @@ protected:
                                     Velloran::FitMode state = Velloran::FitModeWholePage) {
         Options().SetDefaultPageLayout(view);
         Options().SetDefaultFitMode(state);
-        auto comicView = std::make_unique<ComicView>(nullptr);
+        auto comicView = std::make_unique<ComicView>(Options(), nullptr);
         comicView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         comicView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         comicView->resize(405, 305);
@@ -145,7 +150,7 @@ TEST_F(ComicViewTest, TwoPageWalksFollowStepFillersAndWidePages) {
         SCOPED_TRACE(walk.name);
         Options().SetTwoPageMoveNumber(2);
         Options().SetTwoPageMoveNumber(walk.moveNumber);
-        Options().SetTwoPageAutodetectWidePage(walk.detectWide);
+        Options().SetTwoPageDetectWide(walk.detectWide);
         auto view = Open(WriteComic(walk.pages), walk.start, Velloran::PageLayoutTwoPages);
         std::vector<std::string> shown{Describe(*view)};
         for (std::size_t move = 1; move < walk.shown.size(); ++move) {
@@ -325,7 +330,7 @@ TEST_F(ComicViewTest, ClickTurnsForwardFromHalfTheWidthAndBackLeftOfIt) {
 // Full screen, the command keys are the reading actions' (see the main window's tests):
 // the view itself only leaves on Escape and reads on with the page keys.
 TEST_F(ComicViewTest, FullScreenViewLeavesOnEscapeAndLeavesCommandKeysToTheActions) {
-    auto view = std::make_unique<ComicView>(nullptr);
+    auto view = std::make_unique<ComicView>(Options(), nullptr);
     view->setWindowModality(Qt::ApplicationModal);
     view->resize(405, 305);
     view->show();
@@ -514,7 +519,7 @@ TEST_F(ComicViewTest, FastTurnsLandOnTheLastPageReachedAndClosingMidLoadIsSafe) 
 
     // Closed while its pages are still being read: nothing waits and nothing is left behind.
     for (int round = 0; round < 4; ++round) {
-        auto closing = std::make_unique<ComicView>(nullptr);
+        auto closing = std::make_unique<ComicView>(Options(), nullptr);
         closing->resize(405, 305);
         closing->Initialize(path.c_str(), 10);
         if (round % 2 == 1)
@@ -593,7 +598,7 @@ TEST_F(ComicViewTest, BackgroundColourChangeRepaintsEveryOpenView) {
     auto second = Open(path, 2, Velloran::PageLayoutTwoPages);
     EXPECT_EQ(Describe(*first), "2+_");
 
-    Options().SetBackgroundColor("#FFFFFF");
+    Options().SetBackgroundColor(QColor("#FFFFFF"));
     for (ComicView* view : {first.get(), second.get()}) {
         EXPECT_EQ(Describe(*view), "2+_");
         const auto items = PageItems(*view);
@@ -603,7 +608,7 @@ TEST_F(ComicViewTest, BackgroundColourChangeRepaintsEveryOpenView) {
         EXPECT_EQ(shown.pixelColor(3, 3), QColor(Qt::white));
         EXPECT_EQ(shown.pixelColor(shown.width() / 4, shown.height() / 2), QColor(PageColors[2]));
     }
-    Options().SetBackgroundColor("#000000");
+    Options().SetBackgroundColor(QColor("#000000"));
 }
 
 TEST_F(ComicViewTest, ScrollingBackLandsOnThePreviousPagesBottomAndForwardOnTheTop) {
@@ -694,7 +699,7 @@ TEST_F(ComicViewTest, CtrlWheelZoomKeepsThePointUnderThePointer) {
 }
 
 TEST_F(ComicViewTest, RightToLeftMirrorsALonePageBeforeAWidePage) {
-    Options().SetTwoPageAutodetectWidePage(true);
+    Options().SetTwoPageDetectWide(true);
     const std::string path = WriteComic(Pages(4, {2}));
     auto view = Open(path, 1, Velloran::PageLayoutTwoPages);
     const auto grabSides = [&] {
@@ -703,7 +708,7 @@ TEST_F(ComicViewTest, RightToLeftMirrorsALonePageBeforeAWidePage) {
         return std::make_pair(shown.pixelColor(shown.width() / 2 - 20, shown.height() / 2),
                               shown.pixelColor(shown.width() / 2 + 20, shown.height() / 2));
     };
-    const QColor background(QString::fromStdString(Options().BackgroundColor()));
+    const QColor background(Options().BackgroundColor());
     EXPECT_EQ(grabSides(), std::make_pair(PageColors[1], background));
     view->Session().SetRightToLeft(true);
     EXPECT_EQ(grabSides(), std::make_pair(background, PageColors[1]));

@@ -2,6 +2,7 @@
 
 #include "reading/PageBrowserView.h"
 #include "ReaderOptions.h"
+#include "common/ReaderSettings.h"
 #include "reading/ComicView.h"
 #include "reading/ReadingSession.h"
 #include "TempDir.h"
@@ -28,7 +29,11 @@ using namespace TestSupport;
 
 namespace {
 
-Velloran::ReaderOptions& Options() { return Velloran::ReaderOptions::State(); }
+// The options the views of these tests read, kept for the whole run.
+ReaderSettings& Options() {
+    static ReaderSettings* settings = new ReaderSettings;
+    return *settings;
+}
 
 QSettings Store() { return QSettings(QSettings::UserScope, "Velloran", "Tessarine"); }
 
@@ -49,8 +54,8 @@ void StorePage(const QString& key, const QVariant& value) {
 class ComicViewWidgetTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Options().Reinitialize();
-        Options().SetTwoPageAutodetectWidePage(false);
+        Options().Reset();
+        Options().SetTwoPageDetectWide(false);
         WriteColorComic(_path, {{"p0.png", 100, 150, Qt::red},
                                 {"p1.png", 110, 160, Qt::green},
                                 {"p2.png", 120, 170, Qt::blue},
@@ -59,7 +64,7 @@ protected:
 
     // The widget inside a plain parent, as a tab page or any other layout would hold it.
     ComicViewWidget* Open(const std::string& path, bool show = true) {
-        auto* widget = new ComicViewWidget(path.c_str(), &_parent);
+        auto* widget = new ComicViewWidget(path.c_str(), Options(), &_parent);
         _parent.layout()->addWidget(widget);
         if (show) {
             _parent.resize(600, 450);
@@ -125,15 +130,15 @@ TEST_F(ComicViewWidgetTest, PagesRememberedUnderTheOlderFoldedKeyAreStillRead) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         StorePage(c.key, 3);
-        ComicViewWidget widget(c.path, nullptr);
-        EXPECT_EQ(widget.ReadPageSetting(), 3);
+        ComicViewWidget widget(c.path, Options(), nullptr);
+        EXPECT_EQ(widget.Session().RememberedPage(), 3);
         StorePage(c.key, 1);
-        EXPECT_EQ(widget.ReadPageSetting(), 1);
+        EXPECT_EQ(widget.Session().RememberedPage(), 1);
     }
-    ComicViewWidget unknown("/never/seen.cbz", nullptr);
-    EXPECT_EQ(unknown.ReadPageSetting(), 0);
+    ComicViewWidget unknown("/never/seen.cbz", Options(), nullptr);
+    EXPECT_EQ(unknown.Session().RememberedPage(), 0);
     StorePage("PageMemory/_never_seen.cbz", "not a number");
-    EXPECT_EQ(unknown.ReadPageSetting(), 0);
+    EXPECT_EQ(unknown.Session().RememberedPage(), 0);
 
     // The store lives in this test's own configuration folder.
     const char* configHome = std::getenv("XDG_CONFIG_HOME");
@@ -145,7 +150,7 @@ TEST_F(ComicViewWidgetTest, OpensAtTheRememberedPageOrTheFirstWhenItIsGone) {
     for (const auto& [stored, opened] : {std::pair{2, 2}, std::pair{9, 0}, std::pair{-3, 0}}) {
         SCOPED_TRACE(stored);
         StorePage(_key, stored);
-        ComicViewWidget widget(_path.c_str(), nullptr);
+        ComicViewWidget widget(_path.c_str(), Options(), nullptr);
         ASSERT_TRUE(WaitSettled(*View(&widget)));
         bool secondVisible = true;
         EXPECT_EQ(widget.CurrentPage(secondVisible), opened);

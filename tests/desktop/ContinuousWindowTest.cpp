@@ -1,6 +1,7 @@
 // The continuous view through the main window: its key and action, scrolling to the
 // end, the place kept per comic, border cropping in both views and rotation.
 #include "ReaderOptions.h"
+#include "common/ReaderSettings.h"
 #include "MainWindowTesting.h"
 #include "TestArchive.h"
 #include "reading/ContinuousLayout.h"
@@ -34,12 +35,6 @@ std::string MakeFramedComic(const TestSupport::TempDir& folder, const std::strin
 
 class ContinuousWindowTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        Velloran::ReaderOptions& options = Velloran::ReaderOptions::State();
-        options.SetCropBorders(false);
-        options.SetDefaultPageLayout(Velloran::PageLayoutOnePage);
-    }
-
     // Opens the comic in a shown window; the page view may never settle here, as the
     // continuous view may be the one shown.
     ComicViewWidget* Open(MainWindow& window, const std::string& path) {
@@ -167,7 +162,7 @@ TEST_F(ContinuousWindowTest, CropCutsBordersInBothViews) {
     EXPECT_NEAR(whole.width(), 80, 1);
 
     Press(window, Qt::Key_C);
-    EXPECT_TRUE(Velloran::ReaderOptions::State().CropBorders());
+    EXPECT_TRUE(window.Settings().CropBorders());
     EXPECT_TRUE(Action(window, "action_CropBorders")->isChecked());
     ASSERT_TRUE(TestSupport::WaitSettled(*paged));
     const QRectF cropped = paged->scene()->sceneRect();

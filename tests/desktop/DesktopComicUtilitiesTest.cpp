@@ -1,7 +1,9 @@
 #include "ReaderOptions.h"
-#include "common/ReaderOptionsFile.h"
+#include "common/ContrastColor.h"
 #include "common/DesktopComicUtilities.h"
 #include "common/DesktopSettings.h"
+#include "common/ProgramVersion.h"
+#include "common/ReaderSettings.h"
 #include "VIni.h"
 #include "DialogScript.h"
 #include "TempDir.h"
@@ -29,7 +31,7 @@ using Lines = std::vector<std::string>;
 namespace {
 
 std::string SettingsFile() {
-    return (DesktopComicUtilities::FileConfigurationPath() + "Tessarine.ini").toStdString();
+    return (DesktopSettings::ConfigurationFolder() + "Tessarine.ini").toStdString();
 }
 
 Velloran::VByteArray ToVByteArray(const QByteArray& bytes) {
@@ -43,10 +45,10 @@ std::string Joined(const Lines& lines) {
     return text;
 }
 
+// The options file through the settings object the program holds.
 class Persistence : public ::testing::Test {
 protected:
-    void SetUp() override { ReaderOptions::State().Reinitialize(); }
-    void TearDown() override { ReaderOptions::State().Reinitialize(); }
+    ReaderSettings _settings;
 
     static void ExpectFailureBox(const DialogScript& dialogs, const char* title, const char* text) {
         ASSERT_EQ(dialogs.Messages().size(), 1u);
@@ -62,38 +64,38 @@ protected:
 } // namespace
 
 TEST(DesktopComicUtilities, NamesAndVersion) {
-    EXPECT_STREQ(DesktopComicUtilities::CompanyName, "Velloran");
-    EXPECT_STREQ(DesktopComicUtilities::ApplicationName, "Tessarine");
-    EXPECT_STREQ(DesktopComicUtilities::VersionString, "v1.40");
-    EXPECT_EQ(DesktopComicUtilities::VersionNumber, 16);
+    EXPECT_STREQ(DesktopSettings::CompanyName, "Velloran");
+    EXPECT_STREQ(DesktopSettings::ApplicationName, "Tessarine");
+    EXPECT_STREQ(ProgramVersion::VersionString, "v1.40");
+    EXPECT_EQ(ProgramVersion::VersionNumber, 16);
 }
 
 TEST(DesktopComicUtilities, SettingsFolderIsUnderTheUserDataFolderAndIsCreated) {
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     const QString expected = base + "/Velloran/Tessarine/";
     EXPECT_FALSE(QDir(expected).exists());
-    EXPECT_EQ(DesktopComicUtilities::FileConfigurationPath(), expected);
+    EXPECT_EQ(DesktopSettings::ConfigurationFolder(), expected);
     EXPECT_TRUE(QDir(expected).exists());
     EXPECT_TRUE(expected.startsWith(qEnvironmentVariable("XDG_DATA_HOME")));
 
     TestSupport::TempDir folder;
-    DesktopComicUtilities::SetConfigurationPathOverride(QString::fromStdString(folder.Path()) + "/");
-    EXPECT_EQ(DesktopComicUtilities::FileConfigurationPath(),
+    DesktopSettings::SetConfigurationFolderOverride(QString::fromStdString(folder.Path()) + "/");
+    EXPECT_EQ(DesktopSettings::ConfigurationFolder(),
               QString::fromStdString(folder.Path()) + "/Velloran/Tessarine/");
-    DesktopComicUtilities::SetConfigurationPathOverride(QString());
-    EXPECT_EQ(DesktopComicUtilities::FileConfigurationPath(), expected);
+    DesktopSettings::SetConfigurationFolderOverride(QString());
+    EXPECT_EQ(DesktopSettings::ConfigurationFolder(), expected);
 }
 
 TEST_F(Persistence, WithoutAFileLoadKeepsDefaultsAndStoreCreatesIt) {
     DialogScript dialogs;
-    ReaderOptions::State().SetThumbnailSize(300);
-    DesktopComicUtilities::LoadState();
-    EXPECT_EQ(ReaderOptions::State().ThumbnailSize(), 300);
+    _settings.SetThumbnailSize(300);
+    _settings.Load();
+    EXPECT_EQ(_settings.ThumbnailSize(), 300);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(SettingsFile())));
 
-    ReaderOptions::State().AddLibraryDirectory("Comics", "/home/u/Comics");
-    ReaderOptions::State().SetThumbnailSize(150);
-    DesktopComicUtilities::StoreState();
+    _settings.AddLibraryDirectory("Comics", "/home/u/Comics");
+    _settings.SetThumbnailSize(150);
+    _settings.Store();
     EXPECT_EQ(TestSupport::ReadFileBytes(SettingsFile()),
               Joined({"[VComicState]", "ThumbnailSize=150", "TwoPageDetectWide=1", "Backcolor=#000000",
                       "TwoPageMove=2", "DefaultView=0", "DefaultState=0", "VLibraries=1", "[VLibraries]",
@@ -105,35 +107,35 @@ TEST_F(Persistence, StoreKeepsForeignSectionsAndLoadReadsTheStateBack) {
     DialogScript dialogs;
     TestSupport::WriteFileBytes(SettingsFile(), Joined({"; written by hand", "[Plugins]", "Enabled=yes", "[VLibraries]",
                                                         "Name0=Gone", "Path0=/gone"}));
-    ReaderOptions& state = ReaderOptions::State();
+    ReaderSettings& state = _settings;
     state.AddLibraryDirectory("Comics", "/home/u/Comics");
     state.SetDefaultFitMode(Velloran::FitModeWidth);
-    state.SetBackgroundColor("#336699");
-    DesktopComicUtilities::StoreState();
+    state.SetBackgroundColor(QColor("#336699"));
+    _settings.Store();
 
     const std::string written = TestSupport::ReadFileBytes(SettingsFile());
     EXPECT_EQ(written.rfind("; written by hand\n[Plugins]\nEnabled=yes\n", 0), 0u) << written;
     EXPECT_EQ(written.find("Gone"), std::string::npos) << written;
 
-    state.Reinitialize();
-    DesktopComicUtilities::LoadState();
+    state.Reset();
+    _settings.Load();
     EXPECT_EQ(state.LibraryDirectories(), (std::map<std::string, std::string>{{"Comics", "/home/u/Comics"}}));
     EXPECT_EQ(state.DefaultFitMode(), Velloran::FitModeWidth);
-    EXPECT_EQ(state.BackgroundColor(), "#336699");
+    EXPECT_EQ(state.BackgroundColor().name(), "#336699");
     EXPECT_TRUE(dialogs.Messages().empty());
 }
 
 TEST_F(Persistence, ALibraryFolderWithAnEqualSignDoesNotStopLaterSaves) {
     DialogScript dialogs;
-    ReaderOptions& state = ReaderOptions::State();
+    ReaderSettings& state = _settings;
     state.AddLibraryDirectory("Mixed", "/home/u/a=b");
-    DesktopComicUtilities::StoreState();
+    _settings.Store();
     state.SetThumbnailSize(420);
-    DesktopComicUtilities::StoreState();
+    _settings.Store();
     EXPECT_TRUE(dialogs.Messages().empty());
 
-    state.Reinitialize();
-    DesktopComicUtilities::LoadState();
+    state.Reset();
+    _settings.Load();
     EXPECT_EQ(state.LibraryDirectories(), (std::map<std::string, std::string>{{"Mixed", "/home/u/a=b"}}));
     EXPECT_EQ(state.ThumbnailSize(), 420);
 }
@@ -143,10 +145,10 @@ TEST_F(Persistence, ALibraryRepeatedInOtherCaseIsSkippedAndTheOthersLoad) {
     const std::string contents = Joined({"[VComicState]", "VLibraries=3", "ThumbnailSize=300", "[VLibraries]",
                                          "Name0=A", "Path0=/a", "Name1=B", "Path1=/A", "Name2=C", "Path2=/c"});
     TestSupport::WriteFileBytes(SettingsFile(), contents);
-    DesktopComicUtilities::LoadState();
+    _settings.Load();
     EXPECT_TRUE(dialogs.Messages().empty());
-    EXPECT_EQ(ReaderOptions::State().LibraryDirectories(), (std::map<std::string, std::string>{{"A", "/a"}, {"C", "/c"}}));
-    EXPECT_EQ(ReaderOptions::State().ThumbnailSize(), 300);
+    EXPECT_EQ(_settings.LibraryDirectories(), (std::map<std::string, std::string>{{"A", "/a"}, {"C", "/c"}}));
+    EXPECT_EQ(_settings.ThumbnailSize(), 300);
     EXPECT_EQ(TestSupport::ReadFileBytes(SettingsFile()), contents);
 }
 
@@ -154,8 +156,8 @@ TEST_F(Persistence, AnUnreadableFileLoadsDefaultsAfterTheLoadBoxAndStaysOnDisk) 
     DialogScript dialogs;
     // A folder where the file should be opens but cannot be read as settings.
     std::filesystem::create_directories(SettingsFile());
-    ReaderOptions::State().SetThumbnailSize(300);
-    DesktopComicUtilities::LoadState();
+    _settings.SetThumbnailSize(300);
+    _settings.Load();
     ASSERT_EQ(dialogs.Messages().size(), 1u);
     const UserDialogs::MessageRequest& box = dialogs.Messages().front();
     EXPECT_EQ(box.title, "Load");
@@ -164,8 +166,8 @@ TEST_F(Persistence, AnUnreadableFileLoadsDefaultsAfterTheLoadBoxAndStaysOnDisk) 
     EXPECT_TRUE(box.text.contains(QString::fromStdString(SettingsFile()))) << box.text.toStdString();
     EXPECT_TRUE(box.text.contains("it is a folder, not a file")) << box.text.toStdString();
     EXPECT_TRUE(box.text.contains("move it aside")) << box.text.toStdString();
-    EXPECT_EQ(ReaderOptionsFile::LastLoadStatus(), ReaderOptionsFile::LoadStatus::Unreadable);
-    EXPECT_EQ(ReaderOptions::State().ThumbnailSize(), 150);
+    EXPECT_EQ(_settings.LastLoadStatus(), ReaderOptionsFile::LoadStatus::Unreadable);
+    EXPECT_EQ(_settings.ThumbnailSize(), 150);
     EXPECT_TRUE(std::filesystem::is_directory(SettingsFile()));
     std::filesystem::remove(SettingsFile());
 }
@@ -174,10 +176,10 @@ TEST_F(Persistence, AFailedSaveShowsTheSaveBoxAndKeepsFileAndState) {
     DialogScript dialogs;
     const std::string contents = Joined({"[VComicState]", "VLibraries=0", "ThumbnailSize=300"});
     TestSupport::WriteFileBytes(SettingsFile(), contents);
-    ReaderOptions::State().AddLibraryDirectory("Comics", "/c");
+    _settings.AddLibraryDirectory("Comics", "/c");
     {
-        TestSupport::UnwritableFolder readOnly(DesktopComicUtilities::FileConfigurationPath().toStdString());
-        DesktopComicUtilities::StoreState();
+        TestSupport::UnwritableFolder readOnly(DesktopSettings::ConfigurationFolder().toStdString());
+        _settings.Store();
     }
     // As root the save runs as "nobody", to whom the root-owned file is read-only.
     if (geteuid() == 0) {
@@ -187,7 +189,7 @@ TEST_F(Persistence, AFailedSaveShowsTheSaveBoxAndKeepsFileAndState) {
         ExpectFailureBox(dialogs, "Save", "Failed to save personal settings. Continuing without saving.");
     }
     EXPECT_EQ(TestSupport::ReadFileBytes(SettingsFile()), contents);
-    EXPECT_EQ(ReaderOptions::State().LibraryDirectories().size(), 1u);
+    EXPECT_EQ(_settings.LibraryDirectories().size(), 1u);
 }
 
 // Another user's file, or one made unreadable: never written over. The session's
@@ -198,8 +200,8 @@ TEST_F(Persistence, AnUnreadableFileIsNeverWrittenOverAndLaterTakesTheChanges) {
     // folder but cannot read the root-owned file.
     TestSupport::TempDir base;
     chmod(base.Path().c_str(), 0755);
-    DesktopComicUtilities::SetConfigurationPathOverride(QString::fromStdString(base.Path()));
-    const std::string folder = DesktopComicUtilities::FileConfigurationPath().toStdString();
+    DesktopSettings::SetConfigurationFolderOverride(QString::fromStdString(base.Path()));
+    const std::string folder = DesktopSettings::ConfigurationFolder().toStdString();
     const std::string file = folder + "Tessarine.ini";
     const std::string contents = Joined({"[Plugins]", "Enabled=yes", "[VComicState]", "VLibraries=1",
                                          "ThumbnailSize=300", "[VLibraries]", "Name0=Kept", "Path0=/kept"});
@@ -211,11 +213,11 @@ TEST_F(Persistence, AnUnreadableFileIsNeverWrittenOverAndLaterTakesTheChanges) {
         ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
         ASSERT_EQ(seteuid(65534), 0);
     }
-    DesktopComicUtilities::LoadState();
-    ReaderOptions::State().AddLibraryDirectory("Comics", "/c");
-    DesktopComicUtilities::StoreState();
-    ReaderOptions::State().SetBackgroundColor("#224466");
-    DesktopComicUtilities::StoreState();
+    _settings.Load();
+    _settings.AddLibraryDirectory("Comics", "/c");
+    _settings.Store();
+    _settings.SetBackgroundColor(QColor("#224466"));
+    _settings.Store();
     if (asRoot)
         ASSERT_EQ(seteuid(0), 0);
 
@@ -225,14 +227,14 @@ TEST_F(Persistence, AnUnreadableFileIsNeverWrittenOverAndLaterTakesTheChanges) {
     EXPECT_EQ(box.title, "Load");
     EXPECT_TRUE(box.text.contains(QString::fromStdString(file))) << box.text.toStdString();
     EXPECT_TRUE(box.text.contains(asRoot ? "belongs to another user" : "permission")) << box.text.toStdString();
-    EXPECT_EQ(ReaderOptionsFile::LastLoadStatus(), ReaderOptionsFile::LoadStatus::Unreadable);
+    EXPECT_EQ(_settings.LastLoadStatus(), ReaderOptionsFile::LoadStatus::Unreadable);
     EXPECT_EQ(TestSupport::ReadFileBytes(file), contents);
 
     // Readable again: the next save keeps the file's library and adds this session's.
     chmod(file.c_str(), 0644);
-    ReaderOptions::State().SetThumbnailSize(200);
-    DesktopComicUtilities::StoreState();
-    DesktopComicUtilities::SetConfigurationPathOverride(QString());
+    _settings.SetThumbnailSize(200);
+    _settings.Store();
+    DesktopSettings::SetConfigurationFolderOverride(QString());
     EXPECT_EQ(dialogs.Messages().size(), 1u);
     const std::string written = TestSupport::ReadFileBytes(file);
     EXPECT_EQ(written.rfind("[Plugins]\nEnabled=yes\n", 0), 0u) << written;
@@ -249,25 +251,25 @@ TEST_F(Persistence, AReadOnlyFileIsRespectedAndSaidOnceAndAHugeOneIsRefusedOnLoa
     const std::string contents = Joined({"[VComicState]", "VLibraries=0", "ThumbnailSize=300"});
     TestSupport::WriteFileBytes(SettingsFile(), contents);
     chmod(SettingsFile().c_str(), 0444);
-    DesktopComicUtilities::LoadState();
-    EXPECT_EQ(ReaderOptionsFile::LastLoadStatus(), ReaderOptionsFile::LoadStatus::Loaded);
-    ReaderOptions::State().AddLibraryDirectory("Comics", "/c");
-    DesktopComicUtilities::StoreState();
-    DesktopComicUtilities::StoreState();
+    _settings.Load();
+    EXPECT_EQ(_settings.LastLoadStatus(), ReaderOptionsFile::LoadStatus::Loaded);
+    _settings.AddLibraryDirectory("Comics", "/c");
+    _settings.Store();
+    _settings.Store();
     ASSERT_EQ(dialogs.Messages().size(), 1u);
     EXPECT_EQ(dialogs.Messages()[0].title, "Save");
     EXPECT_TRUE(dialogs.Messages()[0].text.contains("read-only")) << dialogs.Messages()[0].text.toStdString();
     EXPECT_TRUE(dialogs.Messages()[0].text.contains(QString::fromStdString(SettingsFile())));
     EXPECT_EQ(TestSupport::ReadFileBytes(SettingsFile()), contents);
-    EXPECT_EQ(ReaderOptions::State().LibraryDirectories().size(), 1u);
+    EXPECT_EQ(_settings.LibraryDirectories().size(), 1u);
     chmod(SettingsFile().c_str(), 0644);
 
     // 50 MB on one line: refused on load in no time, and kept as it is.
     ASSERT_EQ(truncate(SettingsFile().c_str(), 50L * 1024 * 1024), 0);
-    DesktopComicUtilities::LoadState();
+    _settings.Load();
     ASSERT_EQ(dialogs.Messages().size(), 2u);
     EXPECT_TRUE(dialogs.Messages()[1].text.contains("50 MB")) << dialogs.Messages()[1].text.toStdString();
-    DesktopComicUtilities::StoreState();
+    _settings.Store();
     EXPECT_EQ(std::filesystem::file_size(SettingsFile()), 50u * 1024 * 1024);
 }
 
@@ -277,15 +279,15 @@ TEST_F(Persistence, ASaveKeepsWhatAnotherWindowSavedMeanwhile) {
     DialogScript dialogs;
     TestSupport::WriteFileBytes(SettingsFile(), Joined({"[VComicState]", "VLibraries=1", "[VLibraries]",
                                                         "Name0=A", "Path0=/a"}));
-    DesktopComicUtilities::LoadState();
+    _settings.Load();
     // The other window adds B and changes the colour.
     TestSupport::WriteFileBytes(SettingsFile(),
                                 Joined({"[VComicState]", "VLibraries=2", "Backcolor=#112233", "[VLibraries]",
                                         "Name0=A", "Path0=/a", "Name1=B", "Path1=/b"}));
-    ReaderOptions::State().AddLibraryDirectory("C", "/c");
-    ReaderOptions::State().RemoveLibraryDirectory("A");
-    ReaderOptions::State().SetThumbnailSize(300);
-    DesktopComicUtilities::StoreState();
+    _settings.AddLibraryDirectory("C", "/c");
+    _settings.RemoveLibraryDirectory("A");
+    _settings.SetThumbnailSize(300);
+    _settings.Store();
 
     ReaderOptions loaded;
     Velloran::VIni ini(SettingsFile().c_str());
@@ -298,7 +300,7 @@ TEST_F(Persistence, ASaveKeepsWhatAnotherWindowSavedMeanwhile) {
 
 TEST_F(Persistence, StartUpRemovesTemporaryFilesOfKilledSavesOnly) {
     DialogScript dialogs;
-    const std::string folder = DesktopComicUtilities::FileConfigurationPath().toStdString();
+    const std::string folder = DesktopSettings::ConfigurationFolder().toStdString();
     const std::string storeFolder = QFileInfo(DesktopSettings().FileName()).absolutePath().toStdString() + "/";
     std::filesystem::create_directories(storeFolder);
     // Process numbers past the kernel's limit belong to no process.
@@ -313,7 +315,7 @@ TEST_F(Persistence, StartUpRemovesTemporaryFilesOfKilledSavesOnly) {
     std::filesystem::last_write_time(oldStore, hourAgo);
     std::filesystem::last_write_time(other, hourAgo);
 
-    DesktopComicUtilities::LoadState();
+    _settings.Load();
     EXPECT_FALSE(std::filesystem::exists(gone));
     EXPECT_FALSE(std::filesystem::exists(oldStore));
     EXPECT_TRUE(std::filesystem::exists(running));
@@ -331,7 +333,7 @@ TEST(DesktopComicUtilities, ContrastColourIsWhiteOnlyOnDarkBackgrounds) {
         {"", "#FFFFFF"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(DesktopComicUtilities::GetForegroundContrastColor(c.background), c.text) << c.background;
+        EXPECT_EQ(ContrastColor::ForegroundFor(c.background), c.text) << c.background;
 }
 
 TEST(DesktopComicUtilities, WideAndSquarePagesAreDoublePages) {

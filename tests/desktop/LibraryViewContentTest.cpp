@@ -2,6 +2,7 @@
 
 #include "reading/ComicMemory.h"
 #include "ReaderOptions.h"
+#include "common/ReaderSettings.h"
 #include "ComicUtilities.h"
 #include "libraries/ThumbnailCache.h"
 #include "libraries/TreeComicItem.h"
@@ -133,25 +134,22 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMilliseconds =
 }
 
 QString SettingsFileText() {
-    QFile file(DesktopComicUtilities::FileConfigurationPath() + "Tessarine.ini");
+    QFile file(DesktopSettings::ConfigurationFolder() + "Tessarine.ini");
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 class LibraryViewContentTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto& state = Velloran::ReaderOptions::State();
-        for (const auto& entry : state.LibraryDirectories())
-            state.RemoveLibraryDirectory(entry.first.c_str());
         TestSupport::SettingsStore()->clear();
-        QFile::remove(DesktopComicUtilities::FileConfigurationPath() + "Tessarine.ini");
+        QFile::remove(DesktopSettings::ConfigurationFolder() + "Tessarine.ini");
         _root = fs::path(_temp.Path());
         _comics = _root / "Comics";
         BuildComicFolder(_comics);
     }
 
     void Register(const std::string& name, const fs::path& folder) {
-        Velloran::ReaderOptions::State().AddLibraryDirectory(name.c_str(), folder.string().c_str());
+        _settings.AddLibraryDirectory(name, folder.string());
     }
 
     void TearDown() override { LibraryScanner::SetFolderHook(nullptr); }
@@ -159,7 +157,7 @@ protected:
     // The panel after its first walk of the libraries is done.
     LibraryViewContent& Panel() {
         if (!_panel) {
-            _panel = std::make_unique<LibraryViewContent>();
+            _panel = std::make_unique<LibraryViewContent>(_settings);
             EXPECT_TRUE(WaitUntil([&] { return !_panel->IsScanning(); }));
         }
         return *_panel;
@@ -188,6 +186,7 @@ protected:
     TestSupport::TempDir _temp;
     fs::path _root;
     fs::path _comics;
+    ReaderSettings _settings;
     std::unique_ptr<LibraryViewContent> _panel;
 };
 
@@ -268,7 +267,7 @@ TEST_F(LibraryViewContentTest, AddingAppendsTheLibraryStoresItAndAnnouncesTheNew
     EXPECT_EQ(1 + 2, counts[0]);
     // Appended after the existing library until the next load sorts it in.
     EXPECT_EQ("Alpha", Tree()->topLevelItem(1)->text(0).toStdString());
-    EXPECT_EQ(2u, Velloran::ReaderOptions::State().LibraryDirectories().size());
+    EXPECT_EQ(2u, _settings.LibraryDirectories().size());
     const QString stored = SettingsFileText();
     EXPECT_TRUE(stored.contains("Name0=Alpha\n")) << stored.toStdString();
     EXPECT_TRUE(stored.contains("Path0=" + QString::fromStdString(extra.string()) + "\n")) << stored.toStdString();
@@ -294,7 +293,7 @@ TEST_F(LibraryViewContentTest, AnEmptyNameIsRefusedAndAskedAgainWithTheFolderNam
     ASSERT_EQ(2, dialogs.TextRequests().size());
     EXPECT_EQ("Vol", dialogs.TextRequests()[1].preset);
     // Used as typed, blanks included.
-    EXPECT_EQ(1u, Velloran::ReaderOptions::State().LibraryDirectories().count(" spaced "));
+    EXPECT_EQ(1u, _settings.LibraryDirectories().count(" spaced "));
 }
 
 TEST_F(LibraryViewContentTest, ADuplicateNameOrFolderAsksToChooseAgain) {
@@ -334,7 +333,7 @@ TEST_F(LibraryViewContentTest, ADuplicateNameOrFolderAsksToChooseAgain) {
             Action("action_AddLibrary")->trigger();
             EXPECT_EQ(1, dialogs.FileRequests().size());
         }
-        EXPECT_EQ(1u, Velloran::ReaderOptions::State().LibraryDirectories().size());
+        EXPECT_EQ(1u, _settings.LibraryDirectories().size());
         EXPECT_EQ(1, Tree()->topLevelItemCount());
     }
     EXPECT_TRUE(SettingsFileText().isEmpty());
@@ -350,7 +349,7 @@ TEST_F(LibraryViewContentTest, CancellingTheNamePromptKeepsOnlyTheChosenFolder) 
 
     Action("action_AddLibrary")->trigger();
 
-    EXPECT_TRUE(Velloran::ReaderOptions::State().LibraryDirectories().empty());
+    EXPECT_TRUE(_settings.LibraryDirectories().empty());
     EXPECT_EQ(0, Tree()->topLevelItemCount());
     EXPECT_EQ(0, counts.size());
     EXPECT_EQ(QString::fromStdString(_comics.string()), TestSupport::SettingsStore()->value("InitialLibraryDirectory"));
@@ -380,7 +379,7 @@ TEST_F(LibraryViewContentTest, RemovingFromADeepComicRemovesItsLibraryOnlyOnYes)
     EXPECT_EQ("Other\n  Saga #1\n", DumpTree(Tree()));
     ASSERT_EQ(1, counts.size());
     EXPECT_EQ(1, counts[0]);
-    EXPECT_EQ(1u, Velloran::ReaderOptions::State().LibraryDirectories().size());
+    EXPECT_EQ(1u, _settings.LibraryDirectories().size());
     const QString stored = SettingsFileText();
     EXPECT_TRUE(stored.contains("Name0=Other\n")) << stored.toStdString();
     EXPECT_FALSE(stored.contains("Comics\n")) << stored.toStdString();
@@ -563,6 +562,7 @@ TEST_F(LibraryViewContentTest, ActivatingAComicOpensItInATabAndOtherItemsOpenNot
     TestSupport::WriteColorComic((_root / "Real" / "Inside" / "Red 001.cbz").string(), {{"01.png", 40, 60, Qt::red}});
     TestSupport::WriteColorComic((_root / "Real" / "Blue.cbz").string(), {{"01.png", 40, 60, Qt::blue}});
     Register("Real", _root / "Real");
+    _settings.Store(); // the window reads its libraries from the options file
     MainWindow window;
     auto* panel = window.findChild<LibraryViewContent*>();
     ASSERT_NE(nullptr, panel);
@@ -711,7 +711,7 @@ private:
 TEST_F(LibraryViewContentTest, TheScanRunsInTheBackgroundAndARefreshCancelsIt) {
     Register("Comics", _comics);
     HeldScan hold(_comics);
-    _panel = std::make_unique<LibraryViewContent>();
+    _panel = std::make_unique<LibraryViewContent>(_settings);
     std::vector<long> counts;
     QObject::connect(_panel.get(), &LibraryViewContent::NumberOfComicsChanged, [&](long count) { counts.push_back(count); });
     ASSERT_TRUE(WaitUntil([&] { return hold.Held(); }));
@@ -733,7 +733,7 @@ TEST_F(LibraryViewContentTest, TheScanRunsInTheBackgroundAndARefreshCancelsIt) {
 TEST_F(LibraryViewContentTest, ClosingThePanelDuringAScanDoesNotWaitForIt) {
     Register("Comics", _comics);
     HeldScan hold(_comics);
-    _panel = std::make_unique<LibraryViewContent>();
+    _panel = std::make_unique<LibraryViewContent>(_settings);
     ASSERT_TRUE(WaitUntil([&] { return hold.Held(); }));
 
     _panel.reset(); // returns while the walk is still held
@@ -1011,7 +1011,7 @@ TEST_F(LibraryViewContentTest, ASecondStartShowsTheTreeFromTheIndexBeforeAnyFold
     // The check of the folder is held at the library folder itself: nothing on the
     // disk is read, yet the whole tree and its count are there.
     HeldScan hold(_comics);
-    _panel = std::make_unique<LibraryViewContent>();
+    _panel = std::make_unique<LibraryViewContent>(_settings);
     ASSERT_TRUE(WaitUntil([&] { return hold.Held() && DumpTree(Tree()) == ComicsTree; }));
     EXPECT_EQ(8, _panel->NumberOfComicsInLibrary());
     EXPECT_TRUE(_panel->IsScanning());
@@ -1049,7 +1049,7 @@ TEST_F(LibraryViewContentTest, ReadingStateLivesInTheIndexAndFollowsThePageMemor
     for (const char* name : {"Before", "During"})
         fs::remove(comicPath(name));
     HeldScan hold(shelf);
-    _panel = std::make_unique<LibraryViewContent>();
+    _panel = std::make_unique<LibraryViewContent>(_settings);
     ASSERT_TRUE(WaitUntil([&] { return hold.Held() && FindItem(Tree(), "During") != nullptr; }));
     EXPECT_TRUE(WaitUntil([&] { return FindItem(Tree(), "During")->toolTip(0) == "During\npage 2 of 4"; }))
         << FindItem(Tree(), "During")->toolTip(0).toStdString();

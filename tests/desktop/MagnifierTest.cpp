@@ -2,6 +2,7 @@
 #include "reading/ReadingSession.h"
 
 #include "ReaderOptions.h"
+#include "common/ReaderSettings.h"
 #include "TempDir.h"
 #include "TestArchive.h"
 #include "ViewerTesting.h"
@@ -20,12 +21,16 @@ namespace {
 const QColor DarkGreen(0, 128, 0);
 constexpr int LensSide = 100; // a quarter of the 400-unit page height
 
-Velloran::ReaderOptions& Options() { return Velloran::ReaderOptions::State(); }
+// The options the views of these tests read, kept for the whole run.
+ReaderSettings& Options() {
+    static ReaderSettings* settings = new ReaderSettings;
+    return *settings;
+}
 
 class MagnifierTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Options().Reinitialize();
+        Options().Reset();
         Options().SetDefaultFitMode(Velloran::FitModeWholePage);
         // 200 x 400 pages, each of its own colour with a 10 x 10 mark of another in its top-left corner.
         WriteZip(_path, {{"a.png", ToStdString(MarkedPageBytes(200, 400, Qt::red, Qt::blue, 10))},
@@ -35,7 +40,7 @@ protected:
 
     std::unique_ptr<ComicView> Open(Velloran::PageLayout view, int page = 0) {
         Options().SetDefaultPageLayout(view);
-        auto comicView = std::make_unique<ComicView>(nullptr);
+        auto comicView = std::make_unique<ComicView>(Options(), nullptr);
         comicView->setMouseTracking(true);
         comicView->resize(405, 305);
         comicView->show();

@@ -79,7 +79,7 @@ TEST_F(MainWindowControlsTest, PagingKeysReachTheComicThroughTheViewThatHasTheFo
 TEST_F(MainWindowControlsTest, TheLibraryTreeKeepsItsOwnArrowKeys) {
     TestSupport::TempDir shelf;
     MakeComic(shelf, "shelved.cbz", 1);
-    Velloran::ReaderOptions::State().AddLibraryDirectory("Shelf", shelf.Path().c_str());
+    StoreLibrary("Shelf", shelf.Path());
     MainWindow window;
     ComicViewWidget* comic = OpenComic(window, 6);
     auto* tree = window.findChild<QTreeWidget*>("treeWidgetLibraries");
@@ -98,7 +98,6 @@ TEST_F(MainWindowControlsTest, TheLibraryTreeKeepsItsOwnArrowKeys) {
     // Keys with Ctrl are still the window's.
     Type(tree, Qt::Key_End, Qt::ControlModifier);
     EXPECT_EQ(Page(comic), 5);
-    Velloran::ReaderOptions::State().RemoveLibraryDirectory("Shelf");
 }
 
 TEST_F(MainWindowControlsTest, GoToPageAsksWithinTheComicsPagesByKeyAndByCounterClick) {
@@ -207,7 +206,7 @@ TEST_F(MainWindowControlsTest, DroppedComicsOpenAndDroppedFoldersBecomeLibraries
     EXPECT_EQ(window.SelectedComicWidget()->Path(), second);
     ASSERT_TRUE(TestSupport::ProcessEventsUntil([&] { return !dialogs.TextRequests().empty(); }));
     EXPECT_EQ(dialogs.TextRequests().front().title, "Library Name");
-    const auto libraries = Velloran::ReaderOptions::State().LibraryDirectories();
+    const auto libraries = window.Settings().LibraryDirectories();
     EXPECT_EQ(libraries.count("Shelf"), 1u);
 
     // Text is not ours to take: a widget that takes no drops refuses it, but files it
@@ -223,8 +222,6 @@ TEST_F(MainWindowControlsTest, DroppedComicsOpenAndDroppedFoldersBecomeLibraries
     fileEnter.ignore();
     QCoreApplication::sendEvent(label, &fileEnter);
     EXPECT_TRUE(fileEnter.isAccepted());
-
-    Velloran::ReaderOptions::State().RemoveLibraryDirectory("Shelf");
 }
 
 TEST_F(MainWindowControlsTest, FitButtonsShowTheSelectedComicsFitAndComicSwitchesWaitForAComic) {

@@ -1,5 +1,6 @@
 // The status bar and the page actions follow the selected comic.
 #include "ReaderOptions.h"
+#include "common/ReaderSettings.h"
 #include "MainWindowTesting.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,6 @@ namespace {
 
 class MainWindowStatusTest : public ::testing::Test {
 protected:
-    void TearDown() override { Velloran::ReaderOptions::State().SetDefaultPageLayout(Velloran::PageLayoutOnePage); }
     TestSupport::TempDir _folder;
 };
 
@@ -34,8 +34,8 @@ TEST_F(MainWindowStatusTest, PageLabelAndPageActionsFollowThePosition) {
         SCOPED_TRACE(entry.label);
         const std::string comic = MakeComic(_folder, "comic" + std::to_string(number++) + ".cbz", 20);
         RememberPage(comic, entry.rememberedPage);
-        Velloran::ReaderOptions::State().SetDefaultPageLayout(entry.view);
         MainWindow window;
+        window.Settings().SetDefaultPageLayout(entry.view);
         Launch(window, comic);
         EXPECT_EQ(LabelText(window, "pageLabel"), entry.label);
         EXPECT_EQ(LabelText(window, "fileLabel"), "File: " + QString::fromStdString(comic));

@@ -9,6 +9,9 @@
 #include "ComicUtilities.h"
 #include "reading/ComicViewWidget.h"
 #include "reading/ReadingSession.h"
+#include "common/ReaderSettings.h"
+#include "document/ComicDocument.h"
+#include "reading/PageLoader.h"
 #include "DialogScript.h"
 #include "EventLoopWait.h"
 #include "window/MainWindow.h"
@@ -75,7 +78,6 @@ protected:
 
 TEST_F(MainWindowTest, StartsWithTheHomeTabOnlyAndTheVersionInTitleAndPage) {
     MainWindow window;
-    EXPECT_EQ(MainWindow::Instance(), &window);
     ASSERT_EQ(Tabs(window)->count(), 1);
     EXPECT_EQ(Tabs(window)->tabText(0), "Home");
     EXPECT_EQ(window.SelectedComicWidget(), nullptr);
@@ -91,9 +93,24 @@ TEST_F(MainWindowTest, StartsWithTheHomeTabOnlyAndTheVersionInTitleAndPage) {
     EXPECT_EQ(LabelText(window, "libraryLabel"), "Library: 0 comic(s)");
 }
 
-TEST_F(MainWindowTest, InstanceIsClearedWhenTheWindowGoes) {
-    { MainWindow window; }
-    EXPECT_EQ(MainWindow::Instance(), nullptr);
+// The page order is the window's option at the moment a comic is asked for: the
+// listing on the worker is handed it and reads no shared option.
+TEST_F(MainWindowTest, ComicsAreListedInThePageOrderOfTheWindowsSettings) {
+    const std::string path = _folder.File("order.cbz");
+    TestSupport::WriteColorComic(path, {{"a.png", 40, 60, Qt::red}, {"B.png", 40, 60, Qt::blue}});
+    const struct {
+        Velloran::PageOrder order;
+        std::vector<std::string> names;
+    } cases[] = {{Velloran::PageOrderNatural, {"a.png", "B.png"}}, {Velloran::PageOrderByName, {"B.png", "a.png"}}};
+    for (const auto& c : cases) {
+        MainWindow window;
+        window.Settings().SetPageOrder(c.order);
+        Launch(window, path);
+        ASSERT_NE(window.SelectedComicWidget(), nullptr);
+        const auto document = window.SelectedComicWidget()->Session().Loader()->Document();
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(document->PageNames(), c.names);
+    }
 }
 
 TEST_F(MainWindowTest, LaunchEventsOpenComicsInOrderAndSelectTheLast) {

@@ -7,6 +7,7 @@
 #include "reading/ComicViewWidget.h"
 #include "reading/ReadingSession.h"
 #include "common/DesktopComicUtilities.h"
+#include "common/ReaderSettings.h"
 #include "window/MainWindow.h"
 #include "EventLoopWait.h"
 #include "TempDir.h"
@@ -35,6 +36,14 @@ inline std::string MakeComic(const TestSupport::TempDir& folder, const std::stri
 
 // Makes a comic open at the given zero-based page, as if it had been read before.
 inline void RememberPage(const std::string& path, int page) { ComicMemory(path).WritePage(page); }
+
+// Registers a library in the options file, as an earlier session would have.
+inline void StoreLibrary(const std::string& name, const std::string& folder) {
+    ReaderSettings settings;
+    settings.Load();
+    settings.AddLibraryDirectory(name, folder);
+    settings.Store();
+}
 
 inline void Launch(MainWindow& window, const std::string& path) {
     ComicLaunchEvent launch(path.c_str());

@@ -25,7 +25,7 @@ protected:
 
     // What main does when no file is named: reopen, then wait for the tabs to settle.
     static void StartWithNoFile(MainWindow& window) {
-        OpenComicsSession::Reopen(window, [&window] { return window.IsOpeningComics(); });
+        OpenComicsSession::Reopen(window, window.Settings(), [&window] { return window.IsOpeningComics(); });
         ASSERT_TRUE(ProcessEventsUntil([&] { return !window.IsOpeningComics(); }));
     }
 
@@ -112,7 +112,8 @@ TEST_F(OpenComicsSessionTest, TheOptionIsOnByDefaultAndOffOpensNothing) {
         window.close();
     }
     {
-        Options options;
+        ReaderSettings settings;
+        Options options(settings);
         auto* reopen = options.findChild<QCheckBox*>("checkBoxReopenComics");
         ASSERT_NE(reopen, nullptr);
         EXPECT_EQ("Reopen comics at start", reopen->text());
@@ -120,12 +121,12 @@ TEST_F(OpenComicsSessionTest, TheOptionIsOnByDefaultAndOffOpensNothing) {
         reopen->setChecked(false);
         options.accept();
     }
-    EXPECT_FALSE(OpenComicsSession::ReopenAtStart());
+    EXPECT_FALSE(ReaderSettings().ReopenComicsAtStart());
 
     MainWindow window;
     StartWithNoFile(window);
     EXPECT_EQ(1, Tabs(window)->count());
-    OpenComicsSession::SetReopenAtStart(true);
+    window.Settings().SetReopenComicsAtStart(true);
 }
 
 } // namespace

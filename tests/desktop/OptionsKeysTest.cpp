@@ -29,10 +29,12 @@ protected:
         settings->remove("Keys");
         settings->remove("VersionCheck/AtStartUp");
     }
+
+    ReaderSettings _settings;
 };
 
 TEST_F(OptionsKeysTest, AKeyOfAnotherCommandIsRefusedWithAMessage) {
-    Options options;
+    Options options(_settings);
     auto* page = options.findChild<KeyBindingsPage*>();
     ASSERT_NE(page, nullptr);
     DialogScript dialogs;
@@ -51,7 +53,7 @@ TEST_F(OptionsKeysTest, AKeyOfAnotherCommandIsRefusedWithAMessage) {
 }
 
 TEST_F(OptionsKeysTest, TheKeyFieldAndButtonsEditTheSelectedCommand) {
-    Options options;
+    Options options(_settings);
     auto* table = options.findChild<QTableWidget*>("tableKeys");
     ASSERT_NE(table, nullptr);
     ASSERT_EQ(table->rowCount(), static_cast<int>(CommandTable::Commands().size()));
@@ -70,23 +72,23 @@ TEST_F(OptionsKeysTest, TheKeyFieldAndButtonsEditTheSelectedCommand) {
 
 TEST_F(OptionsKeysTest, CancelKeepsTheKeysAndOkStoresThem) {
     {
-        Options options;
+        Options options(_settings);
         options.findChild<KeyBindingsPage*>()->AddKey("GoToPage", QKeySequence(Qt::Key_F5));
         options.findChild<QCheckBox*>("checkBoxVersionCheck")->setChecked(false);
         options.reject();
     }
     EXPECT_EQ(KeyMap::LoadBindings(), KeyMap::DefaultBindings());
-    EXPECT_TRUE(TextUpdateBrowser::CheckAtStartUp());
+    EXPECT_TRUE(_settings.CheckVersionAtStartUp());
     {
-        Options options;
+        Options options(_settings);
         EXPECT_TRUE(options.findChild<QCheckBox*>("checkBoxVersionCheck")->isChecked());
         options.findChild<KeyBindingsPage*>()->AddKey("GoToPage", QKeySequence(Qt::Key_F5));
         options.findChild<QCheckBox*>("checkBoxVersionCheck")->setChecked(false);
         options.accept();
     }
     EXPECT_EQ(KeyMap::LoadBindings().at("GoToPage"), QList<QKeySequence>({QKeySequence("Ctrl+G"), QKeySequence(Qt::Key_F5)}));
-    EXPECT_FALSE(TextUpdateBrowser::CheckAtStartUp());
-    Options again;
+    EXPECT_FALSE(ReaderSettings().CheckVersionAtStartUp());
+    Options again(_settings);
     EXPECT_FALSE(again.findChild<QCheckBox*>("checkBoxVersionCheck")->isChecked());
 }
 
@@ -113,7 +115,7 @@ TEST_F(OptionsKeysTest, TheWindowTakesUpNewKeysAndTheVersionSwitchWhenOptionsAre
 }
 
 TEST_F(OptionsKeysTest, WithTheCheckOffTheHomeTabSaysSo) {
-    TextUpdateBrowser::SetCheckAtStartUp(false);
+    _settings.SetCheckVersionAtStartUp(false);
     MainWindow window;
     EXPECT_TRUE(window.findChild<TextUpdateBrowser*>()->toPlainText().contains("turned off"));
 }

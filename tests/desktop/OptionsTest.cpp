@@ -2,7 +2,8 @@
 
 #include "window/ColorPicker.h"
 #include "ReaderOptions.h"
-#include "common/DesktopComicUtilities.h"
+#include "common/ReaderSettings.h"
+#include "common/DesktopSettings.h"
 #include "DialogScript.h"
 #include "TempDir.h"
 #include "WidgetClick.h"
@@ -26,7 +27,7 @@ using TestSupport::Click;
 
 namespace {
 
-QString SettingsFile() { return DesktopComicUtilities::FileConfigurationPath() + "Tessarine.ini"; }
+QString SettingsFile() { return DesktopSettings::ConfigurationFolder() + "Tessarine.ini"; }
 
 QStringList SettingsFileLines() {
     QFile file(SettingsFile());
@@ -48,40 +49,39 @@ struct Snapshot {
     }
 };
 
-Snapshot TakeSnapshot() {
-    const Velloran::ReaderOptions& state = Velloran::ReaderOptions::State();
+Snapshot TakeSnapshot(const ReaderSettings& state) {
     return {state.DefaultFitMode(), state.DefaultPageLayout(), state.TwoPageMoveNumber(),
-            state.BackgroundColor(),   state.TwoPageAutodetectWidePage(), state.ThumbnailSize()};
+            state.BackgroundColor().name().toStdString(), state.TwoPageDetectWide(), state.ThumbnailSize()};
 }
 
-void SetState(const Snapshot& values) {
-    Velloran::ReaderOptions& state = Velloran::ReaderOptions::State();
+void SetState(ReaderSettings& state, const Snapshot& values) {
     state.SetDefaultFitMode(static_cast<Velloran::FitMode>(values.state));
     state.SetDefaultPageLayout(static_cast<Velloran::PageLayout>(values.view));
     state.SetTwoPageMoveNumber(values.move);
-    state.SetBackgroundColor(values.color.c_str());
-    state.SetTwoPageAutodetectWidePage(values.wide);
+    state.SetBackgroundColor(QColor(QString::fromStdString(values.color)));
+    state.SetTwoPageDetectWide(values.wide);
     state.SetThumbnailSize(values.thumbnail);
 }
 
-// Counts what the state announces, as open views and page browsers would hear it.
+// Counts what the settings announce, as open views and page browsers would hear it.
 class OptionsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         StartAfresh();
-        _colorConnection = Velloran::ReaderOptions::State().BackgroundColorChanged.connect(
-            [this](const char* color) { colorsAnnounced.push_back(color); });
-        _sizeConnection = Velloran::ReaderOptions::State().ThumbnailSizeChanged.connect(
-            [this](int size) { sizesAnnounced.push_back(size); });
+        QObject::connect(&_settings, &ReaderSettings::Changed, &_settings, [this](ReaderSettings::Option option) {
+            if (option == ReaderSettings::Option::BackgroundColor)
+                colorsAnnounced.push_back(_settings.BackgroundColor().name().toStdString());
+            else if (option == ReaderSettings::Option::ThumbnailSize)
+                sizesAnnounced.push_back(_settings.ThumbnailSize());
+        });
     }
 
     void TearDown() override { StartAfresh(); }
 
-    // Tests may share one process when run by hand: no file and default options.
+    // Tests may share one process when run by hand: no file.
     static void StartAfresh() {
         QFile::remove(SettingsFile());
         QDir(SettingsFile()).removeRecursively();
-        Velloran::ReaderOptions::State().Reinitialize();
     }
 
     template <typename T> static T* Find(Options& dialog, const char* name) {
@@ -95,12 +95,9 @@ protected:
         sizesAnnounced.clear();
     }
 
+    ReaderSettings _settings;
     std::vector<std::string> colorsAnnounced;
     std::vector<int> sizesAnnounced;
-
-private:
-    boost::signals2::scoped_connection _colorConnection;
-    boost::signals2::scoped_connection _sizeConnection;
 };
 
 const Snapshot Changed{2, 1, 1, "#12ab34", false, 300};
@@ -108,10 +105,10 @@ const Snapshot Changed{2, 1, 1, "#12ab34", false, 300};
 } // namespace
 
 TEST_F(OptionsTest, ShowsTheCurrentState) {
-    const Snapshot defaults = TakeSnapshot();
+    const Snapshot defaults = TakeSnapshot(_settings);
     for (const Snapshot& values : {defaults, Changed}) {
-        SetState(values);
-        Options dialog;
+        SetState(_settings, values);
+        Options dialog(_settings);
         EXPECT_EQ(dialog.windowTitle(), "Options");
         EXPECT_EQ(Find<QComboBox>(dialog, "comboBoxImageState")->currentIndex(), values.state);
         EXPECT_EQ(Find<QComboBox>(dialog, "comboBoxImageView")->currentIndex(), values.view);
@@ -123,11 +120,11 @@ TEST_F(OptionsTest, ShowsTheCurrentState) {
 }
 
 TEST_F(OptionsTest, CancelChangesAndWritesNothing) {
-    SetState(Changed);
+    SetState(_settings, Changed);
     ForgetAnnouncements();
     DialogScript dialogs;
     dialogs.AnswerColor(true, Qt::red);
-    Options dialog;
+    Options dialog(_settings);
     Find<QComboBox>(dialog, "comboBoxImageState")->setCurrentIndex(0);
     Find<QComboBox>(dialog, "comboBoxImageView")->setCurrentIndex(0);
     Find<QSpinBox>(dialog, "spinBoxTwoPageMove")->setValue(2);
@@ -139,27 +136,27 @@ TEST_F(OptionsTest, CancelChangesAndWritesNothing) {
     Find<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Cancel)->click();
 
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
-    EXPECT_TRUE(TakeSnapshot() == Changed);
+    EXPECT_TRUE(TakeSnapshot(_settings) == Changed);
     EXPECT_FALSE(QFile::exists(SettingsFile()));
     EXPECT_TRUE(colorsAnnounced.empty());
     EXPECT_TRUE(sizesAnnounced.empty());
 }
 
-TEST_F(OptionsTest, OkWritesAllSixValuesEvenWhenUnchanged) {
-    SetState(Changed);
+TEST_F(OptionsTest, OkWritesAllSixValuesEvenWhenUnchangedAndAnnouncesNothing) {
+    SetState(_settings, Changed);
     ForgetAnnouncements();
-    Options dialog;
+    Options dialog(_settings);
     Find<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Ok)->click();
 
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_TRUE(TakeSnapshot() == Changed);
+    EXPECT_TRUE(TakeSnapshot(_settings) == Changed);
     const QStringList lines = SettingsFileLines();
     for (const char* line : {"DefaultState=2", "DefaultView=1", "TwoPageMove=1", "Backcolor=#12ab34",
                              "TwoPageDetectWide=0", "ThumbnailSize=300"})
         EXPECT_TRUE(lines.contains(line)) << line << " in " << lines.join(" | ").toStdString();
-    // The colour did not change, so only the thumbnail size is announced.
+    // Nothing changed, so nothing is announced.
     EXPECT_TRUE(colorsAnnounced.empty());
-    EXPECT_EQ(sizesAnnounced, std::vector<int>{300});
+    EXPECT_TRUE(sizesAnnounced.empty());
 }
 
 TEST_F(OptionsTest, OkStoresTheSettingsFileOnce) {
@@ -168,7 +165,7 @@ TEST_F(OptionsTest, OkStoresTheSettingsFileOnce) {
     ASSERT_TRUE(QDir().mkpath(SettingsFile()));
     DialogScript dialogs;
     dialogs.AnswerMessage(QMessageBox::Ok);
-    Options dialog;
+    Options dialog(_settings);
     dialog.accept();
     ASSERT_EQ(dialogs.Messages().size(), 1u);
     EXPECT_EQ(dialogs.Messages()[0].title, "Save");
@@ -182,7 +179,7 @@ TEST_F(OptionsTest, ComboEntriesStoreTheirEnumerationValue) {
         std::function<int()> stored;
         int expected;
     };
-    const Velloran::ReaderOptions& state = Velloran::ReaderOptions::State();
+    const ReaderSettings& state = _settings;
     const std::function<int()> view = [&] { return static_cast<int>(state.DefaultPageLayout()); };
     const std::function<int()> imageState = [&] { return static_cast<int>(state.DefaultFitMode()); };
     const std::function<int()> pageOrder = [&] { return static_cast<int>(state.PageOrder()); };
@@ -199,10 +196,10 @@ TEST_F(OptionsTest, ComboEntriesStoreTheirEnumerationValue) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
         // Start from another value so that picking the entry is a change.
-        Velloran::ReaderOptions::State().SetDefaultPageLayout(static_cast<Velloran::PageLayout>(c.expected == 1 ? 0 : 1));
-        Velloran::ReaderOptions::State().SetDefaultFitMode(static_cast<Velloran::FitMode>((c.expected + 1) % 4));
-        Velloran::ReaderOptions::State().SetPageOrder(static_cast<Velloran::PageOrder>(c.expected == 1 ? 0 : 1));
-        Options dialog;
+        _settings.SetDefaultPageLayout(static_cast<Velloran::PageLayout>(c.expected == 1 ? 0 : 1));
+        _settings.SetDefaultFitMode(static_cast<Velloran::FitMode>((c.expected + 1) % 4));
+        _settings.SetPageOrder(static_cast<Velloran::PageOrder>(c.expected == 1 ? 0 : 1));
+        Options dialog(_settings);
         QComboBox* combo = Find<QComboBox>(dialog, c.combo);
         const int index = combo->findText(c.entry);
         ASSERT_GE(index, 0);
@@ -218,7 +215,7 @@ TEST_F(OptionsTest, SpinBoxesStayWithinTheAcceptedRanges) {
         int entered;
         int kept;
     };
-    Options dialog;
+    Options dialog(_settings);
     for (const Case& c : {Case{"spinBoxThumbnailSize", 74, 75}, Case{"spinBoxThumbnailSize", 601, 600},
                           Case{"spinBoxThumbnailSize", 75, 75}, Case{"spinBoxThumbnailSize", 600, 600},
                           Case{"spinBoxTwoPageMove", 0, 1}, Case{"spinBoxTwoPageMove", 3, 2}}) {
@@ -233,13 +230,13 @@ TEST_F(OptionsTest, LoadedPageViewTwoShowsOnePageAndStoresZero) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("[VComicState]\nVLibraries=0\nDefaultView=2\n");
     file.close();
-    DesktopComicUtilities::LoadState();
-    ASSERT_EQ(static_cast<int>(Velloran::ReaderOptions::State().DefaultPageLayout()), 2);
+    _settings.Load();
+    ASSERT_EQ(static_cast<int>(_settings.DefaultPageLayout()), 2);
 
-    Options dialog;
+    Options dialog(_settings);
     EXPECT_EQ(Find<QComboBox>(dialog, "comboBoxImageView")->currentText(), "1 Page");
     dialog.accept();
-    EXPECT_EQ(Velloran::ReaderOptions::State().DefaultPageLayout(), Velloran::PageLayoutOnePage);
+    EXPECT_EQ(_settings.DefaultPageLayout(), Velloran::PageLayoutOnePage);
     EXPECT_TRUE(SettingsFileLines().contains("DefaultView=0"));
 }
 
@@ -254,15 +251,15 @@ TEST_F(OptionsTest, PickingPureRedStoresAndAnnouncesIt) {
     };
     UserDialogs::SetHandlers(handlers);
     dialogs.AnswerColor(true, QColor(255, 0, 0));
-    SetState(Changed);
+    SetState(_settings, Changed);
     ForgetAnnouncements();
 
-    Options dialog;
+    Options dialog(_settings);
     Click(Find<ColorPicker>(dialog, "widgetColor"), QPoint(5, 5), QPoint(5, 5));
     EXPECT_EQ(offered, QColor("#12ab34"));
     dialog.accept();
 
-    EXPECT_EQ(Velloran::ReaderOptions::State().BackgroundColor(), "#ff0000");
+    EXPECT_EQ(_settings.BackgroundColor().name(), "#ff0000");
     EXPECT_EQ(colorsAnnounced, std::vector<std::string>{"#ff0000"});
     EXPECT_TRUE(SettingsFileLines().contains("Backcolor=#ff0000"));
 }

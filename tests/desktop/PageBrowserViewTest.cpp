@@ -1,6 +1,7 @@
 #include "reading/PageBrowserView.h"
 
 #include "ReaderOptions.h"
+#include "common/ReaderSettings.h"
 #include "reading/PageLoader.h"
 #include "reading/PageThumbnailModel.h"
 
@@ -65,9 +66,11 @@ std::pair<int, int> VisibleRows(const PageBrowserView& browser) {
 
 class PageBrowserViewTest : public ::testing::Test {
 protected:
+    ReaderSettings _settings;
+
     PageBrowserViewTest() {
-        Velloran::ReaderOptions::State().SetThumbnailSize(150);
-        Velloran::ReaderOptions::State().SetBackgroundColor("#000000");
+        _settings.SetThumbnailSize(150);
+        _settings.SetBackgroundColor(QColor("#000000"));
         _path = _dir.File("comic.cbz");
         WriteComic(_path, Qt::red);
     }
@@ -82,6 +85,7 @@ protected:
     // A browser shown with its thumbnails read.
     std::unique_ptr<PageBrowserView> ShownBrowser(int height = 600) {
         auto browser = std::make_unique<PageBrowserView>(nullptr);
+        browser->SetSettings(_settings);
         browser->SetComic(_path.c_str());
         browser->resize(190, height);
         browser->show();
@@ -151,6 +155,7 @@ TEST_F(PageBrowserViewTest, RightToLeftListsThePagesReversedAndClicksKeepTheirPa
     for (const bool beforeShowing : {true, false}) {
         SCOPED_TRACE(beforeShowing ? "set before the first show" : "switched while shown");
         auto browser = std::make_unique<PageBrowserView>(nullptr);
+        browser->SetSettings(_settings);
         browser->SetComic(_path.c_str());
         browser->resize(190, 600);
         if (beforeShowing)
@@ -213,6 +218,7 @@ TEST_F(PageBrowserViewTest, KeepsTheSelectionScrolledIntoView) {
         pages.push_back({"p" + std::to_string(10 + i) + ".png", 20, 30, Qt::gray});
     TestSupport::WriteColorComic(_path, pages);
     PageBrowserView browser(nullptr);
+    browser.SetSettings(_settings);
     browser.SetComic(_path.c_str());
     browser.resize(190, 300);
     browser.show();
@@ -229,10 +235,10 @@ TEST_F(PageBrowserViewTest, KeepsTheSelectionScrolledIntoView) {
 TEST_F(PageBrowserViewTest, NewThumbnailSizeReadsTheThumbnailsAgain) {
     auto browser = ShownBrowser();
     browser->SelectPage(1, false);
-    Velloran::ReaderOptions::State().SetThumbnailSize(150);
+    _settings.SetThumbnailSize(150);
     EXPECT_EQ(browser->PendingThumbnails(), 0) << "the same size reads nothing";
 
-    Velloran::ReaderOptions::State().SetThumbnailSize(200);
+    _settings.SetThumbnailSize(200);
     EXPECT_EQ(browser->minimumWidth(), 240);
     EXPECT_EQ(browser->maximumWidth(), 240);
     EXPECT_EQ(browser->PendingThumbnails(), 3);
@@ -249,8 +255,9 @@ TEST_F(PageBrowserViewTest, NewThumbnailSizeReadsTheThumbnailsAgain) {
 
 TEST_F(PageBrowserViewTest, NothingIsReadBeforeTheFirstShow) {
     PageBrowserView browser(nullptr);
+    browser.SetSettings(_settings);
     browser.SetComic(_path.c_str());
-    Velloran::ReaderOptions::State().SetThumbnailSize(300);
+    _settings.SetThumbnailSize(300);
     EXPECT_EQ(browser.maximumWidth(), 340);
     ProcessEventsUntil([] { return false; }, 200);
     EXPECT_EQ(browser.Model()->rowCount(), 0);
@@ -266,12 +273,12 @@ TEST_F(PageBrowserViewTest, FollowsTheBackgroundColourWithAReadableCaption) {
         const char* background;
         QColor caption;
     };
-    Velloran::ReaderOptions::State().SetBackgroundColor("#FFFFFF");
+    _settings.SetBackgroundColor(QColor("#FFFFFF"));
     auto browser = ShownBrowser();
     for (const Case& c : {Case{"#FFFFFF", Qt::black}, Case{"#000080", Qt::black}, Case{"#202020", Qt::white},
                           Case{"#E0E0E0", Qt::black}}) {
         SCOPED_TRACE(c.background);
-        Velloran::ReaderOptions::State().SetBackgroundColor(c.background);
+        _settings.SetBackgroundColor(QColor(c.background));
         EXPECT_EQ(browser->palette().color(QPalette::Text), c.caption);
         const QImage painted = browser->viewport()->grab().toImage();
         // Below the last row the column is bare background.
@@ -289,6 +296,7 @@ TEST_F(PageBrowserViewTest, FollowsTheBackgroundColourWithAReadableCaption) {
 TEST_F(PageBrowserViewTest, ComicThatCannotBeOpenedStaysEmpty) {
     for (const std::string& path : {_dir.File("missing.cbz"), _dir.File("notes.txt"), std::string()}) {
         PageBrowserView browser(nullptr);
+        browser.SetSettings(_settings);
         browser.SetComic(path.c_str());
         browser.show();
         browser.LoadComic();
@@ -329,6 +337,7 @@ TEST_F(PageBrowserViewTest, HugeComicReadsOnlyTheRowsNearTheView) {
     QObject::connect(loader.get(), &PageLoader::ThumbnailReady,
                      [&](int page, QSize, const QImage&) { read.insert(page); });
     PageBrowserView browser(nullptr);
+    browser.SetSettings(_settings);
     browser.SetLoader(loader.get());
     browser.resize(190, 600);
     browser.show();
@@ -378,14 +387,15 @@ TEST_F(PageBrowserViewTest, HugeComicReadsOnlyTheRowsNearTheView) {
 TEST_F(PageBrowserViewTest, DestroyedWhileReadingLeavesNothingBehind) {
     TestSupport::WriteColorComic(_path, {{"p1.png", 1600, 1600, Qt::gray}, {"p2.png", 1600, 1600, Qt::gray}});
     auto browser = std::make_unique<PageBrowserView>(nullptr);
+    browser->SetSettings(_settings);
     browser->SetComic(_path.c_str());
     browser->show();
     ProcessEventsUntil([&] { return browser->PendingThumbnails() > 0; });
     browser.reset();
     ProcessEventsUntil([] { return false; }, 1000);
     // A later state change reaches no destroyed browser.
-    Velloran::ReaderOptions::State().SetThumbnailSize(222);
-    Velloran::ReaderOptions::State().SetBackgroundColor("#123456");
+    _settings.SetThumbnailSize(222);
+    _settings.SetBackgroundColor(QColor("#123456"));
 }
 
 // Quitting right after closing such a tab (the sanitizer build reports a leak or a
@@ -393,6 +403,7 @@ TEST_F(PageBrowserViewTest, DestroyedWhileReadingLeavesNothingBehind) {
 TEST_F(PageBrowserViewTest, QuitWhileAClosedBrowserStillReads) {
     TestSupport::WriteColorComic(_path, {{"p1.png", 1600, 1600, Qt::gray}});
     auto browser = std::make_unique<PageBrowserView>(nullptr);
+    browser->SetSettings(_settings);
     browser->SetComic(_path.c_str());
     browser->show();
     ProcessEventsUntil([&] { return browser->PendingThumbnails() > 0; });

@@ -1,5 +1,5 @@
 // The recent-comics menu: order, limit, persistence, missing files and safe rebuilds.
-#include "common/DesktopComicUtilities.h"
+#include "common/DesktopSettings.h"
 #include "common/NativePath.h"
 #include "DialogScript.h"
 #include "window/RecentComicMenu.h"
@@ -29,8 +29,8 @@ QStringList EntryTexts(const RecentComicMenu& menu) {
 }
 
 QStringList StoredList() {
-    QSettings settings(QSettings::UserScope, DesktopComicUtilities::CompanyName,
-                       DesktopComicUtilities::ApplicationName);
+    QSettings settings(QSettings::UserScope, DesktopSettings::CompanyName,
+                       DesktopSettings::ApplicationName);
     return settings.value("RecentComics").toStringList();
 }
 
@@ -172,7 +172,7 @@ namespace {
 
 // The stored file as text, past the store's cache in this process.
 QString StoredFileText() {
-    QSettings settings(QSettings::UserScope, DesktopComicUtilities::CompanyName, DesktopComicUtilities::ApplicationName);
+    QSettings settings(QSettings::UserScope, DesktopSettings::CompanyName, DesktopSettings::ApplicationName);
     settings.sync();
     QFile file(settings.fileName());
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();

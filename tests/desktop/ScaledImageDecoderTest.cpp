@@ -87,7 +87,10 @@ TEST(ScaledImageDecoderTest, QuickStopsAtThePowerOfTwoWhenExactNeedsAFullDecode)
         const auto quick = ScaledImageDecoder::Decode(bytes, c.box, ScaledImageDecoder::Speed::Quick);
         EXPECT_EQ(quick.image.size(), c.quick);
         EXPECT_EQ(quick.fullSize, c.page);
-        EXPECT_EQ(ScaledImageDecoder::Decode(bytes, c.box).image.size(), ScaledImageDecoder::FitSize(c.page, c.box));
+        // Exact fills the box along one side.
+        const QSize exact = ScaledImageDecoder::Decode(bytes, c.box).image.size();
+        EXPECT_TRUE(exact.width() <= c.box.width() && exact.height() <= c.box.height());
+        EXPECT_TRUE(exact.width() == c.box.width() || exact.height() == c.box.height());
     }
 }
 

@@ -35,7 +35,7 @@ protected:
 };
 
 TEST_F(ThumbnailCacheTest, AnEntryFollowsTheStandardsNameKeysAndSize) {
-    const ComicCover::Result cover = ComicCover::Obtain(_comic, ThumbnailCache::LargeSize);
+    const ComicCover::Result cover = ComicCover::Obtain(_comic, ThumbnailCache::LargeSize, Velloran::PageOrderNatural);
     ASSERT_FALSE(cover.image.isNull());
     EXPECT_EQ(2, cover.pages);
 
@@ -58,13 +58,13 @@ TEST_F(ThumbnailCacheTest, AnEntryFollowsTheStandardsNameKeysAndSize) {
 
 TEST_F(ThumbnailCacheTest, AnEntryIsMadeAgainWhenTheComicChanged) {
     SetModified(_comic, 1600000000);
-    ASSERT_TRUE(ComicCover::Obtain(_comic, 128).image.pixelColor(10, 10) == QColor(Qt::red));
+    ASSERT_TRUE(ComicCover::Obtain(_comic, 128, Velloran::PageOrderNatural).image.pixelColor(10, 10) == QColor(Qt::red));
     ASSERT_TRUE(ThumbnailCache::Lookup(_comic, 128).has_value());
 
     TestSupport::WriteColorComic(_comic.toStdString(), {{"01.png", 40, 60, Qt::green}});
     SetModified(_comic, 1600000100);
     EXPECT_FALSE(ThumbnailCache::Lookup(_comic, 128).has_value());
-    const ComicCover::Result again = ComicCover::Obtain(_comic, 128);
+    const ComicCover::Result again = ComicCover::Obtain(_comic, 128, Velloran::PageOrderNatural);
     EXPECT_EQ(QColor(Qt::green), again.image.pixelColor(10, 10));
     EXPECT_EQ(1, again.pages);
     const auto stored = ThumbnailCache::Lookup(_comic, 128);
@@ -77,7 +77,7 @@ TEST_F(ThumbnailCacheTest, AFailureIsRecordedUntilTheFileChanges) {
     const QString damaged = QString::fromStdString((fs::path(_temp.Path()) / "Broken.cbz").string());
     TestSupport::WriteFileBytes(damaged.toStdString(), "PK\x03\x04 not an archive at all");
     SetModified(damaged, 1600000000);
-    const ComicCover::Result failed = ComicCover::Obtain(damaged, 256);
+    const ComicCover::Result failed = ComicCover::Obtain(damaged, 256, Velloran::PageOrderNatural);
     EXPECT_TRUE(failed.image.isNull());
     EXPECT_FALSE(failed.error.isEmpty());
     EXPECT_TRUE(QFile::exists(qEnvironmentVariable("XDG_CACHE_HOME") + "/thumbnails/fail/tessarine/" +
@@ -88,7 +88,7 @@ TEST_F(ThumbnailCacheTest, AFailureIsRecordedUntilTheFileChanges) {
     TestSupport::WriteColorComic(damaged.toStdString(), {{"01.png", 40, 60, Qt::blue}});
     SetModified(damaged, 1600000100);
     EXPECT_FALSE(ThumbnailCache::HasFailed(damaged));
-    EXPECT_EQ(QColor(Qt::blue), ComicCover::Obtain(damaged, 256).image.pixelColor(5, 5));
+    EXPECT_EQ(QColor(Qt::blue), ComicCover::Obtain(damaged, 256, Velloran::PageOrderNatural).image.pixelColor(5, 5));
 }
 
 TEST_F(ThumbnailCacheTest, EachBoxGetsTheSmallestStandardSizeThatFillsIt) {
@@ -106,7 +106,7 @@ TEST_F(ThumbnailCacheTest, EachBoxGetsTheSmallestStandardSizeThatFillsIt) {
             << c.devicePixels;
     }
     // A 400 x 600 cover asked for at xx-large is stored whole, never enlarged.
-    const ComicCover::Result cover = ComicCover::Obtain(_comic, ThumbnailCache::XXLargeSize);
+    const ComicCover::Result cover = ComicCover::Obtain(_comic, ThumbnailCache::XXLargeSize, Velloran::PageOrderNatural);
     ASSERT_FALSE(cover.image.isNull());
     const auto cached = ThumbnailCache::Lookup(_comic, ThumbnailCache::XXLargeSize);
     ASSERT_TRUE(cached.has_value());

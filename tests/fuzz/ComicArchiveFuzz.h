@@ -5,7 +5,6 @@
 // else (another exception, a crash, a sanitizer report) is a finding.
 
 #include "ComicFile.h"
-#include "FileFormatMinizipException.h"
 #include "FuzzFile.h"
 #include "VException.h"
 
@@ -17,7 +16,6 @@ template <typename Call> void Expecting(Call call) {
     try {
         call();
     } catch (const Velloran::VException&) {
-    } catch (const Velloran::FileFormatMinizipException&) {
     }
 }
 
@@ -31,7 +29,7 @@ inline void ReadComic(const std::string& path, bool withPassword) {
         comic->SetPassword("secret");
     bool listed = false;
     Expecting([&] {
-        comic->Initialize();
+        comic->Initialize(Velloran::PageOrderNatural);
         listed = true;
     });
     if (!listed)

@@ -130,7 +130,7 @@ TEST(ArchiveKind, UnknownContentFallsBackToTheExtension) {
     std::unique_ptr<ComicFile> zip(ComicFile::CreateComicFile(dir.File("text.cbz").c_str()));
     EXPECT_NE(dynamic_cast<CbzComicFile*>(zip.get()), nullptr);
     std::unique_ptr<ComicFile> sevenZip(ComicFile::CreateComicFile(dir.File("text.cb7").c_str()));
-    EXPECT_EQ(TestSupport::FileFailure([&] { sevenZip->Initialize(); }), "The archive could not be read.");
+    EXPECT_EQ(TestSupport::FileFailure([&] { sevenZip->Initialize(Velloran::PageOrderNatural); }), "The archive could not be read.");
 
     // A ZIP behind a stub (self-extracting) is still found by its directory at the end.
     const std::string zipPath = dir.File("plain.zip");
@@ -161,7 +161,7 @@ TEST(ArchiveComicFile, MissingEntriesAndDamageAreReportedLikeTheOtherReaders) {
     const std::string bytes = TestSupport::ReadFileBytes(path);
     TestSupport::WriteFileBytes(path, bytes.substr(0, 1100));
     EXPECT_NE(TestSupport::FileFailure([&] {
-                  comic->Initialize();
+                  comic->Initialize(Velloran::PageOrderNatural);
                   for (const std::string& name : comic->ImageList())
                       comic->GetFile(name.c_str(), out);
               }),

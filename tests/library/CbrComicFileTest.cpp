@@ -170,7 +170,7 @@ TEST(CbrComicFile, UnreadableArchivesAreReportedAsSuch) {
     std::filesystem::create_directory(folder);
     for (const std::string& path : {garbage, folder, dir.File("missing.cbr")}) {
         std::unique_ptr<ComicFile> comic(ComicFile::CreateComicFile(path.c_str()));
-        EXPECT_EQ(FileFailure([&] { comic->Initialize(); }), "The archive could not be read.") << path;
+        EXPECT_EQ(FileFailure([&] { comic->Initialize(Velloran::PageOrderNatural); }), "The archive could not be read.") << path;
         EXPECT_EQ(FileFailure([&] { Read(*comic, "p.jpg"); }), "The archive could not be read.") << path;
     }
 }
@@ -199,7 +199,7 @@ TEST(CbrComicFile, LongPathsWorkUpToTheLibraryLimitAndFourKilobytesAreRefused) {
 
     for (std::size_t length : {4095u, 4096u, 4097u}) {
         std::unique_ptr<ComicFile> refused(ComicFile::CreateComicFile(pathOfLength(length).c_str()));
-        EXPECT_EQ(FileFailure([&] { refused->Initialize(); }), "The archive could not be read.") << length;
+        EXPECT_EQ(FileFailure([&] { refused->Initialize(Velloran::PageOrderNatural); }), "The archive could not be read.") << length;
         EXPECT_EQ(FileFailure([&] { Read(*refused, "limerick"); }), "The archive could not be read.") << length;
     }
 }
@@ -306,7 +306,7 @@ TEST(CbrComicFile, EncryptedArchivesReadWithTheirPasswordAndNeverWait) {
             try {
                 std::unique_ptr<ComicFile> comic(ComicFile::CreateComicFile(path.c_str()));
                 comic->SetPassword(password);
-                comic->Initialize();
+                comic->Initialize(Velloran::PageOrderNatural);
                 if (comic->NumberOfPages() != 2 && path.find("example") == std::string::npos)
                     return "pages " + std::to_string(comic->NumberOfPages());
                 for (int page = 0; page < comic->NumberOfPages(); ++page) {

@@ -1,7 +1,6 @@
 #include "ArgumentException.h"
 #include "CbzComicFile.h"
 #include "ComicFile.h"
-#include "ReaderOptions.h"
 #include "FileFormatMinizipException.h"
 #include "TempDir.h"
 #include "TestArchive.h"
@@ -138,7 +137,6 @@ TEST(ComicFileModel, OrdersPagesNaturallyByDefaultAndLeavesJunkOut) {
         entries.push_back({names[i], PageBytes(static_cast<int>(i))});
     TestSupport::WriteZip(path, entries);
 
-    ReaderOptions::State().Reinitialize();
     std::unique_ptr<ComicFile> comic = Open(path);
     EXPECT_EQ(comic->ImageList(), (std::vector<std::string>{"chapter2/1.jpg", "chapter2/2.jpg", "chapter2/10.jpg",
                                                             "chapter10/1.jpg", "Cover.jpg", "notes/__MACOSX.jpg"}));
@@ -147,12 +145,10 @@ TEST(ComicFileModel, OrdersPagesNaturallyByDefaultAndLeavesJunkOut) {
     comic->GetTitleImage(title);
     EXPECT_EQ(Bytes(title), entries[3].bytes);
 
-    // The option switches every comic listed afterwards back to byte order.
-    ReaderOptions::State().SetPageOrder(PageOrderByName);
-    comic->Initialize();
+    // The order handed in switches the listing back to byte order.
+    comic->Initialize(PageOrderByName);
     EXPECT_EQ(comic->ImageList(), (std::vector<std::string>{"Cover.jpg", "chapter10/1.jpg", "chapter2/1.jpg",
                                                             "chapter2/10.jpg", "chapter2/2.jpg", "notes/__MACOSX.jpg"}));
-    ReaderOptions::State().Reinitialize();
 }
 
 TEST(ComicFileModel, LaterInformationEntryWinsAndEmptyOneReportsFalse) {
@@ -189,7 +185,7 @@ TEST(ComicFileModel, FailedInitializeLeavesNoPages) {
     std::unique_ptr<ComicFile> comic = Open(path);
     ASSERT_EQ(comic->NumberOfPages(), 1);
     TestSupport::WriteFileBytes(path, "not a zip archive at all");
-    EXPECT_EQ(FileFailure([&] { comic->Initialize(); }), "The file could not be loaded.");
+    EXPECT_EQ(FileFailure([&] { comic->Initialize(Velloran::PageOrderNatural); }), "The file could not be loaded.");
     EXPECT_EQ(comic->NumberOfPages(), 0);
     VByteArray out;
     EXPECT_FALSE(comic->GetComicInformation(out));

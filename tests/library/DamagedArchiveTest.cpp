@@ -1,5 +1,4 @@
 #include "ComicFile.h"
-#include "FileFormatMinizipException.h"
 #include "TempDir.h"
 #include "TestArchive.h"
 #include "VException.h"
@@ -36,7 +35,7 @@ public:
         Attempt(variant + " create", [&] { comic.reset(ComicFile::CreateComicFile(path.c_str())); });
         if (!comic)
             return;
-        Attempt(variant + " initialize", [&] { comic->Initialize(); });
+        Attempt(variant + " initialize", [&] { comic->Initialize(Velloran::PageOrderNatural); });
         // Whatever the damaged listing says, plus the names the intact archive had.
         std::set<std::string> names(_names.begin(), _names.end());
         for (const std::string& name : comic->ImageList())
@@ -59,7 +58,6 @@ private:
             call();
             return true;
         } catch (const VException&) {
-        } catch (const FileFormatMinizipException&) {
         } catch (const std::exception& e) {
             _unexpected.push_back(what + ": " + e.what());
         } catch (...) {

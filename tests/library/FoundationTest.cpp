@@ -72,18 +72,13 @@ TEST(Exceptions, TreeAndMessages) {
     VException copy = original;
     EXPECT_STREQ(copy.what(), "exists.");
 
-    // The minizip exception slips past handlers for the public tree.
-    bool caughtByCatchAll = false;
+    // The minizip exception is a format failure like any other, its status kept.
     try {
-        try {
-            throw FileFormatMinizipException("The file could not be read.", -103);
-        } catch (const VException&) {
-            FAIL() << "caught by the public tree";
-        }
-    } catch (const FileFormatMinizipException& e) {
-        caughtByCatchAll = true;
-        EXPECT_EQ(e.Code(), -103);
+        throw FileFormatMinizipException("The file could not be read.", -103);
+    } catch (const FileFormatException& e) {
         EXPECT_STREQ(e.what(), "The file could not be read.");
+        const auto* minizip = dynamic_cast<const FileFormatMinizipException*>(&e);
+        ASSERT_NE(minizip, nullptr);
+        EXPECT_EQ(minizip->Code(), -103);
     }
-    EXPECT_TRUE(caughtByCatchAll);
 }

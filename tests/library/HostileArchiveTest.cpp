@@ -205,8 +205,6 @@ Outcome ReadOutcome(const ComicFile& comic, const std::string& name, std::string
         return Outcome::Encrypted;
     } catch (const FileException&) {
         return Outcome::Damaged;
-    } catch (const FileFormatMinizipException&) {
-        return Outcome::Damaged;
     }
     *bytes = Bytes(out);
     return Outcome::Read;
@@ -387,7 +385,7 @@ TEST(HostileArchive, MalformedEncryptionRecordsAreRefusedBeforeDecrypting) {
             });
             std::unique_ptr<ComicFile> comic(ComicFile::CreateComicFile(path.c_str()));
             comic->SetPassword("secret");
-            comic->Initialize();
+            comic->Initialize(Velloran::PageOrderNatural);
             ASSERT_EQ(comic->NumberOfPages(), 2);
             for (int page : {1, 0}) {
                 // Damaged, not a password question: the password is right.

@@ -16,7 +16,7 @@ inline std::string Bytes(const Velloran::VByteArray& array) { return std::string
 
 // A comic made by the factory and listed, ready for page reads.
 inline std::unique_ptr<Velloran::ComicFile> Open(const std::string& path) {
-    return Velloran::ComicFile::OpenComicFile(path.c_str());
+    return Velloran::ComicFile::OpenComicFile(path.c_str(), Velloran::PageOrderNatural);
 }
 
 // The message of the FileException the call raises, or "no exception".
