@@ -1,5 +1,7 @@
 #include "reading/ComicView.h"
 
+#include "common/StartupTimeline.h"
+
 #include "reading/PageLoader.h"
 #include "reading/ReadingSession.h"
 
@@ -183,6 +185,7 @@ void ComicView::Render(const Velloran::PageTurn::Spread& spread, const LoadedPag
         Announce();
         return;
     }
+    StartupTimeline::Mark("first page decoded");
     ClearScene();
 
     // Scene units stay the page's full-size pixels; a display-sized decode is scaled up
