@@ -3,6 +3,7 @@
 #include "common/ReaderSettings.h"
 #include "common/NativePath.h"
 #include "common/ProgramTranslations.h"
+#include "common/StartupTimeline.h"
 #include "common/WorkerPool.h"
 #include "window/OpenComicsSession.h"
 #include "window/MainWindow.h"
@@ -43,25 +44,33 @@ QStringList ComicArguments(int argc, char* argv[]) {
 }
 
 int main(int argc, char* argv[]) {
+    StartupTimeline::Start();
     auto application = std::make_unique<QApplication>(argc, argv);
+    StartupTimeline::Mark("application");
     ProgramTranslations::Install(*application);
+    StartupTimeline::Mark("translations");
     const QStringList files = ComicArguments(argc, argv);
 
     // A window is already open: it takes the files, and this launch is done.
     SingleInstance instance(SingleInstance::DefaultSocketName());
     if (instance.HandOff(files))
         return 0;
+    StartupTimeline::Mark("single-instance check");
 
     QApplication::setWindowIcon(QIcon(":/Orvandel/Resources/VelloranComicsLogo.png"));
     loadStyleSheet();
+    StartupTimeline::Mark("style sheet");
 
     auto splashPicture = std::make_unique<QPixmap>(":/Orvandel/Resources/TessarineSplash.png");
     auto splash = std::make_unique<QSplashScreen>(*splashPicture);
     splash->show();
     QApplication::processEvents();
+    StartupTimeline::Mark("splash shown");
 
     auto window = std::make_unique<MainWindow>(nullptr, Qt::WindowFlags());
+    StartupTimeline::Mark("window built");
     window->show();
+    StartupTimeline::Mark("window shown");
 
     const auto open = [&window](const QStringList& paths) {
         for (const QString& path : paths) {
@@ -83,6 +92,7 @@ int main(int argc, char* argv[]) {
         return 0;
 
     splash->finish(window.get());
+    StartupTimeline::Mark("event loop");
     const int exitCode = QApplication::exec();
 
     window.reset();

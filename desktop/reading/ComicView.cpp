@@ -1,6 +1,8 @@
 #include "reading/ComicView.h"
 
 #include "common/ReaderSettings.h"
+#include "common/StartupTimeline.h"
+
 #include "reading/PageLoader.h"
 #include "reading/ReadingSession.h"
 
@@ -189,6 +191,7 @@ void ComicView::Render(const Velloran::PageTurn::Spread& spread, const LoadedPag
         Announce();
         return;
     }
+    StartupTimeline::Mark("first page decoded");
     ClearScene();
 
     // Scene units stay the page's full-size pixels; a display-sized decode is scaled up

@@ -160,6 +160,11 @@ void ComicViewWidget::ApplyLayout() {
     ContinuousView* strip = _continuous->View();
     if (continuous == _continuous->Shown())
         return;
+    // Full screen belongs to whichever view is shown: the old view comes home before
+    // the switch, or it would stay a parentless window with the new one hidden.
+    const bool fullScreen = IsFullScreen();
+    if (fullScreen)
+        LeaveFullScreen();
     // The window's focus widget, kept also while the window is not active yet.
     QWidget* focus = window()->focusWidget();
     const bool focused = focus == _ui.graphicsView || focus == strip || focus == this;
@@ -176,7 +181,9 @@ void ComicViewWidget::ApplyLayout() {
         ScaleChanged(_session->ScaleFactor());
     }
     setFocusProxy(ShownView());
-    if (focused)
+    if (fullScreen)
+        FullScreen();
+    if (focused || fullScreen)
         ShownView()->setFocus();
 }
 

@@ -16,6 +16,7 @@
 #include "ComicUtilities.h"
 #include "reading/ComicViewWidget.h"
 #include "common/ProgramVersion.h"
+#include "common/StartupTimeline.h"
 #include "common/DesktopSettings.h"
 #include "common/LibraryMessages.h"
 #include "common/NativePath.h"
@@ -56,7 +57,9 @@ const QSize collapsedIconSize(16, 16);
 MainWindow::MainWindow(QWidget* parent, Qt::WindowFlags flags)
     : QMainWindow(parent, flags), _settings(new ReaderSettings(this)) {
     _settings->Load();
+    StartupTimeline::Mark("settings read");
     _ui.setupUi(this);
+    StartupTimeline::Mark("window: form");
     setWindowTitle(windowTitle().replace("{VERSION}", QString::fromUtf8(ProgramVersion::VersionString)));
     _plainTitle = windowTitle();
     _keyMap = new KeyMap(this);
@@ -68,15 +71,19 @@ MainWindow::MainWindow(QWidget* parent, Qt::WindowFlags flags)
         },
         [this](const std::string& path, const QString& failure) { _openReport->Fail(path, failure); });
     _openReport = new ComicOpenReport(this, _probe);
+    StartupTimeline::Mark("window: commands");
     CreateStatusBar();
     InitializeButtons();
     CreateLibraryView();
+    StartupTimeline::Mark("window: library and catalog panels");
     CreateHomeView();
+    StartupTimeline::Mark("window: home page");
     MakeConnections();
     RestoreLayout();
     // Children go in the order they joined: the settings, last, outlive every view that reads them.
     _settings->setParent(nullptr);
     _settings->setParent(this);
+    StartupTimeline::Mark("window: layout restored");
 }
 
 MainWindow::~MainWindow() = default;
@@ -264,6 +271,7 @@ int MainWindow::TabOfComic(const QString& path) const {
 
 void MainWindow::ShowProbedComic(const std::string& path, std::shared_ptr<ComicDocument> document) {
     using Velloran::ComicFile;
+    StartupTimeline::Mark("comic listed");
     const QString comicPath = QString::fromStdString(path);
     // The same comic may have been asked for twice before its first tab opened.
     int index = TabOfComic(comicPath);

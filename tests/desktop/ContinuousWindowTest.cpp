@@ -115,6 +115,41 @@ TEST_F(ContinuousWindowTest, KeyThreeSwitchesLayoutAndScrollingReachesTheLastPag
     EXPECT_TRUE(Action(window, "action_RightToLeft")->isEnabled());
 }
 
+TEST_F(ContinuousWindowTest, FullScreenFollowsLayoutSwitchesAndComesBackHome) {
+    const std::string path = MakeComic(_folder, "full.cbz", 6);
+    MainWindow window;
+    ComicViewWidget* comic = Open(window, path);
+    ASSERT_NE(comic, nullptr);
+    auto* paged = comic->findChild<ComicView*>();
+    ContinuousView* strip = Strip(comic);
+    Press(window, Qt::Key_3);
+    ASSERT_TRUE(StripSettled(strip));
+
+    Press(window, Qt::Key_F11);
+    ASSERT_TRUE(comic->IsFullScreen());
+    EXPECT_TRUE(strip->isWindow());
+    EXPECT_TRUE(strip->windowState() & Qt::WindowFullScreen);
+    Press(*strip, Qt::Key_BracketRight);
+    EXPECT_EQ(LabelText(window, "pageLabel"), "Page: 2 of 6");
+
+    // A layout key in full screen hands full screen to the other view, same page.
+    Press(*strip, Qt::Key_1);
+    EXPECT_EQ(comic->Session().View(), Velloran::PageLayoutOnePage);
+    EXPECT_TRUE(comic->IsFullScreen());
+    EXPECT_TRUE(paged->isWindow());
+    EXPECT_EQ(strip->parentWidget(), comic);
+    EXPECT_EQ(LabelText(window, "pageLabel"), "Page: 2 of 6");
+    Press(*paged, Qt::Key_3);
+    EXPECT_TRUE(strip->isWindow());
+    EXPECT_EQ(paged->parentWidget(), comic);
+
+    Press(*strip, Qt::Key_Escape);
+    EXPECT_FALSE(comic->IsFullScreen());
+    EXPECT_EQ(strip->parentWidget(), comic);
+    EXPECT_TRUE(strip->isVisible());
+    EXPECT_EQ(strip->CurrentPosition().page, 1);
+}
+
 TEST_F(ContinuousWindowTest, TallStripOpensContinuousAndReopensAtTheSameLine) {
     const std::string path = MakeFramedComic(_folder, "strip.cbz", 8, 60, 600, 0);
     Velloran::StripGeometry::Position left;
