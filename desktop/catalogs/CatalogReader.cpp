@@ -168,7 +168,7 @@ void CatalogReader::ShowDownloaded(const Pending& pending, const QString& path) 
         } catch (const std::exception& failure) {
             listed.error = QString::fromUtf8(failure.what());
         } catch (...) {
-            listed.error = QStringLiteral("the file is damaged");
+            listed.error = tr("the file is damaged");
         }
         return listed;
     }));
