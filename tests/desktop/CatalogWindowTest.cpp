@@ -278,4 +278,31 @@ TEST_F(CatalogWindowTest, CatalogsAreAddedToTheSettingsFileWithoutTheirPasswords
     EXPECT_TRUE(_panel->Catalogs().empty());
 }
 
+TEST_F(CatalogWindowTest, TheCatalogsSwitchFollowsItsDockAcrossARestartAndNotTheTabInFront) {
+    auto* dock = _window->findChild<QDockWidget*>("Catalogs");
+    QAction* action = MainWindowTesting::Action(*_window, "action_Catalogs");
+    ASSERT_NE(action, nullptr);
+    EXPECT_TRUE(action->isCheckable());
+    EXPECT_TRUE(action->isChecked());
+    // Behind the Libraries tab the dock is still open.
+    _window->findChild<QDockWidget*>("Libraries")->raise();
+    EXPECT_TRUE(action->isChecked());
+    dock->close();
+    EXPECT_FALSE(action->isChecked());
+    _window->close();
+
+    _window = std::make_unique<MainWindow>();
+    _window->show();
+    _panel = _window->findChild<CatalogPanel*>();
+    dock = _window->findChild<QDockWidget*>("Catalogs");
+    action = MainWindowTesting::Action(*_window, "action_Catalogs");
+    ASSERT_TRUE(Settled());
+    EXPECT_FALSE(dock->isVisible());
+    EXPECT_FALSE(action->isChecked());
+    // Shown again, it comes to the front.
+    action->trigger();
+    EXPECT_TRUE(dock->isVisible());
+    EXPECT_TRUE(action->isChecked());
+}
+
 } // namespace
