@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
 class CatalogCovers;
@@ -19,6 +20,7 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QModelIndex;
+class QTimer;
 class QToolButton;
 
 // The catalogs panel, a tab beside the libraries: the catalogs the reader added (kept
@@ -65,7 +67,9 @@ private:
     void CatalogChosen(int index);
     void Fetch(const QUrl& address, bool remember);
     void Back();
-    void FeedArrived(int request, const Velloran::CatalogFeed& feed);
+    void FeedArrived(int request, const std::shared_ptr<const Velloran::CatalogFeed>& feed);
+    // Covers wanted for rows scrolled out of view are no longer fetched.
+    void ShownRowsChanged();
     void RequestFailed(int request, const QString& message);
     void Activated(const QModelIndex& index);
     void FacetChosen(int index);
@@ -92,6 +96,7 @@ private:
     QComboBox* _facets = nullptr;
     QListView* _list = nullptr;
     QLabel* _message = nullptr;
+    QTimer* _shownRowsTimer = nullptr;
     QToolButton* _openButton = nullptr;
     QToolButton* _saveButton = nullptr;
 

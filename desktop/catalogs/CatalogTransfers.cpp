@@ -31,7 +31,7 @@ CatalogTransfers::CatalogTransfers(const QString& cacheFolder, qint64 cacheLimit
     : _network(new QNetworkAccessManager(this)),
       _cache(Std(cacheFolder), static_cast<std::uintmax_t>(qMax<qint64>(0, cacheLimitBytes))),
       _timeoutMilliseconds(timeoutMilliseconds) {
-    qRegisterMetaType<Velloran::CatalogFeed>();
+    qRegisterMetaType<std::shared_ptr<const Velloran::CatalogFeed>>();
     connect(_network, &QNetworkAccessManager::authenticationRequired, this,
             [this](QNetworkReply* reply, QAuthenticator* authenticator) {
                 const int request = RequestOf(reply);
@@ -267,7 +267,9 @@ void CatalogTransfers::FinishFeed(int request, Transfer& transfer) {
         return;
     }
     const std::string body(transfer.body.constData(), static_cast<size_t>(transfer.body.size()));
-    emit FeedReady(request, Velloran::CatalogFeed::Parse(body, Std(type), Std(transfer.reply->url().toString())));
+    // Parsed here and shared from here on: the interface thread never copies the entries.
+    emit FeedReady(request, std::make_shared<const Velloran::CatalogFeed>(
+                                Velloran::CatalogFeed::Parse(body, Std(type), Std(transfer.reply->url().toString()))));
 }
 
 void CatalogTransfers::FinishSearchDescription(int request, Transfer& transfer) {
