@@ -42,6 +42,8 @@ public:
 
     CatalogEntryModel* Model() const { return _model; }
     QListView* List() const { return _list; }
+    // Opens the panel's comics; knows those it showed, and brings back a last run's.
+    CatalogReader* Reader() const { return _reader; }
     QString Message() const;
     // Whether a feed, a next page or the catalogs are still on their way.
     bool IsBusy() const;

@@ -260,7 +260,9 @@ void MainWindow::AddComicView(std::string path) {
     _probe->Request(path, Velloran::ReaderOptions::State().PageOrder());
 }
 
-bool MainWindow::IsOpeningComics() const { return _probe->Busy() || _openReport->Pending(); }
+bool MainWindow::IsOpeningComics() const {
+    return _probe->Busy() || _openReport->Pending() || _catalogs->Reader()->IsReopening();
+}
 
 int MainWindow::TabOfComic(const QString& path) const {
     for (int i = 0; i < _ui.tabWidget->count(); ++i) {
