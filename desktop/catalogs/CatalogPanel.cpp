@@ -332,11 +332,13 @@ void CatalogPanel::FeedArrived(int request, const std::shared_ptr<const Velloran
 }
 
 void CatalogPanel::ShownRowsChanged() {
-    const QRect shown = _list->viewport()->rect();
+    // Inside the spacing around the rows, so the corners do not fall between two.
+    const int inset = _list->spacing() + 1;
+    const QRect shown = _list->viewport()->rect().adjusted(inset, inset, -inset, -inset);
     const QModelIndex top = _list->indexAt(shown.topLeft());
     if (!top.isValid())
         return;
-    const QModelIndex bottom = _list->indexAt(QPoint(shown.left(), shown.bottom()));
+    const QModelIndex bottom = _list->indexAt(shown.bottomLeft());
     // Past the last row the list ends inside the view; a screen holds far fewer rows.
     const int last = bottom.isValid() ? bottom.row() : std::min(_model->rowCount() - 1, top.row() + 200);
     QSet<QString> covers;

@@ -287,11 +287,13 @@ TEST_F(CatalogWindowTest, ALongFeedFetchesTheCoversOfTheRowsShownOnly) {
     _panel->Browse(QUrl(Url("/long")));
     ASSERT_TRUE(Settled());
     ASSERT_EQ(Rows(), 3000);
-    // Covers come slowly, so the rows passed on the way ask for theirs while the first
-    // ones are still fetched.
+    // The first covers come slowly, so the rows passed on the way ask for theirs while
+    // every fetch is taken by them.
     _server.SetFallback([](const QString& path) {
         Response cover = Pictures(path);
-        cover.delayMilliseconds = 1500;
+        const int number = path.section('/', 2).section('.', 0, 0).toInt();
+        if (number < 100 || number == 2999)
+            cover.delayMilliseconds = 5000;
         return cover;
     });
     // The first rows' covers are on their way before the list moves.
