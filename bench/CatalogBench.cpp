@@ -4,7 +4,11 @@
 //   FirstPage/disk       the same comic's first page opened from a file on disk
 //   Feed10000            a feed of 10,000 entries fetched, listed and scrolled to its end
 //                        with covers fetched as rows show; "max_stall_ms" is the longest
-//                        time the interface thread did not answer.
+//                        time the interface thread did not answer, "max_stall_cpu_ms" the
+//                        processor time that thread itself spent in its longest busy
+//                        stretch (the rest of a stall is the loaded machine's turn),
+//                        "ui_cpu_ms" its processor time for the whole run, "covers" the
+//                        covers fetched and "load1" the load average when it ended.
 
 #include "EventLoopWait.h"
 #include "LoopbackHttpServer.h"
@@ -24,10 +28,12 @@
 #include <QListView>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QFile>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <vector>
 
 using TestSupport::LoopbackHttpServer;
@@ -75,6 +81,18 @@ Fixture& Shared() {
     if (!shared)
         shared = std::make_unique<Fixture>();
     return *shared;
+}
+
+// Processor time of the calling thread, in milliseconds.
+double ThreadCpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+double LoadAverage() {
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').value(0).toDouble() : -1;
 }
 
 double FirstPage(PageLoader& loader) {
@@ -130,7 +148,11 @@ void Feed10000(benchmark::State& state) {
     for (int i = 0; i < 10000; ++i)
         fixture.server.Serve("/cover/" + QString::number(i), {200, "image/jpeg", cover});
     double worst = 0;
+    double worstCpu = 0;
+    double uiCpu = 0;
+    qsizetype covers = 0;
     for (auto _ : state) {
+        const qsizetype coversBefore = fixture.server.Requests().filter(QStringLiteral("/cover/")).size();
         CatalogClient::Options options;
         options.cacheFolder = QString::fromStdString(fixture.folder.File("feedcache"));
         CatalogPanel panel([](const std::string&, std::shared_ptr<ComicDocument>, const QString&) {}, nullptr, options);
@@ -139,9 +161,15 @@ void Feed10000(benchmark::State& state) {
         QElapsedTimer beat;
         beat.start();
         qint64 longest = 0;
+        double busiest = 0;
+        const double cpuStart = ThreadCpuMilliseconds();
+        double cpuBeat = cpuStart;
         QTimer heartbeat;
         QObject::connect(&heartbeat, &QTimer::timeout, [&] {
             longest = std::max(longest, beat.restart());
+            const double cpu = ThreadCpuMilliseconds();
+            busiest = std::max(busiest, cpu - cpuBeat);
+            cpuBeat = cpu;
         });
         heartbeat.start(1);
         QElapsedTimer timer;
@@ -156,8 +184,15 @@ void Feed10000(benchmark::State& state) {
         }
         state.SetIterationTime(timer.nsecsElapsed() / 1e9);
         worst = std::max(worst, static_cast<double>(longest));
+        worstCpu = std::max(worstCpu, busiest);
+        uiCpu += ThreadCpuMilliseconds() - cpuStart;
+        covers += fixture.server.Requests().filter(QStringLiteral("/cover/")).size() - coversBefore;
     }
     state.counters["max_stall_ms"] = worst;
+    state.counters["max_stall_cpu_ms"] = worstCpu;
+    state.counters["ui_cpu_ms"] = uiCpu / static_cast<double>(state.iterations());
+    state.counters["covers"] = static_cast<double>(covers) / static_cast<double>(state.iterations());
+    state.counters["load1"] = LoadAverage();
 }
 
 BENCHMARK(FirstPageStreamed)->Name("FirstPage/streamed")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);

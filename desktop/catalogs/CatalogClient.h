@@ -67,7 +67,8 @@ public:
     void SetCredentials(const QUrl& catalog, const QString& user, const QString& password);
 
 signals:
-    void FeedReady(int request, const Velloran::CatalogFeed& feed);
+    // Shared and never changed: a feed of thousands of entries is not copied on its way.
+    void FeedReady(int request, std::shared_ptr<const Velloran::CatalogFeed> feed);
     void DownloadProgress(int request, qint64 received, qint64 total);
     void Downloaded(int request, const QString& path);
     void ImageReady(int request, const QImage& image);

@@ -49,6 +49,10 @@ QPixmap CatalogCovers::Cover(const QString& address) {
     return {};
 }
 
+void CatalogCovers::KeepOnly(const QSet<QString>& shown) {
+    _wanted.removeIf([&shown](const QString& address) { return !shown.contains(address); });
+}
+
 void CatalogCovers::Pump() {
     while (_running.size() < ParallelFetches && !_wanted.isEmpty()) {
         const QString address = _wanted.takeLast();

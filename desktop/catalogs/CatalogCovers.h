@@ -24,6 +24,9 @@ public:
 
     // The cover when it is here; otherwise null, and CoverReady follows once it is.
     QPixmap Cover(const QString& address);
+    // Forgets the covers asked for but not yet fetched other than `shown`: the rows
+    // they were for have scrolled away. Fetches on their way finish.
+    void KeepOnly(const QSet<QString>& shown);
 
     static constexpr int ParallelFetches = 4;
     static constexpr int WantedLimit = 64;

@@ -19,11 +19,11 @@ Job* MakeJob(QObject* parent, const QUrl& catalog) {
 
 QString Problem(const QKeychain::Job* job, const QUrl& catalog) {
     if (job->error() == QKeychain::EntryNotFound)
-        return QStringLiteral("No user name and password are stored for %1.").arg(catalog.host());
+        return CatalogCredentials::tr("No user name and password are stored for %1.").arg(catalog.host());
     if (job->error() == QKeychain::NoBackendAvailable || job->error() == QKeychain::NotImplemented)
-        return QStringLiteral("The desktop has no secret store to keep the password of %1 in; it will be asked for "
+        return CatalogCredentials::tr("The desktop has no secret store to keep the password of %1 in; it will be asked for "
                               "each time.").arg(catalog.host());
-    return QStringLiteral("The secret store did not answer for %1: %2").arg(catalog.host(), job->errorString());
+    return CatalogCredentials::tr("The secret store did not answer for %1: %2").arg(catalog.host(), job->errorString());
 }
 
 } // namespace

@@ -5,35 +5,65 @@
 #include <QIcon>
 #include <QPixmap>
 
+#include <algorithm>
+
+namespace {
+
+const std::string& CoverHref(const Velloran::CatalogEntry& entry) {
+    return entry.thumbnailHref.empty() ? entry.coverHref : entry.thumbnailHref;
+}
+
+} // namespace
+
 CatalogEntryModel::CatalogEntryModel(CatalogCovers* covers, QObject* parent) : QAbstractListModel(parent), _covers(covers) {
     connect(_covers, &CatalogCovers::CoverReady, this, &CatalogEntryModel::CoverArrived);
 }
 
-void CatalogEntryModel::Reset(const Velloran::CatalogFeed& feed) {
+void CatalogEntryModel::Reset(Page feed) {
     beginResetModel();
-    _entries = feed.entries;
-    _next = feed.nextHref;
+    _pages.clear();
+    _ends.clear();
+    _waitingRows.clear();
+    _next = feed ? feed->nextHref : std::string();
     _fetching = false;
+    if (feed && !feed->entries.empty()) {
+        _ends.push_back(static_cast<int>(feed->entries.size()));
+        _pages.push_back(std::move(feed));
+    }
     endResetModel();
 }
 
-void CatalogEntryModel::Append(const Velloran::CatalogFeed& page) {
+void CatalogEntryModel::Append(Page page) {
     _fetching = false;
-    _next = page.nextHref;
-    if (page.entries.empty())
+    if (!page)
         return;
-    const int first = static_cast<int>(_entries.size());
-    beginInsertRows(QModelIndex(), first, first + static_cast<int>(page.entries.size()) - 1);
-    _entries.insert(_entries.end(), page.entries.begin(), page.entries.end());
+    _next = page->nextHref;
+    if (page->entries.empty())
+        return;
+    const int first = rowCount();
+    const int count = static_cast<int>(page->entries.size());
+    beginInsertRows(QModelIndex(), first, first + count - 1);
+    _ends.push_back(first + count);
+    _pages.push_back(std::move(page));
     endInsertRows();
 }
 
 const Velloran::CatalogEntry* CatalogEntryModel::Entry(int row) const {
-    return row >= 0 && row < static_cast<int>(_entries.size()) ? &_entries[static_cast<std::size_t>(row)] : nullptr;
+    if (row < 0 || _ends.empty() || row >= _ends.back())
+        return nullptr;
+    const auto page = std::upper_bound(_ends.begin(), _ends.end(), row);
+    const std::size_t index = static_cast<std::size_t>(page - _ends.begin());
+    const int first = index == 0 ? 0 : _ends[index - 1];
+    return &_pages[index]->entries[static_cast<std::size_t>(row - first)];
+}
+
+QString CatalogEntryModel::CoverAddress(int row) const {
+    const Velloran::CatalogEntry* entry = Entry(row);
+    return entry ? QString::fromStdString(CoverHref(*entry)) : QString();
 }
 
 int CatalogEntryModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(_entries.size());
+    return parent.isValid() || _ends.empty() ? 0 : _ends.back();
 }
 
 QString CatalogEntryModel::Byline(const Velloran::CatalogEntry& entry) {
@@ -62,15 +92,20 @@ QVariant CatalogEntryModel::data(const QModelIndex& index, int role) const {
     case Qt::ToolTipRole:
         return QString::fromStdString(entry->summary);
     case Qt::DecorationRole: {
-        if (entry->kind == Velloran::CatalogEntry::Kind::Navigation && entry->thumbnailHref.empty() &&
-            entry->coverHref.empty())
+        const std::string& href = CoverHref(*entry);
+        if (entry->kind == Velloran::CatalogEntry::Kind::Navigation && href.empty())
             return QIcon::fromTheme(QStringLiteral("folder"));
-        const std::string& href = entry->thumbnailHref.empty() ? entry->coverHref : entry->thumbnailHref;
         if (href.empty())
             return {};
         // Asked for here, as the view paints the row: covers come as they scroll into view.
-        const QPixmap cover = _covers->Cover(QString::fromStdString(href));
-        return cover.isNull() ? QVariant() : QVariant(cover);
+        const QString address = QString::fromStdString(href);
+        const QPixmap cover = _covers->Cover(address);
+        if (!cover.isNull())
+            return cover;
+        QList<int>& rows = _waitingRows[address];
+        if (!rows.contains(index.row()))
+            rows.append(index.row());
+        return {};
     }
     case EntryIndexRole:
         return index.row();
@@ -91,12 +126,9 @@ void CatalogEntryModel::fetchMore(const QModelIndex& parent) {
 }
 
 void CatalogEntryModel::CoverArrived(const QString& address) {
-    const std::string href = address.toStdString();
-    for (std::size_t row = 0; row < _entries.size(); ++row) {
-        const Velloran::CatalogEntry& entry = _entries[row];
-        if ((entry.thumbnailHref.empty() ? entry.coverHref : entry.thumbnailHref) == href) {
-            const QModelIndex changed = index(static_cast<int>(row));
-            emit dataChanged(changed, changed, {Qt::DecorationRole});
-        }
+    // Only rows that were painted without it change; the others ask when they are shown.
+    for (const int row : _waitingRows.take(address)) {
+        const QModelIndex changed = index(row);
+        emit dataChanged(changed, changed, {Qt::DecorationRole});
     }
 }

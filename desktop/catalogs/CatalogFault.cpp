@@ -6,41 +6,41 @@ QString CatalogFault::Describe(QNetworkReply::NetworkError error, int httpStatus
                                              : address.host();
     const QString timeout = QString::number(timeoutMilliseconds / 1000.0);
     if (timedOut)
-        return QStringLiteral("%1 did not answer within %2 seconds.").arg(host, timeout);
+        return tr("%1 did not answer within %2 seconds.").arg(host, timeout);
     if (!sslErrors.isEmpty() || error == QNetworkReply::SslHandshakeFailedError) {
-        const QString reason = sslErrors.isEmpty() ? QStringLiteral("the handshake failed") : sslErrors.first().errorString();
-        return QStringLiteral("The secure connection to %1 was refused: %2. Nothing was fetched from it.").arg(host, reason);
+        const QString reason = sslErrors.isEmpty() ? tr("the handshake failed") : sslErrors.first().errorString();
+        return tr("The secure connection to %1 was refused: %2. Nothing was fetched from it.").arg(host, reason);
     }
     if (httpStatus == 401 || error == QNetworkReply::AuthenticationRequiredError)
-        return QStringLiteral("%1 asks for a user name and password, or refused the ones given (401).").arg(host);
+        return tr("%1 asks for a user name and password, or refused the ones given (401).").arg(host);
     if (httpStatus == 403)
-        return QStringLiteral("%1 does not allow access to %2 (403).").arg(host, address.path());
+        return tr("%1 does not allow access to %2 (403).").arg(host, address.path());
     if (httpStatus == 404)
-        return QStringLiteral("%1 has nothing at %2 (404).").arg(host, address.path());
+        return tr("%1 has nothing at %2 (404).").arg(host, address.path());
     if (httpStatus >= 500)
-        return QStringLiteral("%1 failed to answer (%2); try again later.").arg(host).arg(httpStatus);
+        return tr("%1 failed to answer (%2); try again later.").arg(host).arg(httpStatus);
     if (httpStatus >= 400)
-        return QStringLiteral("%1 refused the request (%2).").arg(host).arg(httpStatus);
+        return tr("%1 refused the request (%2).").arg(host).arg(httpStatus);
     switch (error) {
     case QNetworkReply::ConnectionRefusedError:
-        return QStringLiteral("%1 refused the connection: is the server running?").arg(host);
+        return tr("%1 refused the connection: is the server running?").arg(host);
     case QNetworkReply::HostNotFoundError:
-        return QStringLiteral("%1 could not be found.").arg(host);
+        return tr("%1 could not be found.").arg(host);
     case QNetworkReply::TimeoutError:
-        return QStringLiteral("%1 did not answer within %2 seconds.").arg(host, timeout);
+        return tr("%1 did not answer within %2 seconds.").arg(host, timeout);
     case QNetworkReply::RemoteHostClosedError:
     case QNetworkReply::ProtocolFailure:
     case QNetworkReply::UnknownNetworkError:
-        return QStringLiteral("The connection to %1 was cut before the whole answer arrived.").arg(host);
+        return tr("The connection to %1 was cut before the whole answer arrived.").arg(host);
     case QNetworkReply::ProtocolUnknownError:
-        return QStringLiteral("Only http and https addresses can be opened, not %1.").arg(address.toDisplayString());
+        return tr("Only http and https addresses can be opened, not %1.").arg(address.toDisplayString());
     case QNetworkReply::TooManyRedirectsError:
     case QNetworkReply::InsecureRedirectError:
-        return QStringLiteral("%1 sent the request round too many or unsafe redirections.").arg(host);
+        return tr("%1 sent the request round too many or unsafe redirections.").arg(host);
     default:
         break;
     }
-    return QStringLiteral("Fetching %1 failed (error %2).").arg(address.toDisplayString()).arg(int(error));
+    return tr("Fetching %1 failed (error %2).").arg(address.toDisplayString()).arg(int(error));
 }
 
 QString CatalogFault::Describe(const QNetworkReply* reply, const QList<QSslError>& sslErrors, bool timedOut,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QList>
 #include <QNetworkReply>
 #include <QSslError>
@@ -8,6 +9,8 @@
 
 // What went wrong with a request to a catalog, in words for the user.
 class CatalogFault {
+    Q_DECLARE_TR_FUNCTIONS(CatalogFault)
+
 public:
     CatalogFault() = delete;
 

@@ -13,9 +13,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollBar>
+#include <QSet>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtConcurrent>
+
+#include <algorithm>
 
 using Velloran::CatalogSource;
 
@@ -129,6 +134,17 @@ void CatalogPanel::BuildInterface() {
     connect(_search, &QLineEdit::returnPressed, this, [this] { Search(_search->text()); });
     connect(_facets, qOverload<int>(&QComboBox::activated), this, &CatalogPanel::FacetChosen);
     connect(_list, &QListView::activated, this, &CatalogPanel::Activated);
+    // Looked at now and then while the list scrolls, not at every step of it.
+    _shownRowsTimer = new QTimer(this);
+    _shownRowsTimer->setSingleShot(true);
+    _shownRowsTimer->setInterval(30);
+    connect(_shownRowsTimer, &QTimer::timeout, this, &CatalogPanel::ShownRowsChanged);
+    const auto shownRowsMoved = [this] {
+        if (!_shownRowsTimer->isActive())
+            _shownRowsTimer->start();
+    };
+    connect(_list->verticalScrollBar(), &QScrollBar::valueChanged, this, shownRowsMoved);
+    connect(_model, &CatalogEntryModel::modelReset, this, shownRowsMoved);
     connect(_list->selectionModel(), &QItemSelectionModel::currentChanged, this, &CatalogPanel::UpdateButtons);
     connect(_openButton, &QToolButton::clicked, this, &CatalogPanel::OpenSelected);
     connect(_saveButton, &QToolButton::clicked, this, &CatalogPanel::SaveSelected);
@@ -276,10 +292,11 @@ void CatalogPanel::Back() {
     Fetch(previous, false);
 }
 
-void CatalogPanel::FeedArrived(int request, const Velloran::CatalogFeed& feed) {
+void CatalogPanel::FeedArrived(int request, const std::shared_ptr<const Velloran::CatalogFeed>& arrived) {
+    const Velloran::CatalogFeed& feed = *arrived;
     if (request == _moreRequest) {
         _moreRequest = -1;
-        _model->Append(feed);
+        _model->Append(arrived);
         ShowMessage(QString::fromStdString(feed.error));
         return;
     }
@@ -288,7 +305,7 @@ void CatalogPanel::FeedArrived(int request, const Velloran::CatalogFeed& feed) {
     _feedRequest = -1;
     if (_rememberFeed && !_feed.address.empty())
         _history.append(QString::fromStdString(_feed.address));
-    _model->Reset(feed);
+    _model->Reset(arrived);
     // What the panel keeps of the feed, without another copy of its entries.
     _feed = Velloran::CatalogFeed();
     _feed.address = feed.address;
@@ -313,6 +330,22 @@ void CatalogPanel::FeedArrived(int request, const Velloran::CatalogFeed& feed) {
     _list->scrollToTop();
     ShowMessage(QString::fromStdString(feed.error));
     UpdateButtons();
+}
+
+void CatalogPanel::ShownRowsChanged() {
+    // Inside the spacing around the rows, so the corners do not fall between two.
+    const int inset = _list->spacing() + 1;
+    const QRect shown = _list->viewport()->rect().adjusted(inset, inset, -inset, -inset);
+    const QModelIndex top = _list->indexAt(shown.topLeft());
+    if (!top.isValid())
+        return;
+    const QModelIndex bottom = _list->indexAt(shown.bottomLeft());
+    // Past the last row the list ends inside the view; a screen holds far fewer rows.
+    const int last = bottom.isValid() ? bottom.row() : std::min(_model->rowCount() - 1, top.row() + 200);
+    QSet<QString> covers;
+    for (int row = top.row(); row <= last; ++row)
+        covers.insert(_model->CoverAddress(row));
+    _covers->KeepOnly(covers);
 }
 
 void CatalogPanel::RequestFailed(int request, const QString& message) {

@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
 class CatalogCovers;
@@ -19,6 +20,7 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QModelIndex;
+class QTimer;
 class QToolButton;
 class ReaderSettings;
 
@@ -42,6 +44,8 @@ public:
 
     CatalogEntryModel* Model() const { return _model; }
     QListView* List() const { return _list; }
+    // Opens the panel's comics; knows those it showed, and brings back a last run's.
+    CatalogReader* Reader() const { return _reader; }
     QString Message() const;
     // Whether a feed, a next page or the catalogs are still on their way.
     bool IsBusy() const;
@@ -67,7 +71,9 @@ private:
     void CatalogChosen(int index);
     void Fetch(const QUrl& address, bool remember);
     void Back();
-    void FeedArrived(int request, const Velloran::CatalogFeed& feed);
+    void FeedArrived(int request, const std::shared_ptr<const Velloran::CatalogFeed>& feed);
+    // Covers wanted for rows scrolled out of view are no longer fetched.
+    void ShownRowsChanged();
     void RequestFailed(int request, const QString& message);
     void Activated(const QModelIndex& index);
     void FacetChosen(int index);
@@ -94,6 +100,7 @@ private:
     QComboBox* _facets = nullptr;
     QListView* _list = nullptr;
     QLabel* _message = nullptr;
+    QTimer* _shownRowsTimer = nullptr;
     QToolButton* _openButton = nullptr;
     QToolButton* _saveButton = nullptr;
 

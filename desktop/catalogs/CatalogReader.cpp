@@ -4,6 +4,7 @@
 #include "common/ReaderSettings.h"
 #include "DownloadCache.h"
 #include "StreamedPageSource.h"
+#include "common/LibraryMessages.h"
 #include "common/UserDialogs.h"
 #include "common/WorkerPool.h"
 #include "document/ComicDocument.h"
@@ -21,6 +22,15 @@ QThreadPool* OpenPool() {
     static QThreadPool* pool = WorkerPool::Create(1);
     return pool;
 }
+
+// Reopened streams wait there for their first page, apart from the listing of downloads.
+QThreadPool* ProbePool() {
+    static QThreadPool* pool = WorkerPool::Create(2);
+    return pool;
+}
+
+// The width a reopened stream's first page is tried at.
+constexpr int ProbeWidth = 1024;
 
 QString Title(const Velloran::CatalogEntry& entry) { return QString::fromStdString(entry.title); }
 
@@ -63,10 +73,11 @@ Velloran::ComicMediaKind CatalogReader::KindOfAddress(const QUrl& address) {
 void CatalogReader::Open(const Velloran::CatalogEntry& entry) {
     if (entry.stream.Available()) {
         // Nothing to wait for: the page loader fetches the pages as they are shown.
-        Velloran::ComicInfo info;
-        _show(AddressOf(entry),
-              ComicDocument::Open(AddressOf(entry), std::make_shared<StreamedPageSource>(*_client, entry.stream), info),
-              Title(entry));
+        Shown comic;
+        comic.address = AddressOf(entry);
+        comic.title = Title(entry);
+        comic.stream = entry.stream;
+        ShowStreamed(comic, std::make_shared<StreamedPageSource>(*_client, entry.stream));
         return;
     }
     const Velloran::CatalogAcquisition* acquisition = entry.ReadableAcquisition();
@@ -106,6 +117,7 @@ void CatalogReader::Download(const Velloran::CatalogAcquisition& acquisition, co
     if (_request >= 0)
         _client->Cancel(_request);
     _pending = pending;
+    _pending.kind = acquisition.kind;
     _request = _client->Download(acquisition);
     if (!_progress) {
         _progress = new QProgressDialog(_dialogParent);
@@ -126,6 +138,12 @@ void CatalogReader::Download(const Velloran::CatalogAcquisition& acquisition, co
 }
 
 void CatalogReader::Downloaded(int request, const QString& path) {
+    if (request == _reopenRequest) {
+        _reopenRequest = -1;
+        ShowDownloaded(_reopening, path);
+        ReopenNext();
+        return;
+    }
     if (request != _request)
         return;
     _request = -1;
@@ -138,6 +156,12 @@ void CatalogReader::Downloaded(int request, const QString& path) {
 }
 
 void CatalogReader::Ended(int request, const QString& message) {
+    if (request == _reopenRequest) {
+        // A comic of the last run that is gone or unreachable is left out quietly.
+        _reopenRequest = -1;
+        ReopenNext();
+        return;
+    }
     if (request != _request)
         return;
     _request = -1;
@@ -152,13 +176,19 @@ void CatalogReader::ShowDownloaded(const Pending& pending, const QString& path) 
         QString error;
     };
     auto* watcher = new QFutureWatcher<Listed>(this);
+    if (pending.quiet)
+        ++_reopenWaits;
     connect(watcher, &QFutureWatcher<Listed>::finished, this, [this, watcher, pending] {
         const Listed listed = watcher->result();
         watcher->deleteLater();
-        if (listed.document)
+        if (pending.quiet)
+            --_reopenWaits;
+        if (listed.document) {
+            _shown[pending.address] = Shown{pending.address, pending.title, pending.kind, {}};
             _show(pending.address, listed.document, pending.title);
-        else
+        } else if (!pending.quiet) {
             emit Message(tr("\"%1\" was downloaded but cannot be read: %2").arg(pending.title, listed.error));
+        }
     });
     const std::string file = path.toStdString();
     const Velloran::PageOrder order = _settings.PageOrder();
@@ -167,9 +197,9 @@ void CatalogReader::ShowDownloaded(const Pending& pending, const QString& path) 
         try {
             listed.document = ComicDocument::Open(file, order);
         } catch (const std::exception& failure) {
-            listed.error = QString::fromUtf8(failure.what());
+            listed.error = LibraryMessages::Translate(failure.what());
         } catch (...) {
-            listed.error = QStringLiteral("the file is damaged");
+            listed.error = tr("the file is damaged");
         }
         return listed;
     }));
@@ -192,4 +222,68 @@ void CatalogReader::SaveDownloaded(const Pending& pending, const QString& path) 
                              : QCoreApplication::translate("CatalogReader", "Saved as %1.")
                                    .arg(QDir::toNativeSeparators(QString::fromStdString(saved)));
     }));
+}
+
+void CatalogReader::ShowStreamed(const Shown& comic, std::shared_ptr<StreamedPageSource> pages) {
+    _shown[comic.address] = comic;
+    _show(comic.address, ComicDocument::Open(comic.address, std::move(pages), Velloran::ComicInfo()), comic.title);
+}
+
+std::optional<CatalogReader::Shown> CatalogReader::ShownAt(const std::string& address) const {
+    const auto found = _shown.find(address);
+    if (found == _shown.end())
+        return std::nullopt;
+    return found->second;
+}
+
+bool CatalogReader::IsReopening() const { return _reopenRequest >= 0 || !_reopenQueue.empty() || _reopenWaits > 0; }
+
+void CatalogReader::Reopen(const Shown& comic) {
+    if (comic.stream.Available()) {
+        // The tab opens only once the server sends the first page again; that page stays
+        // held by the source for the view.
+        auto pages = std::make_shared<StreamedPageSource>(*_client, comic.stream);
+        ++_reopenWaits;
+        auto* watcher = new QFutureWatcher<bool>(this);
+        connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher, comic, pages] {
+            watcher->deleteLater();
+            --_reopenWaits;
+            if (watcher->result())
+                ShowStreamed(comic, pages);
+        });
+        watcher->setFuture(QtConcurrent::run(ProbePool(), [pages] {
+            try {
+                Velloran::VByteArray page;
+                pages->Read(0, ProbeWidth, page);
+                return true;
+            } catch (...) {
+                return false;
+            }
+        }));
+        return;
+    }
+    Pending pending;
+    pending.address = comic.address;
+    pending.title = comic.title.isEmpty() ? QFileInfo(QUrl(QString::fromStdString(comic.address)).path()).completeBaseName()
+                                          : comic.title;
+    pending.quiet = true;
+    pending.kind = comic.kind != Velloran::ComicMediaKind::Unknown
+                       ? comic.kind
+                       : KindOfAddress(QUrl(QString::fromStdString(comic.address)));
+    if (pending.kind == Velloran::ComicMediaKind::Unknown)
+        return;
+    _reopenQueue.push_back(pending);
+    ReopenNext();
+}
+
+void CatalogReader::ReopenNext() {
+    if (_reopenRequest >= 0 || _reopenQueue.empty())
+        return;
+    _reopening = _reopenQueue.front();
+    _reopenQueue.pop_front();
+    Velloran::CatalogAcquisition acquisition;
+    acquisition.href = _reopening.address;
+    acquisition.kind = _reopening.kind;
+    // Straight from the cache when the comic is still there.
+    _reopenRequest = _client->Download(acquisition);
 }

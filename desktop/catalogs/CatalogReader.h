@@ -7,14 +7,18 @@
 #include <QString>
 #include <QUrl>
 
+#include <deque>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 class CatalogClient;
 class ComicDocument;
 class QProgressDialog;
 class ReaderSettings;
+class StreamedPageSource;
 class QWidget;
 
 // Opens catalog entries as comics. An entry whose pages the catalog streams opens at
@@ -28,6 +32,14 @@ public:
     using ShowComic = std::function<void(const std::string& address, std::shared_ptr<ComicDocument> document,
                                          const QString& title)>;
 
+    // A comic this reader showed, as much as is needed to show it again in a later run.
+    struct Shown {
+        std::string address;
+        QString title;
+        Velloran::ComicMediaKind kind = Velloran::ComicMediaKind::Unknown; // of a download
+        Velloran::CatalogPageStream stream; // of a streamed comic
+    };
+
     CatalogReader(CatalogClient* client, const ReaderSettings& settings, ShowComic show, QWidget* dialogParent);
 
     void Open(const Velloran::CatalogEntry& entry);
@@ -40,6 +52,16 @@ public:
     // The kind a comic's address names by its extension; Unknown for any other address.
     static Velloran::ComicMediaKind KindOfAddress(const QUrl& address);
 
+    // What this reader knows of the comic it showed at `address` in this run.
+    std::optional<Shown> ShownAt(const std::string& address) const;
+    // Brings back a comic of an earlier run without a word: a streamed one streams again
+    // once its first page arrives, a downloaded one comes from the cache or is downloaded
+    // again in the background, one after the other. One that is gone or whose server does
+    // not answer is skipped.
+    void Reopen(const Shown& comic);
+    // Whether comics given to Reopen are still on their way.
+    bool IsReopening() const;
+
 signals:
     // One line for the reader, for what went wrong or what was done.
     void Message(const QString& text);
@@ -49,6 +71,8 @@ private:
         std::string address;
         QString title;
         QString saveFolder; // empty: open it
+        bool quiet = false;  // reopened: failures are not told
+        Velloran::ComicMediaKind kind = Velloran::ComicMediaKind::Unknown;
     };
 
     void Download(const Velloran::CatalogAcquisition& acquisition, const Pending& pending);
@@ -56,6 +80,8 @@ private:
     void Ended(int request, const QString& message);
     void ShowDownloaded(const Pending& pending, const QString& path);
     void SaveDownloaded(const Pending& pending, const QString& path);
+    void ShowStreamed(const Shown& comic, std::shared_ptr<StreamedPageSource> pages);
+    void ReopenNext();
 
     CatalogClient* _client;
     const ReaderSettings& _settings;
@@ -64,4 +90,10 @@ private:
     int _request = -1; // one download at a time
     Pending _pending;
     QPointer<QProgressDialog> _progress;
+    std::map<std::string, Shown> _shown;
+    // Downloads of reopened comics, apart from the one the reader asked for.
+    std::deque<Pending> _reopenQueue;
+    int _reopenRequest = -1;
+    Pending _reopening;
+    int _reopenWaits = 0; // streams being tried and downloads being listed
 };

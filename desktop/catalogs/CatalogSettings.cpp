@@ -2,6 +2,7 @@
 
 #include "VIni.h"
 #include "common/DesktopSettings.h"
+#include "common/LibraryMessages.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,11 +41,11 @@ QString CatalogSettings::Change(const std::function<std::string(std::vector<Vell
         if (result)
             *result = catalogs;
         if (!refused.empty())
-            return QString::fromStdString(refused);
+            return LibraryMessages::Translate(refused.c_str());
         Velloran::CatalogList::Write(ini, catalogs);
         ini.Save(FilePath().constData());
         return {};
     } catch (const std::exception& failure) {
-        return QStringLiteral("The catalogs could not be saved in %1: %2").arg(QDir::toNativeSeparators(path), failure.what());
+        return tr("The catalogs could not be saved in %1: %2").arg(QDir::toNativeSeparators(path), failure.what());
     }
 }

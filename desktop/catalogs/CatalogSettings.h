@@ -2,6 +2,7 @@
 
 #include "CatalogList.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <functional>
@@ -12,6 +13,8 @@
 // the list as the file holds it now, under the lock every save of that file takes,
 // so what other windows saved meanwhile is kept.
 class CatalogSettings {
+    Q_DECLARE_TR_FUNCTIONS(CatalogSettings)
+
 public:
     CatalogSettings() = delete;
 

@@ -31,7 +31,7 @@ CatalogTransfers::CatalogTransfers(const QString& cacheFolder, qint64 cacheLimit
     : _network(new QNetworkAccessManager(this)),
       _cache(Std(cacheFolder), static_cast<std::uintmax_t>(qMax<qint64>(0, cacheLimitBytes))),
       _timeoutMilliseconds(timeoutMilliseconds) {
-    qRegisterMetaType<Velloran::CatalogFeed>();
+    qRegisterMetaType<std::shared_ptr<const Velloran::CatalogFeed>>();
     connect(_network, &QNetworkAccessManager::authenticationRequired, this,
             [this](QNetworkReply* reply, QAuthenticator* authenticator) {
                 const int request = RequestOf(reply);
@@ -91,13 +91,13 @@ void CatalogTransfers::Search(int request, const Velloran::CatalogFeed& feed, co
         transfer.purpose = Purpose::SearchDescription;
         Start(request, QUrl(QString::fromStdString(feed.searchDescriptionHref)), std::move(transfer));
     } else {
-        Fail(request, QStringLiteral("This catalog offers no search."));
+        Fail(request, tr("This catalog offers no search."));
     }
 }
 
 void CatalogTransfers::Download(int request, const Velloran::CatalogAcquisition& acquisition) {
     if (acquisition.kind == ComicMediaKind::Unknown) {
-        Fail(request, QStringLiteral("This entry offers no format the reader opens (cbz, cbr, cb7, cbt or pdf)."));
+        Fail(request, tr("This entry offers no format the reader opens (cbz, cbr, cb7, cbt or pdf)."));
         return;
     }
     Transfer transfer;
@@ -113,7 +113,7 @@ void CatalogTransfers::Download(int request, const Velloran::CatalogAcquisition&
     transfer.file = std::make_unique<QFile>(
         QString::fromStdString(Velloran::DownloadCache::TemporaryPathFor(Std(transfer.finalPath))));
     if (!transfer.file->open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        Fail(request, QStringLiteral("The download cache %1 cannot be written: %2.")
+        Fail(request, tr("The download cache %1 cannot be written: %2.")
                           .arg(QString::fromStdString(_cache.Folder()), transfer.file->errorString()));
         return;
     }
@@ -148,7 +148,7 @@ void CatalogTransfers::Start(int request, const QUrl& address, Transfer transfer
         if (transfer.file)
             transfer.file->remove();
         const QString message =
-            QStringLiteral("Only http and https addresses can be opened, not \"%1\".").arg(address.toDisplayString());
+            tr("Only http and https addresses can be opened, not \"%1\".").arg(address.toDisplayString());
         if (transfer.bytesDone)
             transfer.bytesDone({}, message);
         else
@@ -187,7 +187,7 @@ void CatalogTransfers::OnHeaders(int request) {
         return;
     const QString type = ContentType(transfer.reply);
     if (!ComicMediaType::MayBe(transfer.kind, Std(type))) {
-        transfer.problem = QStringLiteral("The server sent %1 instead of the announced %2 comic.")
+        transfer.problem = tr("The server sent %1 instead of the announced %2 comic.")
                                .arg(type, QString::fromStdString(ComicMediaType::Extension(transfer.kind)).toUpper());
         Stop(transfer);
     }
@@ -202,7 +202,7 @@ void CatalogTransfers::OnReadyRead(int request) {
     const QByteArray bytes = transfer.reply->readAll();
     if (transfer.file) {
         if (transfer.file->write(bytes) != bytes.size()) {
-            transfer.problem = QStringLiteral("The download could not be written to the cache: %1.")
+            transfer.problem = tr("The download could not be written to the cache: %1.")
                                    .arg(transfer.file->errorString());
             Stop(transfer);
             return;
@@ -211,7 +211,7 @@ void CatalogTransfers::OnReadyRead(int request) {
         return;
     }
     if (transfer.body.size() + bytes.size() > MaximumBodyBytes) {
-        transfer.problem = QStringLiteral("The server's answer is larger than %1 MB; it was not read.")
+        transfer.problem = tr("The server's answer is larger than %1 MB; it was not read.")
                                .arg(MaximumBodyBytes / (1024 * 1024));
         Stop(transfer);
         return;
@@ -238,7 +238,7 @@ void CatalogTransfers::OnFinished(int request) {
         message = CatalogFault::Describe(transfer.reply, transfer.sslErrors, timedOut, _timeoutMilliseconds);
     if (transfer.bytesDone) {
         transfer.bytesDone(message.isEmpty() && !transfer.canceled ? transfer.body : QByteArray(),
-                           transfer.canceled ? QStringLiteral("Canceled.") : message);
+                           transfer.canceled ? tr("Canceled.") : message);
         return;
     }
     if (transfer.canceled || !message.isEmpty()) {
@@ -262,12 +262,14 @@ void CatalogTransfers::OnFinished(int request) {
 void CatalogTransfers::FinishFeed(int request, Transfer& transfer) {
     const QString type = ContentType(transfer.reply);
     if (type == QLatin1String("text/html")) {
-        Fail(request, QStringLiteral("%1 sent a web page instead of a catalog feed; is this the catalog's address?")
+        Fail(request, tr("%1 sent a web page instead of a catalog feed; is this the catalog's address?")
                           .arg(transfer.reply->url().host()));
         return;
     }
     const std::string body(transfer.body.constData(), static_cast<size_t>(transfer.body.size()));
-    emit FeedReady(request, Velloran::CatalogFeed::Parse(body, Std(type), Std(transfer.reply->url().toString())));
+    // Parsed here and shared from here on: the interface thread never copies the entries.
+    emit FeedReady(request, std::make_shared<const Velloran::CatalogFeed>(
+                                Velloran::CatalogFeed::Parse(body, Std(type), Std(transfer.reply->url().toString()))));
 }
 
 void CatalogTransfers::FinishSearchDescription(int request, Transfer& transfer) {
@@ -288,7 +290,7 @@ void CatalogTransfers::FinishDownload(int request, Transfer& transfer) {
     const QVariant announced = transfer.reply->header(QNetworkRequest::ContentLengthHeader);
     if (announced.isValid() && announced.toLongLong() != transfer.written) {
         transfer.file->remove();
-        Fail(request, QStringLiteral("The download from %1 was cut short: %2 of %3 bytes arrived.")
+        Fail(request, tr("The download from %1 was cut short: %2 of %3 bytes arrived.")
                           .arg(transfer.reply->url().host())
                           .arg(transfer.written)
                           .arg(announced.toLongLong()));
@@ -313,7 +315,7 @@ void CatalogTransfers::FinishImage(int request, Transfer& transfer) {
         reader.setScaledSize(reader.size().scaled(transfer.imageBox, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     const QImage image = reader.read();
     if (image.isNull()) {
-        Fail(request, QStringLiteral("The picture from %1 could not be read: %2.")
+        Fail(request, tr("The picture from %1 could not be read: %2.")
                           .arg(transfer.reply->url().host(), reader.errorString()));
         return;
     }

@@ -48,7 +48,7 @@ public:
     static constexpr qint64 MaximumBodyBytes = 64 * 1024 * 1024;
 
 signals:
-    void FeedReady(int request, const Velloran::CatalogFeed& feed);
+    void FeedReady(int request, std::shared_ptr<const Velloran::CatalogFeed> feed);
     void DownloadProgress(int request, qint64 received, qint64 total);
     void Downloaded(int request, const QString& path);
     void ImageReady(int request, const QImage& image);

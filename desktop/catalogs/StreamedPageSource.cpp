@@ -2,6 +2,7 @@
 
 #include "CatalogClient.h"
 
+#include <QCoreApplication>
 #include <QUrl>
 
 #include <chrono>
@@ -35,7 +36,7 @@ std::shared_future<StreamedPageSource::Fetched> StreamedPageSource::Fetch(int pa
         promise->set_value({body, message});
     });
     if (!asked)
-        promise->set_value({{}, QStringLiteral("The catalog connection is closed.")});
+        promise->set_value({{}, QCoreApplication::translate("StreamedPageSource", "The catalog connection is closed.")});
     _held.push_front(held);
     if (_held.size() > HeldPages)
         _held.pop_back();
@@ -44,10 +45,12 @@ std::shared_future<StreamedPageSource::Fetched> StreamedPageSource::Fetch(int pa
 
 void StreamedPageSource::Read(int page, int width, Velloran::VByteArray& out) {
     if (page < 0 || page >= _stream.pageCount)
-        throw std::out_of_range("This comic has no page " + std::to_string(page + 1) + ".");
+        throw std::out_of_range(
+            QCoreApplication::translate("StreamedPageSource", "This comic has no page %1.").arg(page + 1).toStdString());
     const std::shared_future<Fetched> result = Fetch(page, width <= 0 ? FullWidth : WidthStep(width));
     if (result.wait_for(std::chrono::milliseconds(_waitMilliseconds)) != std::future_status::ready)
-        throw std::runtime_error("The catalog did not send page " + std::to_string(page + 1) + ".");
+        throw std::runtime_error(
+            QCoreApplication::translate("StreamedPageSource", "The catalog did not send page %1.").arg(page + 1).toStdString());
     const Fetched& fetched = result.get();
     if (!fetched.message.isEmpty())
         throw std::runtime_error(fetched.message.toStdString());

@@ -25,6 +25,10 @@ namespace {
     QT_TRANSLATE_NOOP("LibraryMessages", "Wrong password."),
     QT_TRANSLATE_NOOP("LibraryMessages", "The library already exists."),
     QT_TRANSLATE_NOOP("LibraryMessages", "The file could not be opened for write."),
+    QT_TRANSLATE_NOOP("LibraryMessages", "A catalog needs a name."),
+    QT_TRANSLATE_NOOP("LibraryMessages", "A catalog's address starts with http:// or https://."),
+    QT_TRANSLATE_NOOP("LibraryMessages", "Give the user name and password when asked, not in the address: the address "
+                                         "is saved as it is."),
 };
 
 } // namespace

@@ -146,13 +146,25 @@ void MainWindow::CreateLibraryView() {
         if (_ui.tabWidget->tabToolTip(_ui.tabWidget->currentIndex()).isEmpty() && !title.isEmpty())
             _ui.tabWidget->setTabText(_ui.tabWidget->currentIndex(), title);
     });
-    auto* catalogDock = new QDockWidget(tr("Catalogs"), this);
-    catalogDock->setObjectName(QStringLiteral("Catalogs"));
-    catalogDock->setWidget(_catalogs);
-    addDockWidget(Qt::LeftDockWidgetArea, catalogDock);
-    tabifyDockWidget(_libraryDock, catalogDock);
+    _catalogDock = new QDockWidget(tr("Catalogs"), this);
+    _catalogDock->setObjectName(QStringLiteral("Catalogs"));
+    _catalogDock->setWidget(_catalogs);
+    addDockWidget(Qt::LeftDockWidgetArea, _catalogDock);
+    tabifyDockWidget(_libraryDock, _catalogDock);
     _libraryDock->raise();
-    connect(_catalogs, &CatalogPanel::WantsAttention, catalogDock, [catalogDock] { catalogDock->show(); catalogDock->raise(); });
+    connect(_catalogs, &CatalogPanel::WantsAttention, _catalogDock, [this] {
+        _catalogDock->show();
+        _catalogDock->raise();
+    });
+    // The switch follows the dock being closed or shown, and not its tab being behind
+    // the libraries: the dock's own view action tracks exactly that.
+    _ui.action_Catalogs->setChecked(true);
+    connect(_catalogDock->toggleViewAction(), &QAction::toggled, _ui.action_Catalogs, &QAction::setChecked);
+    connect(_ui.action_Catalogs, &QAction::toggled, this, [this](bool checked) {
+        _catalogDock->setVisible(checked);
+        if (checked)
+            _catalogDock->raise();
+    });
 }
 
 void MainWindow::CreateHomeView() {
@@ -258,7 +270,9 @@ void MainWindow::AddComicView(std::string path) {
     _probe->Request(path, _settings->PageOrder());
 }
 
-bool MainWindow::IsOpeningComics() const { return _probe->Busy() || _openReport->Pending(); }
+bool MainWindow::IsOpeningComics() const {
+    return _probe->Busy() || _openReport->Pending() || _catalogs->Reader()->IsReopening();
+}
 
 int MainWindow::TabOfComic(const QString& path) const {
     for (int i = 0; i < _ui.tabWidget->count(); ++i) {
@@ -334,6 +348,7 @@ void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     // The restored layout may have left the dock hidden.
     _ui.action_Libraries->setChecked(_libraryDock->isVisible());
+    _ui.action_Catalogs->setChecked(!_catalogDock->isHidden());
 }
 
 void MainWindow::ViewLibrariesToggled(bool checked) { _libraryDock->setVisible(checked); }

@@ -8,6 +8,7 @@
 #include <string>
 
 class CatalogPanel;
+class QDockWidget;
 class ComicDocument;
 class ComicDockWidget;
 class ComicDropHandler;
@@ -89,6 +90,7 @@ private:
     ReaderSettings* _settings = nullptr;
     Ui_MainWindowClass _ui;
     ComicDockWidget* _libraryDock = nullptr;
+    QDockWidget* _catalogDock = nullptr;
     QWidget* _homeWidget = nullptr;
     QLabel* _fileLabel = nullptr;
     QLabel* _pageLabel = nullptr;

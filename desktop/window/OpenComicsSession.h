@@ -1,5 +1,8 @@
 #pragma once
 
+#include "catalogs/CatalogReader.h"
+
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -11,13 +14,16 @@ class QWidget;
 
 // The comics open when the program was quit, reopened at the next start that names no
 // file. Kept in the settings store under "Session": the comics' paths in tab order and
-// the path of the selected one (empty for the home tab). Each comic's page and view come
-// back through its own memory, as they do whenever a comic is opened again.
+// the path of the selected one (empty for the home tab). Comics from catalogs are
+// listed by their address, with what brings them back (their title, the kind of file
+// downloaded or the pages streamed). Each comic's page and view come back through its
+// own memory, as they do whenever a comic is opened again.
 class OpenComicsSession {
 public:
     struct Saved {
         QStringList comics;
         QString selected;
+        QHash<QString, CatalogReader::Shown> catalogComics; // by address
     };
 
     OpenComicsSession() = delete;
@@ -28,7 +34,8 @@ public:
 
     // Opens the remembered comics in the main window as the command line would (launch
     // events), skipping files that are gone without a word, and once `stillOpening` says
-    // they are listed selects the tab that was selected. Does nothing while the option
-    // "Reopen comics at start" of `settings` is off.
+    // they are listed selects the tab that was selected. Catalog comics go to the
+    // window's catalog panel, which skips those it cannot bring back as quietly. Does
+    // nothing while the option "Reopen comics at start" of `settings` is off.
     static void Reopen(QWidget& window, const ReaderSettings& settings, const std::function<bool()>& stillOpening);
 };

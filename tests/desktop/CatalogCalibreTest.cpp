@@ -37,7 +37,7 @@ protected:
             _client->SetCredentials(QUrl(_root), qEnvironmentVariable("TESSARINE_CALIBRE_USER"),
                                     qEnvironmentVariable("TESSARINE_CALIBRE_PASSWORD"));
         QObject::connect(_client.get(), &CatalogClient::FeedReady,
-                         [this](int r, const CatalogFeed& feed) { _feeds[r] = feed, _ended[r] = true; });
+                         [this](int r, const std::shared_ptr<const CatalogFeed>& feed) { _feeds[r] = *feed, _ended[r] = true; });
         QObject::connect(_client.get(), &CatalogClient::Downloaded,
                          [this](int r, const QString& path) { _paths[r] = path, _ended[r] = true; });
         QObject::connect(_client.get(), &CatalogClient::Failed,

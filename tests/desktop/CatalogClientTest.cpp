@@ -54,8 +54,8 @@ protected:
         options.cacheFolder = Cache();
         options.timeoutMilliseconds = timeoutMilliseconds;
         _client = std::make_unique<CatalogClient>(options);
-        QObject::connect(_client.get(), &CatalogClient::FeedReady, [this](int r, const CatalogFeed& feed) {
-            _outcomes[r].feed = feed;
+        QObject::connect(_client.get(), &CatalogClient::FeedReady, [this](int r, const std::shared_ptr<const CatalogFeed>& feed) {
+            _outcomes[r].feed = *feed;
             _outcomes[r].ended = true;
         });
         QObject::connect(_client.get(), &CatalogClient::Downloaded, [this](int r, const QString& path) {

@@ -279,4 +279,71 @@ TEST_F(CatalogWindowTest, CatalogsAreAddedToTheSettingsFileWithoutTheirPasswords
     EXPECT_TRUE(_panel->Catalogs().empty());
 }
 
+TEST_F(CatalogWindowTest, ALongFeedFetchesTheCoversOfTheRowsShownOnly) {
+    QByteArray entries;
+    for (int i = 0; i < 3000; ++i)
+        entries += ComicEntry(i);
+    _server.Serve("/long", {200, "application/atom+xml", Feed(entries)});
+    _window->findChild<QDockWidget*>("Catalogs")->raise();
+    _panel->Browse(QUrl(Url("/long")));
+    ASSERT_TRUE(Settled());
+    ASSERT_EQ(Rows(), 3000);
+    // The first covers come slowly, so the rows passed on the way ask for theirs while
+    // every fetch is taken by them.
+    _server.SetFallback([](const QString& path) {
+        Response cover = Pictures(path);
+        const int number = path.section('/', 2).section('.', 0, 0).toInt();
+        if (number < 100 || number == 2999)
+            cover.delayMilliseconds = 5000;
+        return cover;
+    });
+    // The first rows' covers are on their way before the list moves.
+    ASSERT_TRUE(TestSupport::ProcessEventsUntil([&] { return _server.Requests().contains("/cover/0.png"); }));
+    for (int row = 100; row <= 1500; row += 100) {
+        _panel->List()->scrollTo(_panel->Model()->index(row), QAbstractItemView::PositionAtTop);
+        // Painted at each step, as a list dragged on the screen is.
+        _panel->List()->viewport()->repaint();
+        TestSupport::ProcessEventsUntil([] { return false; }, 5);
+    }
+    const QModelIndex middle = _panel->Model()->index(1500);
+    ASSERT_TRUE(TestSupport::ProcessEventsUntil([&] { return !middle.data(Qt::DecorationRole).value<QPixmap>().isNull(); }, 20000));
+    // What was still wanted is fetched by now.
+    TestSupport::ProcessEventsUntil([] { return false; }, 2000);
+    // The top rows and those around the middle; none of the rows scrolled over. The last
+    // row is the one the view measures all rows by.
+    const QStringList covers = _server.Requests().filter("/cover/");
+    EXPECT_LT(covers.size(), 120) << covers.join(' ').toStdString();
+    for (const QString& cover : covers) {
+        const int number = cover.section('/', 2).section('.', 0, 0).toInt();
+        EXPECT_TRUE(number < 100 || (number >= 1400 && number < 1600) || number == 2999) << cover.toStdString();
+    }
+}
+
+TEST_F(CatalogWindowTest, TheCatalogsSwitchFollowsItsDockAcrossARestartAndNotTheTabInFront) {
+    auto* dock = _window->findChild<QDockWidget*>("Catalogs");
+    QAction* action = MainWindowTesting::Action(*_window, "action_Catalogs");
+    ASSERT_NE(action, nullptr);
+    EXPECT_TRUE(action->isCheckable());
+    EXPECT_TRUE(action->isChecked());
+    // Behind the Libraries tab the dock is still open.
+    _window->findChild<QDockWidget*>("Libraries")->raise();
+    EXPECT_TRUE(action->isChecked());
+    dock->close();
+    EXPECT_FALSE(action->isChecked());
+    _window->close();
+
+    _window = std::make_unique<MainWindow>();
+    _window->show();
+    _panel = _window->findChild<CatalogPanel*>();
+    dock = _window->findChild<QDockWidget*>("Catalogs");
+    action = MainWindowTesting::Action(*_window, "action_Catalogs");
+    ASSERT_TRUE(Settled());
+    EXPECT_FALSE(dock->isVisible());
+    EXPECT_FALSE(action->isChecked());
+    // Shown again, it comes to the front.
+    action->trigger();
+    EXPECT_TRUE(dock->isVisible());
+    EXPECT_TRUE(action->isChecked());
+}
+
 } // namespace

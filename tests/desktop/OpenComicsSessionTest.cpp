@@ -1,11 +1,17 @@
 // Sessions that come back: the comics open when the program is quit reopen, in their
 // tabs and at their pages, at the next start that names no file.
+#include "DownloadCache.h"
+#include "LoopbackHttpServer.h"
 #include "MainWindowTesting.h"
 #include "SettingsStore.h"
+#include "catalogs/CatalogClient.h"
+#include "catalogs/CatalogEntryModel.h"
+#include "catalogs/CatalogPanel.h"
 #include "window/OpenComicsSession.h"
 #include "window/Options.h"
 
 #include <QCheckBox>
+#include <QListView>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -13,6 +19,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 
 using namespace MainWindowTesting;
 using TestSupport::ProcessEventsUntil;
@@ -127,6 +134,83 @@ TEST_F(OpenComicsSessionTest, TheOptionIsOnByDefaultAndOffOpensNothing) {
     StartWithNoFile(window);
     EXPECT_EQ(1, Tabs(window)->count());
     window.Settings().SetReopenComicsAtStart(true);
+}
+
+TEST_F(OpenComicsSessionTest, CatalogComicsComeBackFromTheCacheAgainFromTheServerOrStreamedAndGoneOnesAreSkipped) {
+    using Response = TestSupport::LoopbackHttpServer::Response;
+    TestSupport::LoopbackHttpServer server;
+    const auto comicBytes = [&](const std::string& name, int pages) {
+        return QByteArray::fromStdString(TestSupport::ReadFileBytes(MakeComic(_folder, name, pages)));
+    };
+    const auto entry = [](int number, const QByteArray& extra = {}) -> QByteArray {
+        const QByteArray n = QByteArray::number(number);
+        return "<entry><title>Issue " + n + "</title><link rel=\"http://opds-spec.org/acquisition\" href=\"/get/" + n +
+               "\" type=\"application/vnd.comicbook+zip\"/>" + extra + "</entry>";
+    };
+    // Addresses without an extension, as servers often give: the kind comes from the feed.
+    server.Serve("/get/1", {200, "application/zip", comicBytes("one.cbz", 2)});
+    server.Serve("/get/2", {200, "application/zip", comicBytes("two.cbz", 3)});
+    server.Serve("/get/3", {200, "application/zip", comicBytes("three.cbz", 4)});
+    server.SetFallback([](const QString& path) -> Response {
+        if (path.startsWith("/stream/7/"))
+            return {200, "image/png", TestSupport::MakeImageBytes(60, 90, Qt::darkCyan)};
+        return {404, "text/plain", "not here"};
+    });
+    server.Serve("/opds", {200, "application/atom+xml",
+                           "<?xml version=\"1.0\"?><feed xmlns=\"http://www.w3.org/2005/Atom\" "
+                           "xmlns:pse=\"http://vaemendis.net/opds-pse/ns\"><title>Shelf</title>" +
+                               entry(1) + entry(2) + entry(3) +
+                               entry(7, "<link rel=\"http://vaemendis.net/opds-pse/stream\" type=\"image/png\" "
+                                        "pse:count=\"30\" href=\"/stream/7/{pageNumber}?width={maxWidth}\"/>") +
+                               "</feed>"});
+    const auto address = [&](const char* path) { return server.Url(path).toString().toStdString(); };
+    {
+        MainWindow window;
+        window.show();
+        auto* panel = window.findChild<CatalogPanel*>();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !panel->IsBusy(); }));
+        panel->Browse(server.Url("/opds"));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !panel->IsBusy() && panel->Model()->rowCount() == 4; }));
+        // One at a time: a new download replaces the one running.
+        for (int row = 0; row < 4; ++row) {
+            const int before = Tabs(window)->count();
+            emit panel->List()->activated(panel->Model()->index(row));
+            ASSERT_TRUE(ProcessEventsUntil([&] { return Tabs(window)->count() == before + 1; }, 20000)) << row;
+        }
+        Tabs(window)->setCurrentIndex(1);
+        window.close();
+    }
+    ASSERT_EQ(server.Requests().count("/get/1"), 1);
+    // Issue 2 is gone from the server and the cache; issue 3 only from the cache.
+    const Velloran::DownloadCache cache(CatalogClient::DefaultCacheFolder().toStdString(), 1 << 30);
+    for (const char* path : {"/get/2", "/get/3"})
+        ASSERT_TRUE(std::filesystem::remove(cache.PathFor(address(path), Velloran::ComicMediaKind::Cbz))) << path;
+    server.Serve("/get/2", {404, "text/plain", "gone"});
+    const qsizetype streamedBefore = server.Requests().filter("/stream/7/").size();
+
+    // No dialog is scripted: a message box about the gone comic would fail the test.
+    MainWindow window;
+    window.show();
+    StartWithNoFile(window);
+    std::set<std::string> reopened;
+    for (int i = 1; i < Tabs(window)->count(); ++i)
+        reopened.insert(TabPath(window, i));
+    EXPECT_EQ(reopened, (std::set<std::string>{address("/get/1"), address("/get/3"), address("/get/7")}));
+    EXPECT_EQ(server.Requests().count("/get/1"), 1) << "taken from the cache";
+    EXPECT_EQ(server.Requests().count("/get/3"), 2) << "fetched again";
+    EXPECT_EQ(server.Requests().count("/get/7"), 0) << "streamed, not downloaded";
+    EXPECT_GT(server.Requests().filter("/stream/7/").size(), streamedBefore);
+    EXPECT_EQ(window.findChild<CatalogPanel*>()->Message(), "");
+    for (int i = 1; i < Tabs(window)->count(); ++i) {
+        if (TabPath(window, i) == address("/get/7")) {
+            EXPECT_EQ(Tabs(window)->tabText(i), "Issue 7");
+            auto* comic = qobject_cast<ComicViewWidget*>(Tabs(window)->widget(i));
+            EXPECT_TRUE(ProcessEventsUntil([&] { return comic->Session().NumberOfPages() == 30; }));
+        }
+    }
+    EXPECT_TRUE(ProcessEventsUntil([&] { return TabPath(window, Tabs(window)->currentIndex()) == address("/get/1"); }));
+    for (auto* view : window.findChildren<ComicView*>())
+        TestSupport::WaitSettled(*view);
 }
 
 } // namespace
