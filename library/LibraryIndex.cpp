@@ -142,7 +142,15 @@ LibraryIndex::LibraryIndex(const std::string& file, std::function<void(const std
     std::string why;
     if (Open(&why))
         return;
+    // Held by another writer past the wait: nothing wrong with the file, whose log the
+    // writer still needs. Left as it is; this connection reads and stores nothing.
+    const int code = _db ? sqlite3_errcode(_db) : SQLITE_OK;
     Close();
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
+        if (_log)
+            _log("The library index " + _file + " is busy (" + why + "); it is left as it is and not used this time.");
+        return;
+    }
     // Kept for whoever wants to look at it or recover from it; never deleted.
     const std::string aside = _file + ".damaged-" + std::to_string(std::time(nullptr));
     const bool moved = std::rename(_file.c_str(), aside.c_str()) == 0;

@@ -300,6 +300,31 @@ TEST(LibraryIndex, ADamagedOrForeignFileIsMovedAsideAndRebuiltWithALogLine) {
     }
 }
 
+TEST(LibraryIndex, AFileHeldByAnotherWriterIsLeftAsItIsNeverMovedAside) {
+    TestSupport::TempDir temp;
+    const std::string file = temp.File("index.sqlite");
+    LibraryIndex(file).Apply("/l", {FolderListing{"/l", 1, {{"a.cbz", 1, 1, Zip}}, {}}}, {});
+    sqlite3* writer = nullptr;
+    sqlite3_open(file.c_str(), &writer);
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(writer, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE comics SET pages=7;",
+                                      nullptr, nullptr, nullptr));
+    {
+        std::vector<std::string> log;
+        LibraryIndex busy(file, [&](const std::string& line) { log.push_back(line); });
+        EXPECT_FALSE(busy.IsOpen());
+        ASSERT_EQ(1u, log.size());
+        EXPECT_NE(std::string::npos, log[0].find("busy")) << log[0];
+    }
+    sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
+    for (const auto& entry : fs::directory_iterator(temp.Path()))
+        EXPECT_EQ(std::string::npos, entry.path().filename().string().find("damaged")) << entry.path();
+    // The writer's change is there: its log was not taken away from it.
+    LibraryIndex index(file);
+    ASSERT_EQ(1u, index.Comics("/l").size());
+    EXPECT_EQ(7, index.Comics("/l")[0].pages);
+}
+
 class LibraryFolderCheckTest : public ::testing::Test {
 protected:
     void SetUp() override {
