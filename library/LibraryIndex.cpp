@@ -144,7 +144,7 @@ LibraryIndex::LibraryIndex(const std::string& file, std::function<void(const std
         return;
     // Held by another writer past the wait: nothing wrong with the file, whose log the
     // writer still needs. Left as it is; this connection reads and stores nothing.
-    const int code = _db ? sqlite3_errcode(_db) : SQLITE_OK;
+    const int code = _failure;
     Close();
     if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
         if (_log)
@@ -179,8 +179,10 @@ void LibraryIndex::Close() {
 bool LibraryIndex::Exec(const char* sql, std::string* why) const {
     char* error = nullptr;
     const int result = sqlite3_exec(_db, sql, nullptr, nullptr, &error);
-    if (result != SQLITE_OK && why)
+    if (result != SQLITE_OK && why) {
         *why = error ? error : sqlite3_errstr(result);
+        _failure = result;
+    }
     sqlite3_free(error);
     return result == SQLITE_OK;
 }
@@ -190,6 +192,7 @@ bool LibraryIndex::Open(std::string* why) {
                                        nullptr);
     if (opened != SQLITE_OK) {
         *why = _db ? sqlite3_errmsg(_db) : sqlite3_errstr(opened);
+        _failure = opened;
         return false;
     }
     // Another thread or window may be writing: wait for it a little rather than fail.
@@ -202,6 +205,7 @@ bool LibraryIndex::Open(std::string* why) {
         Statement version(_db, "PRAGMA user_version");
         if (version.Step() != SQLITE_ROW) {
             *why = sqlite3_errmsg(_db);
+            _failure = sqlite3_errcode(_db);
             return false;
         }
         found = version.Integer(0);
@@ -223,13 +227,27 @@ bool LibraryIndex::Open(std::string* why) {
         *why = "schema version " + std::to_string(found) + ", this program knows " + std::to_string(SchemaVersion);
         return false;
     }
-    Statement tables(_db, "SELECT count(*) FROM sqlite_master");
-    if (tables.Step() != SQLITE_ROW || tables.Integer(0) != 0) {
-        *why = "not a library index";
+    // Two threads meeting a new file at once: the second waits for the first and uses
+    // what it made.
+    if (!Exec("BEGIN IMMEDIATE", why))
         return false;
+    {
+        Statement again(_db, "PRAGMA user_version");
+        if (again.Step() == SQLITE_ROW && again.Integer(0) == SchemaVersion) {
+            again.Reset();
+            return Exec("COMMIT", why);
+        }
     }
-    const std::string create = std::string("BEGIN;") + Schema + "PRAGMA user_version=" + std::to_string(SchemaVersion) +
-                               ";COMMIT;";
+    {
+        Statement tables(_db, "SELECT count(*) FROM sqlite_master");
+        if (tables.Step() != SQLITE_ROW || tables.Integer(0) != 0) {
+            *why = "not a library index";
+            tables.Reset();
+            Exec("ROLLBACK");
+            return false;
+        }
+    }
+    const std::string create = std::string(Schema) + "PRAGMA user_version=" + std::to_string(SchemaVersion) + ";COMMIT;";
     if (!Exec(create.c_str(), why)) {
         Exec("ROLLBACK");
         return false;

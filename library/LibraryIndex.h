@@ -129,6 +129,8 @@ private:
     std::string _file;
     std::function<void(const std::string&)> _log;
     sqlite3* _db = nullptr;
+    // The result code of what made Open fail: a busy file is not a damaged one.
+    mutable int _failure = 0;
 };
 
 } // namespace Velloran

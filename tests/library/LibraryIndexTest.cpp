@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <mutex>
 #include <set>
+#include <thread>
 #include <utility>
 
 #include <sys/stat.h>
@@ -323,6 +325,26 @@ TEST(LibraryIndex, AFileHeldByAnotherWriterIsLeftAsItIsNeverMovedAside) {
     LibraryIndex index(file);
     ASSERT_EQ(1u, index.Comics("/l").size());
     EXPECT_EQ(7, index.Comics("/l")[0].pages);
+}
+
+TEST(LibraryIndex, TwoThreadsMeetingANewFileAtOnceBothUseIt) {
+    for (int round = 0; round < 20; ++round) {
+        TestSupport::TempDir temp;
+        const std::string file = temp.File("index.sqlite");
+        std::mutex guard;
+        std::vector<std::string> log;
+        const auto open = [&] {
+            LibraryIndex index(file, [&](const std::string& line) {
+                std::lock_guard<std::mutex> lock(guard);
+                log.push_back(line);
+            });
+            EXPECT_TRUE(index.IsOpen());
+        };
+        std::thread first(open), second(open);
+        first.join();
+        second.join();
+        ASSERT_TRUE(log.empty()) << log.front();
+    }
 }
 
 class LibraryFolderCheckTest : public ::testing::Test {
