@@ -11,7 +11,7 @@
 //    program run on it;
 //  - the panel's memory with every comic loaded (resident size before and after);
 //  - a second start: a new panel's whole tree from the library index against a bare
-//    query of the same rows, with the check of the folders held so that only the
+//    query of the same rows (the tree's own statement, rows dropped as they come), with the check of the folders held so that only the
 //    index is read; the same with every folder taking 5 ms to open (a slow share)
 //    until the check is done; and a check of the unchanged library against a bare
 //    `find -type d` of it;
@@ -184,7 +184,7 @@ LibraryViewContent& Panel() {
 // Mean seconds per iteration of each benchmark, for the ratios printed at the end.
 double floorSeconds = 0, loadSeconds = 0, searchSeconds = 0, restoreSeconds = 0, longestStallMs = 0;
 double refreshClickMs = 0, idleStallMs = 0;
-double indexQuerySeconds = 0, indexStartSeconds = 0, indexStartStallMs = 0;
+double indexQuerySeconds = 0, indexTreeOrderSeconds = 0, indexStartSeconds = 0, indexStartStallMs = 0;
 double slowTreeSeconds = 0, slowCheckSeconds = 0, slowStallMs = 0;
 double checkSeconds = 0, findSeconds = 0;
 bool slowCheckChanged = false;
@@ -410,6 +410,24 @@ void BM_IndexQueryFloor(benchmark::State& state) {
     state.counters["rows"] = double(rows);
 }
 
+// The same rows as the tree reads them, in the walk's order and handed on one by one,
+// with nothing done with them: what the tree from the index is measured against.
+void BM_IndexTreeOrderFloor(benchmark::State& state) {
+    Panel();
+    const std::string key = LibraryCheck::Key(QString::fromStdString(Library().root.string()));
+    size_t rows = 0;
+    Timed(state, &indexTreeOrderSeconds, [&] {
+        rows = 0;
+        Velloran::LibraryIndex index(LibraryCheck::IndexFile().toStdString());
+        index.EachComicInTreeOrder(key, [&](Velloran::IndexedComic&& comic) {
+            benchmark::DoNotOptimize(comic.path.data());
+            ++rows;
+            return true;
+        });
+    });
+    state.counters["rows"] = double(rows);
+}
+
 // A new panel until its whole tree is in, the folders never read: the check of the
 // disk is held at the library folder until the tree is complete.
 double StartFromIndex(double* stall, const std::function<void(const QString&)>& folderDelay) {
@@ -556,6 +574,7 @@ void BM_ComicInfoPass(benchmark::State& state) {
 }
 
 BENCHMARK(BM_IndexQueryFloor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_IndexTreeOrderFloor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_StartFromIndex)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_FindFoldersFloor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_CheckUnchanged)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
@@ -592,10 +611,14 @@ int main(int argc, char** argv) {
         std::printf("Cover / first page at 256 px: %.2fx (%.1f ms vs %.1f ms); thumbnailer program %.1f ms (%.2fx)\n",
                     coverRenderSeconds / decodeFloorSeconds, coverRenderSeconds * 1000, decodeFloorSeconds * 1000,
                     thumbnailerSeconds * 1000, thumbnailerSeconds / decodeFloorSeconds);
-    if (indexQuerySeconds > 0 && indexStartSeconds > 0)
-        std::printf("Second start, whole tree from the index / bare query: %.2fx (%.0f ms vs %.0f ms); longest stall %.1f ms\n",
-                    indexStartSeconds / indexQuerySeconds, indexStartSeconds * 1000, indexQuerySeconds * 1000,
+    if (indexTreeOrderSeconds > 0 && indexStartSeconds > 0)
+        std::printf("Second start, whole tree from the index / bare query of its rows: %.2fx (%.0f ms vs %.0f ms); "
+                    "longest stall %.1f ms\n",
+                    indexStartSeconds / indexTreeOrderSeconds, indexStartSeconds * 1000, indexTreeOrderSeconds * 1000,
                     indexStartStallMs);
+    if (indexQuerySeconds > 0 && indexStartSeconds > 0)
+        std::printf("  against every folder and comic row read into lists: %.2fx (%.0f ms)\n",
+                    indexStartSeconds / indexQuerySeconds, indexQuerySeconds * 1000);
     if (slowCheckSeconds > 0)
         std::printf("Slow share (5 ms a folder): tree in %.2f s, check done in %.1f s (%d folders x 5 ms = %.1f s), "
                     "changes %s; longest stall %.1f ms\n",

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <set>
@@ -38,6 +39,7 @@ CREATE TABLE comics(
   publisher TEXT NOT NULL DEFAULT '',
   year INTEGER NOT NULL DEFAULT 0,
   manga INTEGER NOT NULL DEFAULT 0,
+  read_at INTEGER NOT NULL DEFAULT 0,
   PRIMARY KEY(library, path));
 CREATE INDEX comics_in_folder ON comics(library, folder, path);
 CREATE INDEX comics_by_path ON comics(path);
@@ -49,9 +51,12 @@ const char* const FromVersion1 = "BEGIN; DROP INDEX IF EXISTS comics_by_folder; 
                                  "CREATE INDEX IF NOT EXISTS comics_in_folder ON comics(library, folder, path); "
                                  "PRAGMA user_version=2; COMMIT;";
 
+// Version 2 did not know when a comic was last read.
+const char* const AddReadAt = "ALTER TABLE comics ADD COLUMN read_at INTEGER NOT NULL DEFAULT 0";
+
 const char* const ComicColumns =
     "path, folder, size, modified, kind, pages, remembered_page, cover_key, info_modified, series, number, volume, "
-    "title, writer, publisher, year, manga";
+    "title, writer, publisher, year, manga, read_at";
 
 // A prepared statement, finalized when it goes out of scope.
 class Statement {
@@ -111,6 +116,7 @@ IndexedComic ReadComic(const Statement& row) {
     comic.publisher = row.Bytes(14);
     comic.year = int(row.Integer(15));
     comic.manga = row.Integer(16) != 0;
+    comic.readAt = row.Integer(17);
     return comic;
 }
 
@@ -136,7 +142,15 @@ LibraryIndex::LibraryIndex(const std::string& file, std::function<void(const std
     std::string why;
     if (Open(&why))
         return;
+    // Held by another writer past the wait: nothing wrong with the file, whose log the
+    // writer still needs. Left as it is; this connection reads and stores nothing.
+    const int code = _failure;
     Close();
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
+        if (_log)
+            _log("The library index " + _file + " is busy (" + why + "); it is left as it is and not used this time.");
+        return;
+    }
     // Kept for whoever wants to look at it or recover from it; never deleted.
     const std::string aside = _file + ".damaged-" + std::to_string(std::time(nullptr));
     const bool moved = std::rename(_file.c_str(), aside.c_str()) == 0;
@@ -165,8 +179,10 @@ void LibraryIndex::Close() {
 bool LibraryIndex::Exec(const char* sql, std::string* why) const {
     char* error = nullptr;
     const int result = sqlite3_exec(_db, sql, nullptr, nullptr, &error);
-    if (result != SQLITE_OK && why)
+    if (result != SQLITE_OK && why) {
         *why = error ? error : sqlite3_errstr(result);
+        _failure = result;
+    }
     sqlite3_free(error);
     return result == SQLITE_OK;
 }
@@ -176,6 +192,7 @@ bool LibraryIndex::Open(std::string* why) {
                                        nullptr);
     if (opened != SQLITE_OK) {
         *why = _db ? sqlite3_errmsg(_db) : sqlite3_errstr(opened);
+        _failure = opened;
         return false;
     }
     // Another thread or window may be writing: wait for it a little rather than fail.
@@ -188,6 +205,7 @@ bool LibraryIndex::Open(std::string* why) {
         Statement version(_db, "PRAGMA user_version");
         if (version.Step() != SQLITE_ROW) {
             *why = sqlite3_errmsg(_db);
+            _failure = sqlite3_errcode(_db);
             return false;
         }
         found = version.Integer(0);
@@ -196,19 +214,40 @@ bool LibraryIndex::Open(std::string* why) {
         Exec("ROLLBACK");
         return false;
     }
-    if (found == SchemaVersion || found == 1)
+    if (found == 1 || found == 2) {
+        // A file made by this version and marked older by hand has the column already.
+        const bool hasReadAt = Statement(_db, "SELECT read_at FROM comics LIMIT 0").Valid();
+        if ((!hasReadAt && !Exec(AddReadAt, why)) || !Exec("PRAGMA user_version=3", why))
+            return false;
+        found = SchemaVersion;
+    }
+    if (found == SchemaVersion)
         return Exec("SELECT count(*) FROM folders, comics WHERE 0", why);
     if (found != 0) {
         *why = "schema version " + std::to_string(found) + ", this program knows " + std::to_string(SchemaVersion);
         return false;
     }
-    Statement tables(_db, "SELECT count(*) FROM sqlite_master");
-    if (tables.Step() != SQLITE_ROW || tables.Integer(0) != 0) {
-        *why = "not a library index";
+    // Two threads meeting a new file at once: the second waits for the first and uses
+    // what it made.
+    if (!Exec("BEGIN IMMEDIATE", why))
         return false;
+    {
+        Statement again(_db, "PRAGMA user_version");
+        if (again.Step() == SQLITE_ROW && again.Integer(0) == SchemaVersion) {
+            again.Reset();
+            return Exec("COMMIT", why);
+        }
     }
-    const std::string create = std::string("BEGIN;") + Schema + "PRAGMA user_version=" + std::to_string(SchemaVersion) +
-                               ";COMMIT;";
+    {
+        Statement tables(_db, "SELECT count(*) FROM sqlite_master");
+        if (tables.Step() != SQLITE_ROW || tables.Integer(0) != 0) {
+            *why = "not a library index";
+            tables.Reset();
+            Exec("ROLLBACK");
+            return false;
+        }
+    }
+    const std::string create = std::string(Schema) + "PRAGMA user_version=" + std::to_string(SchemaVersion) + ";COMMIT;";
     if (!Exec(create.c_str(), why)) {
         Exec("ROLLBACK");
         return false;
@@ -229,6 +268,18 @@ std::vector<IndexedComic> LibraryIndex::Comics(const std::string& library) const
     Statement query(_db, std::string("SELECT ") + ComicColumns + " FROM comics WHERE library=?1 ORDER BY folder, path");
     query.Bind(1, library);
     return ReadComics(query);
+}
+
+void LibraryIndex::EachComicInTreeOrder(const std::string& library,
+                                       const std::function<bool(IndexedComic&&)>& take) const {
+    // With the separator turned into the lowest byte, plain byte order of the folders
+    // is depth-first order: "a", "a/b", "a b" instead of "a", "a b", "a/b".
+    Statement query(_db, std::string("SELECT ") + ComicColumns +
+                             " FROM comics WHERE library=?1 ORDER BY replace(folder, '/', char(1)), path");
+    query.Bind(1, library);
+    while (query.Step() == SQLITE_ROW)
+        if (!take(ReadComic(query)))
+            return;
 }
 
 std::vector<IndexedComic> LibraryIndex::ComicsIn(const std::string& library, const std::string& folder) const {
@@ -346,9 +397,34 @@ void LibraryIndex::RemoveLibrary(const std::string& library) {
 }
 
 void LibraryIndex::SetReading(const std::string& path, int rememberedPage, int pages) {
-    Statement update(_db, "UPDATE comics SET remembered_page=?2, pages=CASE WHEN ?3>0 THEN ?3 ELSE pages END WHERE path=?1");
-    update.Bind(1, path, true).Bind(2, std::int64_t(rememberedPage)).Bind(3, std::int64_t(pages));
+    const std::int64_t now =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    Statement update(_db, "UPDATE comics SET remembered_page=?2, pages=CASE WHEN ?3>0 THEN ?3 ELSE pages END, "
+                          "read_at=?4 WHERE path=?1");
+    update.Bind(1, path, true).Bind(2, std::int64_t(rememberedPage)).Bind(3, std::int64_t(pages)).Bind(4, now);
     update.Step();
+}
+
+std::vector<IndexedComic> LibraryIndex::InProgress(const std::vector<std::string>& libraries, int limit) const {
+    std::vector<IndexedComic> comics;
+    if (libraries.empty())
+        return comics;
+    std::string places = "?1";
+    for (size_t i = 1; i < libraries.size(); ++i)
+        places += ",?" + std::to_string(i + 1);
+    // A comic in two nested libraries has a row in each: listed once.
+    Statement query(_db, std::string("SELECT ") + ComicColumns + " FROM comics WHERE library IN (" + places +
+                             ") AND remembered_page>=0 AND (pages<=0 OR remembered_page<pages-1) "
+                             "ORDER BY read_at DESC, path");
+    for (size_t i = 0; i < libraries.size(); ++i)
+        query.Bind(int(i + 1), libraries[i]);
+    std::set<std::string> seen;
+    while (int(comics.size()) < limit && query.Step() == SQLITE_ROW) {
+        IndexedComic comic = ReadComic(query);
+        if (seen.insert(comic.path).second)
+            comics.push_back(std::move(comic));
+    }
+    return comics;
 }
 
 void LibraryIndex::AdoptPages(const std::vector<std::pair<std::string, int>>& pages) {

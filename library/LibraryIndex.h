@@ -26,6 +26,7 @@ struct IndexedComic {
     std::string series, number, volume, title, writer, publisher;
     int year = 0;
     bool manga = false;
+    std::int64_t readAt = 0; // when the page was last remembered, nanoseconds since the epoch; 0: never
 };
 
 struct IndexedFolder {
@@ -65,9 +66,9 @@ struct FolderDifference {
 // not shared.
 class LibraryIndex {
 public:
-    static constexpr int SchemaVersion = 2;
+    static constexpr int SchemaVersion = 3;
 
-    // Opens or creates the file; one of version 1 is brought up to date in place. A
+    // Opens or creates the file; one of version 1 or 2 is brought up to date in place. A
     // damaged file, or one of a version this program does not know, is renamed aside
     // (".damaged-<seconds>") and a fresh index made; `log` hears why.
     explicit LibraryIndex(const std::string& file, std::function<void(const std::string&)> log = {});
@@ -83,6 +84,12 @@ public:
     std::vector<IndexedFolder> Folders(const std::string& library) const;
     // Ordered by folder, then path.
     std::vector<IndexedComic> Comics(const std::string& library) const;
+    // Every comic of the library handed to `take` as it is read, in the order a
+    // depth-first walk meets them: a folder before everything below it, one subtree
+    // after the other (folders compared by their bytes, '/' before any name byte),
+    // comics of one folder by path. Nothing is gathered first, so whoever takes them
+    // can start on the first folder at once. `take` returning false stops the read.
+    void EachComicInTreeOrder(const std::string& library, const std::function<bool(IndexedComic&&)>& take) const;
     std::vector<IndexedComic> ComicsIn(const std::string& library, const std::string& folder) const;
     bool HasLibrary(const std::string& library) const;
 
@@ -94,7 +101,11 @@ public:
                const std::vector<std::string>& vanished);
     void RemoveLibrary(const std::string& library);
 
+    // Also notes the time, for the comics in progress.
     void SetReading(const std::string& path, int rememberedPage, int pages);
+    // Comics of `libraries` opened and not finished (a page before the last, or the
+    // count unknown), the one read last first; at most `limit`.
+    std::vector<IndexedComic> InProgress(const std::vector<std::string>& libraries, int limit) const;
     // Pages remembered elsewhere (the settings file) for comics the index has none for.
     void AdoptPages(const std::vector<std::pair<std::string, int>>& pages);
     void SetPageCount(const std::string& path, int pages);
@@ -118,6 +129,8 @@ private:
     std::string _file;
     std::function<void(const std::string&)> _log;
     sqlite3* _db = nullptr;
+    // The result code of what made Open fail: a busy file is not a damaged one.
+    mutable int _failure = 0;
 };
 
 } // namespace Velloran

@@ -222,10 +222,13 @@ void LibraryLoader::ScanFinished(const std::string& key) {
     if (!uncounted.isEmpty())
         _preview->CountPages(uncounted);
 
-    for (const auto& [folderItem, parent] : library.folders)
-        if (library.expandAfterScan.contains(folderItem->data(LibraryTreeItem::PathColumn, Qt::UserRole).toString()))
-            folderItem->setExpanded(true);
+    // Only a reload has folders to open again: a start asks no folder for its path.
+    if (!library.expandAfterScan.isEmpty())
+        for (const auto& [folderItem, parent] : library.folders)
+            if (library.expandAfterScan.contains(static_cast<LibraryTreeItem*>(folderItem)->Path()))
+                folderItem->setExpanded(true);
     library.expandAfterScan.clear();
+    library.foldedNames.squeeze();
     static_cast<LibraryTreeItem*>(library.item)->SetUnavailable(library.missing);
     const bool checkNow = std::exchange(library.checkAfterScan, false) | std::exchange(library.recheck, false);
     if (checkNow)
@@ -446,8 +449,6 @@ void LibraryLoader::DiscardLibrary(const std::string& key) {
         found->second.info = nullptr;
     }
     DisposeItemsLater(found->second.Unfilter(_libraryComicItems[key], false));
-    // A name per comic: freeing 100,000 of them would hold the window as long as a frame or two.
-    DisposePool()->start([names = std::move(found->second.foldedNames)]() mutable { names = {}; });
     _libraries.erase(found);
 }
 

@@ -28,7 +28,6 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -225,40 +224,34 @@ public:
     bool Run(const QString& folder) {
         const QString root = QDir::cleanPath(folder);
         const std::string key = LibraryCheck::Key(folder);
-        std::vector<Velloran::IndexedFolder> folders;
-        std::vector<Velloran::IndexedComic> comics;
-        {
-            Velloran::LibraryIndex index(QFile::encodeName(LibraryCheck::IndexFile()).toStdString(),
-                                         [](const std::string& line) {
-                                             qCWarning(libraryLog).noquote() << QString::fromStdString(line);
-                                         });
-            if (!index.HasLibrary(key))
-                return false;
-            folders = index.Folders(key);
-            comics = index.Comics(key);
-        }
-        for (const Velloran::IndexedFolder& folder : folders)
-            if (folder.path != key)
-                _subfolders[Velloran::LibraryIndex::Parent(folder.path)].push_back(
-                    Child{Decoded(FileName(folder.path)), folder.path});
+        Velloran::LibraryIndex index(QFile::encodeName(LibraryCheck::IndexFile()).toStdString(),
+                                     [](const std::string& line) {
+                                         qCWarning(libraryLog).noquote() << QString::fromStdString(line);
+                                     });
+        if (!index.HasLibrary(key))
+            return false;
         Emit(WalkStep{true, QString(), root, {}});
         if (_bySeries) {
+            std::vector<Velloran::IndexedComic> comics = index.Comics(key);
             BySeries(root, comics);
         } else {
-            for (Velloran::IndexedComic& comic : comics)
-                _comics[comic.folder].push_back(FromIndex(comic, false));
-            Visit(key);
+            // The rows come in depth-first order and are handed on as they come, so the
+            // items of the first folders are built while the rest is still read.
+            _open.push_back(OpenFolder{key, {}});
+            index.EachComicInTreeOrder(key, [this](Velloran::IndexedComic&& comic) {
+                if (_scan->promise.isCanceled())
+                    return false;
+                Place(comic);
+                return true;
+            });
+            while (!_open.empty())
+                LeaveFolder();
         }
         Build(_scan, std::exchange(_steps, {}), true);
         return true;
     }
 
 private:
-    struct Child {
-        QString name;
-        std::string path;
-    };
-
     // Series, then volume, then the comics by number in natural order; comics
     // without a series follow, directly under the library.
     void BySeries(const QString& root, const std::vector<Velloran::IndexedComic>& comics) {
@@ -321,18 +314,37 @@ private:
     }
     static QString Decoded(const std::string& bytes) { return NativePath::Decode(bytes); }
 
-    void Visit(const std::string& path) {
-        std::vector<Child> children = std::move(_subfolders[path]);
-        std::sort(children.begin(), children.end(), [](const Child& a, const Child& b) { return a.name < b.name; });
-        for (Child& child : children) {
-            if (_scan->promise.isCanceled())
-                return;
-            Emit(WalkStep{true, child.name, Decoded(child.path), {}});
-            Visit(child.path);
+    // A folder's own comics are held until it is left, after its subfolders, as a walk
+    // lists them; folders holding no comic of their own are entered on the way down.
+    void Place(const Velloran::IndexedComic& comic) {
+        const std::string& folder = comic.folder;
+        while (_open.size() > 1 && !Within(folder, _open.back().path))
+            LeaveFolder();
+        if (!Within(folder, _open.back().path))
+            return; // not below the library: never shown
+        while (folder.size() != _open.back().path.size()) {
+            const std::string& parent = _open.back().path;
+            const size_t from = parent.back() == '/' ? parent.size() : parent.size() + 1;
+            const size_t end = std::min(folder.find('/', from), folder.size());
+            std::string path = folder.substr(0, end);
+            Emit(WalkStep{true, Decoded(folder.substr(from, end - from)), Decoded(path), {}});
+            _open.push_back(OpenFolder{std::move(path), {}});
         }
-        std::vector<Listed> comics = std::move(_comics[path]);
+        _open.back().comics.push_back(FromIndex(comic, false));
+    }
+
+    void LeaveFolder() {
+        std::vector<Listed> comics = std::move(_open.back().comics);
+        _open.pop_back();
         std::sort(comics.begin(), comics.end(), [](const Listed& a, const Listed& b) { return a.name < b.name; });
         Emit(WalkStep{false, QString(), QString(), std::move(comics)});
+    }
+
+    // `folder` is `path` or lies below it.
+    static bool Within(const std::string& folder, const std::string& path) {
+        if (folder.compare(0, path.size(), path) != 0)
+            return false;
+        return folder.size() == path.size() || path.back() == '/' || folder[path.size()] == '/';
     }
 
     void Emit(WalkStep step) {
@@ -343,8 +355,11 @@ private:
 
     std::shared_ptr<ScanState> _scan;
     bool _bySeries = false;
-    std::unordered_map<std::string, std::vector<Child>> _subfolders;
-    std::unordered_map<std::string, std::vector<Listed>> _comics;
+    struct OpenFolder {
+        std::string path;
+        std::vector<Listed> comics;
+    };
+    std::vector<OpenFolder> _open;
     std::vector<WalkStep> _steps;
 };
 
@@ -381,6 +396,7 @@ private:
         LibraryTreeItem* item = nullptr; // once reported; the root stays nullptr
         bool reported = false;
         bool literalName = false;
+        int batch = -1; // the batch it was reported in
     };
 
     QString PrettyName(const QString& fileName) { return LibraryScanner::ShownName(fileName, _utf8); }
@@ -400,7 +416,8 @@ private:
                 return;
             Listed& file = step.comics[i];
             ReportPendingFolders();
-            LibraryTreeItem* parent = _pending.back().item;
+            PendingFolder& folder = _pending.back();
+            LibraryTreeItem* parent = folder.item;
             QString name = PrettyName(file.name);
             auto* item = new LibraryTreeItem(LibraryTreeItem::Kind::Comic, std::move(name),
                                              file.folder.isEmpty() ? folderPath : file.folder,
@@ -412,7 +429,7 @@ private:
             QString searched = file.about.isEmpty() ? item->Name() : item->Name() + QLatin1Char('\n') + file.about;
             _batch->comics.push_back(LibraryScanComic{item, parent, searched.toCaseFolded()});
             ++_comics;
-            Add(parent, item);
+            Add(folder, item);
         }
         _pending.pop_back();
     }
@@ -427,24 +444,33 @@ private:
             folder.item = new LibraryTreeItem(LibraryTreeItem::Kind::Folder,
                                               folder.literalName ? folder.fileName : PrettyName(folder.fileName),
                                               folder.path);
-            LibraryTreeItem* parent = _pending[i - 1].item;
-            _batch->folders.emplace_back(folder.item, parent);
-            Add(parent, folder.item);
+            folder.batch = _batchNumber;
+            _batch->folders.emplace_back(folder.item, _pending[i - 1].item);
+            Add(_pending[i - 1], folder.item);
         }
     }
 
-    void Add(LibraryTreeItem* parent, LibraryTreeItem* item) {
-        auto group = _groupOf.find(parent);
-        if (group == _groupOf.end()) {
-            group = _groupOf.insert(parent, _batch->groups.size());
-            _batch->groups.push_back(LibraryScanGroup{parent, {}});
+    // A folder made for this batch is still this thread's alone, out of any tree: its
+    // children join it here, and the window attaches only what goes under folders it
+    // has already, a handful of insertions per batch instead of one per folder.
+    void Add(PendingFolder& parentFolder, LibraryTreeItem* item) {
+        LibraryTreeItem* parent = parentFolder.item;
+        if (parent && parentFolder.batch == _batchNumber) {
+            parent->addChild(item);
+        } else {
+            auto group = _groupOf.find(parent);
+            if (group == _groupOf.end()) {
+                group = _groupOf.insert(parent, _batch->groups.size());
+                _batch->groups.push_back(LibraryScanGroup{parent, {}});
+            }
+            _batch->groups[*group].children.append(item);
         }
-        _batch->groups[*group].children.append(item);
         if (++_entries >= BatchEntries || _sinceFlush.elapsed() >= BatchMilliseconds)
             Flush();
     }
 
     void NewBatch() {
+        ++_batchNumber;
         _batch = std::make_shared<LibraryScanBatch>();
         _batch->comics.reserve(BatchEntries);
         _groupOf.clear();
@@ -469,6 +495,7 @@ private:
     std::string _utf8;
     size_t _entries = 0;
     long _comics = 0;
+    int _batchNumber = 0;
 };
 
 void Build(const std::shared_ptr<ScanState>& scan, std::vector<WalkStep> steps, bool last) {

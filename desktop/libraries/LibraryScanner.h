@@ -31,6 +31,8 @@ struct LibraryScanGroup {
 // What a scan found since its previous batch. Folders come only once a comic was
 // found below them and always before their contents; the items are built on the
 // scanning thread, detached, and belong to the batch until the panel attaches them.
+// A folder new in the batch comes with its children already under it, so the groups
+// hold only what joins the library or folders of earlier batches.
 struct LibraryScanBatch {
     // A folder's own group comes after the group that holds the folder, so adding
     // the groups from the last to the first fills a new folder before it is shown.

@@ -16,7 +16,7 @@ bool LibraryTree::ApplyScanBatches(std::vector<TreeComicItem>& comics, const QHa
 
     // The items come built from the scanning thread; here they only join the tree,
     // one insertion per parent, a folder new in the batch filled before it is attached.
-    // The names move out of the batch; the rest of it is freed with the scan's results.
+    // The names are copied into the library's block; the batch is freed with the scan's results.
     for (; batchesApplied < future.resultCount() && budget.elapsed() < 8; ++batchesApplied) {
         LibraryScanBatch& batch = *future.resultAt(batchesApplied);
         for (const auto& [folderItem, parent] : batch.folders)
@@ -29,8 +29,8 @@ bool LibraryTree::ApplyScanBatches(std::vector<TreeComicItem>& comics, const QHa
                     comicItem->SetReading(comicItem->RememberedPage(), pageCounts.value(comicItem->Path(), 0));
                 readComics.insert(comicItem->Path(), comicItem);
             }
-            comics.push_back(TreeComicItem{comicItem, item, parentItem(comic.folder)});
-            foldedNames.push_back(std::move(comic.foldedName));
+            comics.push_back(TreeComicItem{comicItem, parentItem(comic.folder)});
+            foldedNames.push_back(comic.foldedName);
         }
         for (auto group = batch.groups.rbegin(); group != batch.groups.rend(); ++group)
             parentItem(group->parent)->addChildren(group->children);
@@ -67,7 +67,7 @@ bool LibraryTree::Patch(std::vector<TreeComicItem>& comics,
             const size_t at = place(comicItem);
             if (at < comics.size()) {
                 comics.erase(comics.begin() + long(at));
-                foldedNames.erase(foldedNames.begin() + long(at));
+                foldedNames.erase(at);
             }
             readComics.remove(comicItem->Path());
             delete parent->takeChild(child);
@@ -91,8 +91,8 @@ bool LibraryTree::Patch(std::vector<TreeComicItem>& comics,
             }
             // The records keep the walk's order too, which a search and its clearing follow.
             const size_t at = row < parent->childCount() ? place(parent->child(row)) : comics.size();
-            comics.insert(comics.begin() + long(at), TreeComicItem{comicItem, item, parent});
-            foldedNames.insert(foldedNames.begin() + long(at), comicItem->Name().toCaseFolded());
+            comics.insert(comics.begin() + long(at), TreeComicItem{comicItem, parent});
+            foldedNames.insert(at, comicItem->Name().toCaseFolded());
             parent->insertChild(row, comicItem);
         }
     }
@@ -111,7 +111,7 @@ bool LibraryTree::AddAbout(const std::vector<TreeComicItem>& comics, const QHash
             continue;
         const auto found = about.constFind(comic->Path());
         if (found != about.constEnd())
-            foldedNames[i] = (comic->Name() + QLatin1Char('\n') + *found).toCaseFolded();
+            foldedNames.set(i, (comic->Name() + QLatin1Char('\n') + *found).toCaseFolded());
     }
     return true;
 }

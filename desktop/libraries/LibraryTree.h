@@ -1,5 +1,6 @@
 #pragma once
 
+#include "libraries/FoldedNames.h"
 #include "libraries/LibraryCheck.h"
 #include "libraries/LibraryScanner.h"
 #include "libraries/TreeComicItem.h"
@@ -27,7 +28,7 @@ public:
     QTreeWidgetItem* item = nullptr;
     QString folder;
     // Parallel to the library's TreeComicItem records: each name case-folded once.
-    std::vector<QString> foldedNames;
+    FoldedNames foldedNames;
     // Folder items in scan order (a parent before its subfolders), with their parents.
     std::vector<std::pair<QTreeWidgetItem*, QTreeWidgetItem*>> folders;
     QFutureWatcher<LibraryScanBatchPointer>* scan = nullptr;

@@ -40,7 +40,7 @@ const QIcon& KindIcon(LibraryTreeItem::Kind kind, int comicType) {
 
 LibraryTreeItem::LibraryTreeItem(Kind kind, QString name, QString folder, QString fileName, int comicType)
     : QTreeWidgetItem(UserType), _name(std::move(name)), _folder(std::move(folder)), _fileName(std::move(fileName)),
-      _kind(kind), _comicType(comicType) {}
+      _kind(kind), _comicType(std::uint8_t(comicType)) {}
 
 QString LibraryTreeItem::Path() const {
     if (_fileName.isEmpty())
@@ -88,7 +88,7 @@ QVariant LibraryTreeItem::data(int column, int role) const {
         case PathColumn:
             return _kind == Kind::Library ? QVariant() : QVariant(Path());
         case ComicTypeColumn:
-            return _kind == Kind::Comic ? QVariant(_comicType) : QVariant();
+            return _kind == Kind::Comic ? QVariant(int(_comicType)) : QVariant();
         }
     }
     if (column != 0)

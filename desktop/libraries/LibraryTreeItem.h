@@ -2,6 +2,8 @@
 
 #include <QTreeWidgetItem>
 
+#include <cstdint>
+
 // An item of the library tree. It keeps its name, path and kind as plain members
 // and answers the view through data(), so that a scan of 100,000 comics can build
 // items on its own thread without a list of values per role and column. Its tool
@@ -10,7 +12,7 @@
 // cover pass found.
 class LibraryTreeItem : public QTreeWidgetItem {
 public:
-    enum class Kind { Library = 0, Folder = 1, Comic = 2 };
+    enum class Kind : std::uint8_t { Library = 0, Folder = 1, Comic = 2 };
     enum class ReadingState { Unread, InProgress, Finished };
     // Where the kind, path and comic type answer to Qt::UserRole.
     static constexpr int KindColumn = 0;
@@ -45,9 +47,10 @@ private:
     QString _name;
     QString _folder;
     QString _fileName;
-    Kind _kind;
-    int _comicType = 0;
+    // Small members together: at 100,000 comics each item's size counts.
     int _rememberedPage = -1; // -1: never opened
     int _pageCount = 0;       // 0: not known yet
+    Kind _kind;
+    std::uint8_t _comicType = 0;
     bool _unavailable = false;
 };

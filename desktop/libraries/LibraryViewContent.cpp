@@ -3,6 +3,7 @@
 #include "ComicUtilities.h"
 #include "common/DesktopLogging.h"
 #include "common/DesktopSettings.h"
+#include "libraries/ContinueReadingMenu.h"
 #include "libraries/LibraryCoverPreview.h"
 #include "libraries/LibraryDialogs.h"
 #include "libraries/LibraryItemDelegate.h"
@@ -70,6 +71,17 @@ LibraryViewContent::LibraryViewContent(ReaderSettings& settings, QWidget* parent
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
         _ui.gridLayoutToolbar->addWidget(button, 0, column++);
     }
+    // The comics in progress, newest first, from the index.
+    auto* continueMenu = new ContinueReadingMenu(this);
+    connect(continueMenu, &ContinueReadingMenu::ComicChosen, this, &LibraryViewContent::ComicChosen);
+    auto* continueButton = new QToolButton(this);
+    continueButton->setObjectName(QStringLiteral("toolButtonContinueReading"));
+    continueButton->setText(tr("&Continue"));
+    continueButton->setToolTip(tr("Comics opened and not finished, the last read first"));
+    continueButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    continueButton->setPopupMode(QToolButton::InstantPopup);
+    continueButton->setMenu(continueMenu);
+    _ui.gridLayoutToolbar->addWidget(continueButton, 0, column++);
 
     _loader->LoadLibraries();
     CreateMenus();

@@ -95,14 +95,18 @@ QString ThumbnailCache::FailurePath(const QString& path) {
     return CacheFolder() + QStringLiteral("/fail/") + QLatin1String(FailureFolder) + QLatin1Char('/') + Md5Name(path);
 }
 
-std::optional<ThumbnailCache::Entry> ThumbnailCache::Lookup(const QString& path, int size) {
+std::optional<ThumbnailCache::Entry> ThumbnailCache::Lookup(const QString& path, int size, const QString& key) {
     QString mtime, fileSize;
     if (!FileStamp(path, &mtime, &fileSize))
         return std::nullopt;
     // The reader's own text lookup cuts keys at their first colon, so the keys
     // are read from the decoded image.
     Entry entry;
-    QImageReader reader(EntryPath(path, size), "png");
+    // A key of another file is no harm: the entry must still name this file's URI.
+    const QString file =
+        key.isEmpty() ? EntryPath(path, size)
+                      : QFileInfo(EntryPath(path, size)).path() + QLatin1Char('/') + key + QStringLiteral(".png");
+    QImageReader reader(file, "png");
     if (!reader.read(&entry.image) || entry.image.text(QStringLiteral("Thumb::URI")) != FileUri(path) ||
         entry.image.text(QStringLiteral("Thumb::MTime")) != mtime)
         return std::nullopt;

@@ -32,8 +32,9 @@ public:
     static QString EntryPath(const QString& path, int size);
     static QString FailurePath(const QString& path);
 
-    // The cached thumbnail when it was made from the file as it is now.
-    static std::optional<Entry> Lookup(const QString& path, int size);
+    // The cached thumbnail when it was made from the file as it is now. `key`, when
+    // known (the index keeps it), spares working it out from the path again.
+    static std::optional<Entry> Lookup(const QString& path, int size, const QString& key = QString());
     // Scales the cover into the size's box and writes it atomically; false when it
     // could not be written (the cache is then simply not used).
     static bool Store(const QString& path, int size, const QImage& cover, int pages);

@@ -2,11 +2,10 @@
 
 class QTreeWidgetItem;
 
-// Where one comic sits in the library tree. The tree owns all three items; the
-// search moves comicItem between folderItem and libraryItem and uses these
-// fields to put it back.
+// Where one comic sits in the library tree. The tree owns both items; the search
+// moves comicItem between folderItem and its library's item and uses these fields
+// to put it back.
 struct TreeComicItem {
     QTreeWidgetItem* comicItem = nullptr;
-    QTreeWidgetItem* libraryItem = nullptr;
     QTreeWidgetItem* folderItem = nullptr;
 };

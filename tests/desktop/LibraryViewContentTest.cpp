@@ -15,6 +15,7 @@
 #include "libraries/LibraryCheck.h"
 #include "common/NativePath.h"
 #include "libraries/LibraryReadingState.h"
+#include "libraries/ContinueReadingMenu.h"
 #include "TestArchive.h"
 #include "window/MainWindow.h"
 #include "TempDir.h"
@@ -25,6 +26,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSemaphore>
+#include <QSignalSpy>
 #include <QClipboard>
 #include <QEventLoop>
 #include <QFile>
@@ -1061,6 +1063,54 @@ TEST_F(LibraryViewContentTest, ReadingStateLivesInTheIndexAndFollowsThePageMemor
     EXPECT_EQ(5, ComicMemory(outside).Read().page);
     hold.Release();
     WaitForScan();
+}
+
+TEST_F(LibraryViewContentTest, ContinueReadingListsComicsInProgressNewestFirstWithCachedCoversAndOpensThem) {
+    const fs::path shelf = _root / "Shelf";
+    fs::create_directories(shelf);
+    const std::vector<TestSupport::ColorPage> pages = {
+        {"01.png", 20, 30, Qt::red}, {"02.png", 20, 30, Qt::red}, {"03.png", 20, 30, Qt::red}, {"04.png", 20, 30, Qt::red}};
+    const auto comicPath = [&](const char* name) { return (shelf / (std::string(name) + ".cbz")).string(); };
+    for (const char* name : {"First", "Done", "Second", "Untouched"})
+        TestSupport::WriteColorComic(comicPath(name), pages);
+    Register("Shelf", shelf);
+    WaitForScan();
+    auto* menu = Panel().findChild<ContinueReadingMenu*>("menuContinueReading");
+    ASSERT_NE(nullptr, menu);
+    const auto texts = [&] {
+        QStringList shown;
+        for (const QAction* action : menu->actions())
+            shown << action->text();
+        return shown;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return !menu->IsRefreshing(); }));
+    EXPECT_EQ(QStringList{"No comic in progress"}, texts());
+
+    // Second has a cover in the cache, under the key the index keeps for it.
+    const QString second = QString::fromStdString(comicPath("Second"));
+    QImage cover(20, 30, QImage::Format_RGB32);
+    cover.fill(Qt::blue);
+    ASSERT_TRUE(ThumbnailCache::Store(second, ThumbnailCache::NormalSize, cover, 4));
+    LibraryReadingState::Instance().StoreCoverKey(second);
+    for (const auto& [name, page] : std::vector<std::pair<const char*, int>>{{"First", 1}, {"Done", 3}, {"Second", 2}}) {
+        ComicMemory(comicPath(name)).WritePage(page);
+        LibraryReadingState::WaitForWrites();
+    }
+    // Finished comics leave the list once their page count is known.
+    const QStringList expected{QString::fromUtf8("Second \u2014 page 3 of 4"), QString::fromUtf8("First \u2014 page 2 of 4")};
+    EXPECT_TRUE(WaitUntil([&] {
+        LibraryReadingState::WaitForWrites();
+        if (!menu->IsRefreshing() && texts() != expected)
+            menu->Refresh();
+        return texts() == expected;
+    })) << texts().join('|').toStdString();
+    EXPECT_FALSE(menu->actions()[0]->icon().isNull());
+    EXPECT_TRUE(menu->actions()[1]->icon().isNull());
+
+    QSignalSpy chosen(&Panel(), &LibraryViewContent::ComicChosen);
+    menu->actions()[0]->trigger();
+    ASSERT_EQ(1, chosen.count());
+    EXPECT_EQ(second, chosen[0][0].toString());
 }
 
 TEST_F(LibraryViewContentTest, RefreshReadsChangedFoldersAndRescanReadsEveryFolder) {

@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <mutex>
 #include <set>
+#include <thread>
 #include <utility>
 
 #include <sys/stat.h>
@@ -190,6 +192,81 @@ TEST(LibraryIndex, AVersionOneFileIsBroughtUpToDateKeepingItsRows) {
     EXPECT_NE(std::string::npos, detail.find("comics_in_folder")) << detail;
 }
 
+TEST(LibraryIndex, ComicsComeInDepthFirstTreeOrderAsTheyAreRead) {
+    TestSupport::TempDir temp;
+    LibraryIndex index(temp.File("index.sqlite"));
+    // Byte order of the folders alone would put "a b" (space) and "a-c" between "a" and "a/c".
+    index.Apply("/l", {FolderListing{"/l", 1, {{"z.cbz", 1, 1, Zip}, {"m.cbz", 1, 1, Zip}}, {"a", "a b", "a-c", "ab"}},
+                       FolderListing{"/l/a", 1, {{"x.cbz", 1, 1, Zip}}, {"c"}},
+                       FolderListing{"/l/a/c", 1, {{"y.cbz", 1, 1, Zip}}, {}},
+                       FolderListing{"/l/a b", 1, {{"s.cbz", 1, 1, Zip}}, {}},
+                       FolderListing{"/l/a-c", 1, {{"t.cbz", 1, 1, Zip}}, {}},
+                       FolderListing{"/l/ab", 1, {{"u.cbz", 1, 1, Zip}}, {}}},
+                {});
+    index.Apply("/other", {FolderListing{"/other", 1, {{"o.cbz", 1, 1, Zip}}, {}}}, {});
+    std::vector<std::string> order;
+    index.EachComicInTreeOrder("/l", [&](IndexedComic&& comic) {
+        order.push_back(comic.path);
+        return true;
+    });
+    EXPECT_EQ((std::vector<std::string>{"/l/m.cbz", "/l/z.cbz", "/l/a/x.cbz", "/l/a/c/y.cbz", "/l/a b/s.cbz",
+                                        "/l/a-c/t.cbz", "/l/ab/u.cbz"}),
+              order);
+    int taken = 0;
+    index.EachComicInTreeOrder("/l", [&](IndexedComic&&) { return ++taken < 2; });
+    EXPECT_EQ(2, taken);
+}
+
+TEST(LibraryIndex, ComicsInProgressComeNewestFirstWithoutFinishedOrUnopenedOnes) {
+    TestSupport::TempDir temp;
+    LibraryIndex index(temp.File("index.sqlite"));
+    index.Apply("/l", {FolderListing{"/l", 1,
+                                     {{"a.cbz", 1, 1, Zip}, {"b.cbz", 1, 1, Zip}, {"c.cbz", 1, 1, Zip},
+                                      {"d.cbz", 1, 1, Zip}, {"e.cbz", 1, 1, Zip}},
+                                     {"n"}},
+                       FolderListing{"/l/n", 1, {{"f.cbz", 1, 1, Zip}}, {}}},
+                {});
+    // The same comic in a library nested in the first one is listed once.
+    index.Apply("/l/n", {FolderListing{"/l/n", 1, {{"f.cbz", 1, 1, Zip}}, {}}}, {});
+    index.SetReading("/l/a.cbz", 3, 20);
+    index.SetReading("/l/b.cbz", 19, 20); // finished
+    index.SetReading("/l/c.cbz", 0, 0);   // page count not known yet
+    index.SetReading("/l/n/f.cbz", 5, 9);
+    index.SetReading("/l/a.cbz", 4, 20); // read again: newest
+    EXPECT_EQ((std::vector<std::string>{"/l/a.cbz", "/l/n/f.cbz", "/l/c.cbz"}),
+              Paths(index.InProgress({"/l", "/l/n"}, 10)));
+    EXPECT_EQ((std::vector<std::string>{"/l/a.cbz", "/l/n/f.cbz"}), Paths(index.InProgress({"/l", "/l/n"}, 2)));
+    EXPECT_LT(0, index.InProgress({"/l"}, 1)[0].readAt);
+    // Only the libraries asked for: one no longer registered is left out.
+    EXPECT_EQ((std::vector<std::string>{"/l/n/f.cbz"}), Paths(index.InProgress({"/l/n"}, 10)));
+    EXPECT_TRUE(index.InProgress({}, 10).empty());
+}
+
+TEST(LibraryIndex, AVersionTwoFileGainsTheReadingTimeKeepingItsRows) {
+    TestSupport::TempDir temp;
+    const std::string file = temp.File("index.sqlite");
+    {
+        LibraryIndex index(file);
+        index.Apply("/l", {FolderListing{"/l", 1, {{"a.cbz", 1, 1, Zip}}, {}}}, {});
+        index.AdoptPages({{"/l/a.cbz", 2}});
+    }
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(file.c_str(), &db);
+        ASSERT_EQ(SQLITE_OK, sqlite3_exec(db, "ALTER TABLE comics DROP COLUMN read_at; PRAGMA user_version=2;", nullptr,
+                                          nullptr, nullptr));
+        sqlite3_close(db);
+    }
+    std::vector<std::string> log;
+    LibraryIndex index(file, [&](const std::string& line) { log.push_back(line); });
+    EXPECT_TRUE(log.empty());
+    ASSERT_EQ(1u, index.InProgress({"/l"}, 5).size());
+    EXPECT_EQ(2, index.InProgress({"/l"}, 5)[0].rememberedPage);
+    EXPECT_EQ(0, index.InProgress({"/l"}, 5)[0].readAt);
+    index.SetReading("/l/a.cbz", 3, 0);
+    EXPECT_LT(0, index.InProgress({"/l"}, 5)[0].readAt);
+}
+
 TEST(LibraryIndex, ADamagedOrForeignFileIsMovedAsideAndRebuiltWithALogLine) {
     const auto makeGarbage = [](const std::string& file) {
         TestSupport::WriteFileBytes(file, std::string(8192, '\x5a'));
@@ -222,6 +299,51 @@ TEST(LibraryIndex, ADamagedOrForeignFileIsMovedAsideAndRebuiltWithALogLine) {
         for (const auto& entry : fs::directory_iterator(temp.Path()))
             aside += entry.path().filename().string().rfind("index.sqlite.damaged-", 0) == 0;
         EXPECT_EQ(1, aside) << name;
+    }
+}
+
+TEST(LibraryIndex, AFileHeldByAnotherWriterIsLeftAsItIsNeverMovedAside) {
+    TestSupport::TempDir temp;
+    const std::string file = temp.File("index.sqlite");
+    LibraryIndex(file).Apply("/l", {FolderListing{"/l", 1, {{"a.cbz", 1, 1, Zip}}, {}}}, {});
+    sqlite3* writer = nullptr;
+    sqlite3_open(file.c_str(), &writer);
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(writer, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE comics SET pages=7;",
+                                      nullptr, nullptr, nullptr));
+    {
+        std::vector<std::string> log;
+        LibraryIndex busy(file, [&](const std::string& line) { log.push_back(line); });
+        EXPECT_FALSE(busy.IsOpen());
+        ASSERT_EQ(1u, log.size());
+        EXPECT_NE(std::string::npos, log[0].find("busy")) << log[0];
+    }
+    sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
+    for (const auto& entry : fs::directory_iterator(temp.Path()))
+        EXPECT_EQ(std::string::npos, entry.path().filename().string().find("damaged")) << entry.path();
+    // The writer's change is there: its log was not taken away from it.
+    LibraryIndex index(file);
+    ASSERT_EQ(1u, index.Comics("/l").size());
+    EXPECT_EQ(7, index.Comics("/l")[0].pages);
+}
+
+TEST(LibraryIndex, TwoThreadsMeetingANewFileAtOnceBothUseIt) {
+    for (int round = 0; round < 20; ++round) {
+        TestSupport::TempDir temp;
+        const std::string file = temp.File("index.sqlite");
+        std::mutex guard;
+        std::vector<std::string> log;
+        const auto open = [&] {
+            LibraryIndex index(file, [&](const std::string& line) {
+                std::lock_guard<std::mutex> lock(guard);
+                log.push_back(line);
+            });
+            EXPECT_TRUE(index.IsOpen());
+        };
+        std::thread first(open), second(open);
+        first.join();
+        second.join();
+        ASSERT_TRUE(log.empty()) << log.front();
     }
 }
 
