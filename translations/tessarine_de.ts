@@ -335,6 +335,25 @@
     </message>
 </context>
 <context>
+    <name>ContinueReadingMenu</name>
+    <message>
+        <source>Continue Reading</source>
+        <translation>Weiterlesen</translation>
+    </message>
+    <message>
+        <source>No comic in progress</source>
+        <translation>Kein Comic angefangen</translation>
+    </message>
+    <message>
+        <source>page %1 of %2</source>
+        <translation>Seite %1 von %2</translation>
+    </message>
+    <message>
+        <source>page %1</source>
+        <translation>Seite %1</translation>
+    </message>
+</context>
+<context>
     <name>DesktopComicUtilities</name>
     <message>
         <source>Save</source>
@@ -970,6 +989,14 @@ Sie gehen verloren, wenn das Programm beendet wird. Prüfen Sie, ob der Ordner e
     <message>
         <source>Text Files (*.txt)</source>
         <translation>Textdateien (*.txt)</translation>
+    </message>
+    <message>
+        <source>&amp;Continue</source>
+        <translation>&amp;Weiterlesen</translation>
+    </message>
+    <message>
+        <source>Comics opened and not finished, the last read first</source>
+        <translation>Angefangene und nicht beendete Comics, der zuletzt gelesene zuerst</translation>
     </message>
 </context>
 <context>
