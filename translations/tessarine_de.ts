@@ -800,6 +800,63 @@ Sie gehen verloren, wenn das Programm beendet wird. Prüfen Sie, ob der Ordner e
         <source>Give the user name and password when asked, not in the address: the address is saved as it is.</source>
         <translation>Geben Sie Benutzername und Passwort an, wenn danach gefragt wird, nicht in der Adresse: Die Adresse wird so gespeichert, wie sie ist.</translation>
     </message>
+    <message>
+        <source>There is already a catalog named &quot;%1&quot;.</source>
+        <translation>Es gibt bereits einen Katalog namens „%1“.</translation>
+    </message>
+    <message>
+        <source>This catalog is already added as &quot;%1&quot;.</source>
+        <translation>Dieser Katalog ist bereits als „%1“ hinzugefügt.</translation>
+    </message>
+    <message>
+        <source>The download was removed from %1 while it arrived.</source>
+        <translation>Der Download wurde aus %1 entfernt, während er ankam.</translation>
+    </message>
+    <message>
+        <source>The server announced a %1 but sent %2.</source>
+        <translation>Der Server hat %1 angekündigt, aber %2 geschickt.</translation>
+    </message>
+    <message>
+        <source>The download could not be stored in %1: %2.</source>
+        <translation>Der Download konnte nicht in %1 abgelegt werden: %2.</translation>
+    </message>
+    <message>
+        <source>The comic could not be copied into %1: %2.</source>
+        <translation>Der Comic konnte nicht nach %1 kopiert werden: %2.</translation>
+    </message>
+    <message>
+        <source>The comic could not be saved into %1: too many files of that name.</source>
+        <translation>Der Comic konnte nicht in %1 gespeichert werden: zu viele Dateien dieses Namens.</translation>
+    </message>
+    <message>
+        <source>The comic could not be saved into %1: %2.</source>
+        <translation>Der Comic konnte nicht in %1 gespeichert werden: %2.</translation>
+    </message>
+    <message>
+        <source>The catalog feed is damaged (%1); nothing in it can be shown.</source>
+        <translation>Der Katalog-Feed ist beschädigt (%1); nichts darin kann gezeigt werden.</translation>
+    </message>
+    <message>
+        <source>%n entries were left out: no link to open.</source>
+        <translation>
+            <numerusform>%n Eintrag wurde ausgelassen: kein Link zum Öffnen.</numerusform>
+            <numerusform>%n Einträge wurden ausgelassen: kein Link zum Öffnen.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%n entries have no title.</source>
+        <translation>
+            <numerusform>%n Eintrag hat keinen Titel.</numerusform>
+            <numerusform>%n Einträge haben keinen Titel.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The catalog feed is damaged (%1); showing the %n entries before the damage.</source>
+        <translation>
+            <numerusform>Der Katalog-Feed ist beschädigt (%1); gezeigt wird der %n Eintrag vor dem Schaden.</numerusform>
+            <numerusform>Der Katalog-Feed ist beschädigt (%1); gezeigt werden die %n Einträge vor dem Schaden.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>LibraryViewClass</name>

@@ -1,5 +1,7 @@
 #include "CatalogPanel.h"
 
+#include "common/LibraryMessages.h"
+
 #include "CatalogCovers.h"
 #include "CatalogCredentials.h"
 #include "CatalogEntryModel.h"
@@ -297,7 +299,7 @@ void CatalogPanel::FeedArrived(int request, const std::shared_ptr<const Velloran
     if (request == _moreRequest) {
         _moreRequest = -1;
         _model->Append(arrived);
-        ShowMessage(QString::fromStdString(feed.error));
+        ShowMessage(LibraryMessages::Translate(feed.error.c_str()));
         return;
     }
     if (request != _feedRequest)
@@ -328,7 +330,7 @@ void CatalogPanel::FeedArrived(int request, const std::shared_ptr<const Velloran
     _facets->setVisible(!feed.facets.empty());
     _backButton->setEnabled(!_history.isEmpty());
     _list->scrollToTop();
-    ShowMessage(QString::fromStdString(feed.error));
+    ShowMessage(LibraryMessages::Translate(feed.error.c_str()));
     UpdateButtons();
 }
 

@@ -218,7 +218,7 @@ void CatalogReader::SaveDownloaded(const Pending& pending, const QString& path) 
     watcher->setFuture(QtConcurrent::run(OpenPool(), [source, folder, name] {
         std::string error;
         const std::string saved = Velloran::DownloadCache::SaveInto(source, folder, name, error);
-        return saved.empty() ? QString::fromStdString(error)
+        return saved.empty() ? LibraryMessages::Translate(error.c_str())
                              : QCoreApplication::translate("CatalogReader", "Saved as %1.")
                                    .arg(QDir::toNativeSeparators(QString::fromStdString(saved)));
     }));

@@ -1,5 +1,7 @@
 #include "CatalogTransfers.h"
 
+#include "common/LibraryMessages.h"
+
 #include "CatalogAddress.h"
 #include "CatalogFault.h"
 #include "OpenSearchDescription.h"
@@ -278,7 +280,7 @@ void CatalogTransfers::FinishSearchDescription(int request, Transfer& transfer) 
     const std::string searchTemplate =
         Velloran::OpenSearchDescription::Template(body, Std(transfer.reply->url().toString()), error);
     if (searchTemplate.empty()) {
-        Fail(request, QString::fromStdString(error));
+        Fail(request, LibraryMessages::Translate(error.c_str()));
         return;
     }
     Velloran::CatalogFeed feed;
@@ -298,7 +300,7 @@ void CatalogTransfers::FinishDownload(int request, Transfer& transfer) {
     }
     std::string error;
     if (!_cache.Commit(Std(transfer.file->fileName()), Std(transfer.finalPath), transfer.kind, error)) {
-        Fail(request, QString::fromStdString(error));
+        Fail(request, LibraryMessages::Translate(error.c_str()));
         return;
     }
     emit Downloaded(request, transfer.finalPath);

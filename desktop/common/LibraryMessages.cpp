@@ -1,6 +1,9 @@
 #include "common/LibraryMessages.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
+
+#include <vector>
 
 namespace {
 
@@ -31,8 +34,85 @@ namespace {
                                          "is saved as it is."),
 };
 
+// Failures that carry a name, a folder or a count: the library's English wording as a
+// pattern, and the text to translate with the captured parts as %1, %2. A count is
+// always the first capture and picks the plural form.
+struct Worded {
+    const char* pattern;
+    const char* text;
+    bool counted = false;
+};
+
+const std::vector<Worded>& WordedMessages() {
+    static const std::vector<Worded> worded = {
+        {R"(There is already a catalog named "(.*)"\.)",
+         QT_TRANSLATE_NOOP("LibraryMessages", "There is already a catalog named \"%1\".")},
+        {R"(This catalog is already added as "(.*)"\.)",
+         QT_TRANSLATE_NOOP("LibraryMessages", "This catalog is already added as \"%1\".")},
+        {R"(The download was removed from (.*) while it arrived\.)",
+         QT_TRANSLATE_NOOP("LibraryMessages", "The download was removed from %1 while it arrived.")},
+        {R"(The server announced a (.*) but sent (.*)\.)",
+         QT_TRANSLATE_NOOP("LibraryMessages", "The server announced a %1 but sent %2.")},
+        {R"(The download could not be stored in (.*): (.*)\.)",
+         QT_TRANSLATE_NOOP("LibraryMessages", "The download could not be stored in %1: %2.")},
+        {R"(The comic could not be copied into (.*): (.*)\.)",
+         QT_TRANSLATE_NOOP("LibraryMessages", "The comic could not be copied into %1: %2.")},
+        {R"(The comic could not be saved into (.*): too many files of that name\.)",
+         QT_TRANSLATE_NOOP("LibraryMessages", "The comic could not be saved into %1: too many files of that name.")},
+        {R"(The comic could not be saved into (.*): (.*)\.)",
+         QT_TRANSLATE_NOOP("LibraryMessages", "The comic could not be saved into %1: %2.")},
+        {R"(The catalog feed is damaged \((.*)\); nothing in it can be shown\.)",
+         QT_TRANSLATE_NOOP("LibraryMessages", "The catalog feed is damaged (%1); nothing in it can be shown.")},
+        {R"((\d+) entr(?:y|ies) (?:was|were) left out: no link to open\.)",
+         QT_TRANSLATE_NOOP("LibraryMessages", "%n entries were left out: no link to open."), true},
+        {R"((\d+) entr(?:y has|ies have) no title\.)",
+         QT_TRANSLATE_NOOP("LibraryMessages", "%n entries have no title."), true},
+    };
+    return worded;
+}
+
+// The damaged-feed sentence names the damage and a count.
+const char* const damagedAndShown =
+    QT_TRANSLATE_NOOP("LibraryMessages", "The catalog feed is damaged (%1); showing the %n entries before the damage.");
+
+// Without a translation the library's own sentence stays, with its singular forms.
+bool Translated(const char* text) {
+    return QCoreApplication::translate("LibraryMessages", text) != QLatin1String(text);
+}
+
+QString TranslateSentence(const QString& sentence) {
+    static const QRegularExpression damaged(
+        QStringLiteral(R"(^The catalog feed is damaged \((.*)\); showing the (\d+) entr(?:y|ies) before the damage\.$)"));
+    if (const auto match = damaged.match(sentence); match.hasMatch()) {
+        if (!Translated(damagedAndShown))
+            return sentence;
+        return QCoreApplication::translate("LibraryMessages", damagedAndShown, nullptr, match.captured(2).toInt())
+            .arg(match.captured(1));
+    }
+    for (const Worded& worded : WordedMessages()) {
+        const QRegularExpression pattern(QRegularExpression::anchoredPattern(QString::fromUtf8(worded.pattern)));
+        const auto match = pattern.match(sentence);
+        if (!match.hasMatch())
+            continue;
+        if (!Translated(worded.text))
+            return sentence;
+        if (worded.counted)
+            return QCoreApplication::translate("LibraryMessages", worded.text, nullptr, match.captured(1).toInt());
+        const QString text = QCoreApplication::translate("LibraryMessages", worded.text);
+        // One call for both parts, so a name holding "%2" is never substituted into.
+        return pattern.captureCount() == 1 ? text.arg(match.captured(1)) : text.arg(match.captured(1), match.captured(2));
+    }
+    return QCoreApplication::translate("LibraryMessages", sentence.toUtf8().constData());
+}
+
 } // namespace
 
 QString LibraryMessages::Translate(const char* message) {
-    return QCoreApplication::translate("LibraryMessages", message);
+    const QString text = QString::fromUtf8(message);
+    // A feed's problems come as several sentences in one message.
+    static const QRegularExpression sentenceEnd(QStringLiteral(R"((?<=\.) (?=\d|The ))"));
+    QStringList sentences = text.split(sentenceEnd);
+    for (QString& sentence : sentences)
+        sentence = TranslateSentence(sentence);
+    return sentences.join(QLatin1Char(' '));
 }

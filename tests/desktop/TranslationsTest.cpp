@@ -1,5 +1,6 @@
 // The program in the user's language: German menus for a German user, and a German
 // translation whose messages keep every placeholder of their English source.
+#include "common/LibraryMessages.h"
 #include "common/ProgramTranslations.h"
 #include "window/ComicDockWidget.h"
 #include "window/ComicSelectionTabWidget.h"
@@ -46,6 +47,26 @@ TEST(Translations, AGermanUserGetsAGermanWindow) {
     if (QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_de.qm")) {
         EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString(), "Abbrechen");
     }
+}
+
+// Failures the library words with a name, a folder or a count in them.
+TEST(Translations, LibraryFailuresWithNamesAndCountsAreGerman) {
+    ASSERT_TRUE(ProgramTranslations::Install(*QCoreApplication::instance()));
+    const struct {
+        const char* english;
+        const char* german;
+    } cases[] = {
+        {"There is already a catalog named \"Home %2\".", "Es gibt bereits einen Katalog namens „Home %2“."},
+        {"The comic could not be saved into /srv/comics: too many files of that name.",
+         "Der Comic konnte nicht in /srv/comics gespeichert werden: zu viele Dateien dieses Namens."},
+        {"The catalog feed is damaged (bad XML); showing the 1 entry before the damage. 3 entries have no title.",
+         "Der Katalog-Feed ist beschädigt (bad XML); gezeigt wird der 1 Eintrag vor dem Schaden. "
+         "3 Einträge haben keinen Titel."},
+        {"The file is empty.", "Die Datei ist leer."},
+        {"Something the library never says.", "Something the library never says."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LibraryMessages::Translate(c.english).toStdString(), c.german) << c.english;
 }
 
 std::set<QString> Placeholders(const QString& text) {
