@@ -836,21 +836,21 @@ Sie gehen verloren, wenn das Programm beendet wird. Prüfen Sie, ob der Ordner e
         <source>The catalog feed is damaged (%1); nothing in it can be shown.</source>
         <translation>Der Katalog-Feed ist beschädigt (%1); nichts darin kann gezeigt werden.</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>%n entries were left out: no link to open.</source>
         <translation>
             <numerusform>%n Eintrag wurde ausgelassen: kein Link zum Öffnen.</numerusform>
             <numerusform>%n Einträge wurden ausgelassen: kein Link zum Öffnen.</numerusform>
         </translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>%n entries have no title.</source>
         <translation>
             <numerusform>%n Eintrag hat keinen Titel.</numerusform>
             <numerusform>%n Einträge haben keinen Titel.</numerusform>
         </translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>The catalog feed is damaged (%1); showing the %n entries before the damage.</source>
         <translation>
             <numerusform>Der Katalog-Feed ist beschädigt (%1); gezeigt wird der %n Eintrag vor dem Schaden.</numerusform>

@@ -64,16 +64,16 @@ const std::vector<Worded>& WordedMessages() {
         {R"(The catalog feed is damaged \((.*)\); nothing in it can be shown\.)",
          QT_TRANSLATE_NOOP("LibraryMessages", "The catalog feed is damaged (%1); nothing in it can be shown.")},
         {R"((\d+) entr(?:y|ies) (?:was|were) left out: no link to open\.)",
-         QT_TRANSLATE_NOOP("LibraryMessages", "%n entries were left out: no link to open."), true},
+         QT_TRANSLATE_N_NOOP("LibraryMessages", "%n entries were left out: no link to open."), true},
         {R"((\d+) entr(?:y has|ies have) no title\.)",
-         QT_TRANSLATE_NOOP("LibraryMessages", "%n entries have no title."), true},
+         QT_TRANSLATE_N_NOOP("LibraryMessages", "%n entries have no title."), true},
     };
     return worded;
 }
 
 // The damaged-feed sentence names the damage and a count.
 const char* const damagedAndShown =
-    QT_TRANSLATE_NOOP("LibraryMessages", "The catalog feed is damaged (%1); showing the %n entries before the damage.");
+    QT_TRANSLATE_N_NOOP("LibraryMessages", "The catalog feed is damaged (%1); showing the %n entries before the damage.");
 
 // Without a translation the library's own sentence stays, with its singular forms.
 bool Translated(const char* text) {
