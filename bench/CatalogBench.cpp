@@ -17,6 +17,7 @@
 #include "TestImages.h"
 #include "catalogs/CatalogEntryModel.h"
 #include "catalogs/CatalogPanel.h"
+#include "common/ReaderSettings.h"
 #include "catalogs/StreamedPageSource.h"
 #include "common/WorkerPool.h"
 #include "document/ComicDocument.h"
@@ -155,7 +156,9 @@ void Feed10000(benchmark::State& state) {
         const qsizetype coversBefore = fixture.server.Requests().filter(QStringLiteral("/cover/")).size();
         CatalogClient::Options options;
         options.cacheFolder = QString::fromStdString(fixture.folder.File("feedcache"));
-        CatalogPanel panel([](const std::string&, std::shared_ptr<ComicDocument>, const QString&) {}, nullptr, options);
+        ReaderSettings settings;
+        CatalogPanel panel(settings, [](const std::string&, std::shared_ptr<ComicDocument>, const QString&) {}, nullptr,
+                           options);
         panel.resize(400, 800);
         panel.show();
         QElapsedTimer beat;

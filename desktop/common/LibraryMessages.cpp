@@ -45,27 +45,27 @@ struct Worded {
 
 const std::vector<Worded>& WordedMessages() {
     static const std::vector<Worded> worded = {
-        {R"(There is already a catalog named "(.*)"\.)",
+        {R"re(There is already a catalog named "(.*)"\.)re",
          QT_TRANSLATE_NOOP("LibraryMessages", "There is already a catalog named \"%1\".")},
-        {R"(This catalog is already added as "(.*)"\.)",
+        {R"re(This catalog is already added as "(.*)"\.)re",
          QT_TRANSLATE_NOOP("LibraryMessages", "This catalog is already added as \"%1\".")},
-        {R"(The download was removed from (.*) while it arrived\.)",
+        {R"re(The download was removed from (.*) while it arrived\.)re",
          QT_TRANSLATE_NOOP("LibraryMessages", "The download was removed from %1 while it arrived.")},
-        {R"(The server announced a (.*) but sent (.*)\.)",
+        {R"re(The server announced a (.*) but sent (.*)\.)re",
          QT_TRANSLATE_NOOP("LibraryMessages", "The server announced a %1 but sent %2.")},
-        {R"(The download could not be stored in (.*): (.*)\.)",
+        {R"re(The download could not be stored in (.*): (.*)\.)re",
          QT_TRANSLATE_NOOP("LibraryMessages", "The download could not be stored in %1: %2.")},
-        {R"(The comic could not be copied into (.*): (.*)\.)",
+        {R"re(The comic could not be copied into (.*): (.*)\.)re",
          QT_TRANSLATE_NOOP("LibraryMessages", "The comic could not be copied into %1: %2.")},
-        {R"(The comic could not be saved into (.*): too many files of that name\.)",
+        {R"re(The comic could not be saved into (.*): too many files of that name\.)re",
          QT_TRANSLATE_NOOP("LibraryMessages", "The comic could not be saved into %1: too many files of that name.")},
-        {R"(The comic could not be saved into (.*): (.*)\.)",
+        {R"re(The comic could not be saved into (.*): (.*)\.)re",
          QT_TRANSLATE_NOOP("LibraryMessages", "The comic could not be saved into %1: %2.")},
-        {R"(The catalog feed is damaged \((.*)\); nothing in it can be shown\.)",
+        {R"re(The catalog feed is damaged \((.*)\); nothing in it can be shown\.)re",
          QT_TRANSLATE_NOOP("LibraryMessages", "The catalog feed is damaged (%1); nothing in it can be shown.")},
-        {R"((\d+) entr(?:y|ies) (?:was|were) left out: no link to open\.)",
+        {R"re((\d+) entr(?:y|ies) (?:was|were) left out: no link to open\.)re",
          QT_TRANSLATE_N_NOOP("LibraryMessages", "%n entries were left out: no link to open."), true},
-        {R"((\d+) entr(?:y has|ies have) no title\.)",
+        {R"re((\d+) entr(?:y has|ies have) no title\.)re",
          QT_TRANSLATE_N_NOOP("LibraryMessages", "%n entries have no title."), true},
     };
     return worded;
@@ -82,7 +82,7 @@ bool Translated(const char* text) {
 
 QString TranslateSentence(const QString& sentence) {
     static const QRegularExpression damaged(
-        QStringLiteral(R"(^The catalog feed is damaged \((.*)\); showing the (\d+) entr(?:y|ies) before the damage\.$)"));
+        QStringLiteral(R"re(^The catalog feed is damaged \((.*)\); showing the (\d+) entr(?:y|ies) before the damage\.$)re"));
     if (const auto match = damaged.match(sentence); match.hasMatch()) {
         if (!Translated(damagedAndShown))
             return sentence;
@@ -110,7 +110,7 @@ QString TranslateSentence(const QString& sentence) {
 QString LibraryMessages::Translate(const char* message) {
     const QString text = QString::fromUtf8(message);
     // A feed's problems come as several sentences in one message.
-    static const QRegularExpression sentenceEnd(QStringLiteral(R"((?<=\.) (?=\d|The ))"));
+    static const QRegularExpression sentenceEnd(QStringLiteral(R"re((?<=\.) (?=\d|The ))re"));
     QStringList sentences = text.split(sentenceEnd);
     for (QString& sentence : sentences)
         sentence = TranslateSentence(sentence);

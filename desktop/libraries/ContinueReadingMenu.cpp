@@ -1,7 +1,7 @@
 #include "libraries/ContinueReadingMenu.h"
 
 #include "LibraryIndex.h"
-#include "ReaderOptions.h"
+#include "common/ReaderSettings.h"
 #include "common/DesktopLogging.h"
 #include "common/NativePath.h"
 #include "common/WorkerPool.h"
@@ -50,7 +50,8 @@ std::vector<ContinueReadingMenu::Entry> ReadInProgress(const std::vector<std::st
 
 } // namespace
 
-ContinueReadingMenu::ContinueReadingMenu(QWidget* parent) : QMenu(tr("Continue Reading"), parent) {
+ContinueReadingMenu::ContinueReadingMenu(const ReaderSettings& settings, QWidget* parent)
+    : QMenu(tr("Continue Reading"), parent), _settings(settings) {
     setObjectName(QStringLiteral("menuContinueReading"));
     // The index stores the page on its writer thread: read a moment after it was told.
     _settle.setSingleShot(true);
@@ -85,7 +86,7 @@ void ContinueReadingMenu::Refresh() {
     });
     // Only the libraries registered now: the index may still hold others.
     std::vector<std::string> libraries;
-    for (const auto& [name, folder] : Velloran::ReaderOptions::State().LibraryDirectories())
+    for (const auto& [name, folder] : _settings.LibraryDirectories())
         libraries.push_back(LibraryCheck::Key(QString::fromUtf8(folder.data(), qsizetype(folder.size()))));
     _reading->setFuture(QtConcurrent::run(ReadPool(), [libraries] { return ReadInProgress(libraries); }));
 }

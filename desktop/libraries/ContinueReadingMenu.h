@@ -9,6 +9,7 @@
 
 template <typename T>
 class QFutureWatcher;
+class ReaderSettings;
 
 // "Continue Reading": the comics opened and not finished, the one read last first,
 // with their covers. Everything comes from the library index, read on a worker (no
@@ -27,7 +28,7 @@ public:
         QImage cover;  // null when the cache has none
     };
 
-    explicit ContinueReadingMenu(QWidget* parent = nullptr);
+    explicit ContinueReadingMenu(const ReaderSettings& settings, QWidget* parent = nullptr);
     ~ContinueReadingMenu() override;
 
     // Reads the list again in the background; a read asked for while one runs follows it.
@@ -40,6 +41,7 @@ signals:
 private:
     void Show(const std::vector<Entry>& entries);
 
+    const ReaderSettings& _settings;
     QFutureWatcher<std::vector<Entry>>* _reading = nullptr;
     bool _again = false;
     QTimer _settle;

@@ -72,7 +72,7 @@ LibraryViewContent::LibraryViewContent(ReaderSettings& settings, QWidget* parent
         _ui.gridLayoutToolbar->addWidget(button, 0, column++);
     }
     // The comics in progress, newest first, from the index.
-    auto* continueMenu = new ContinueReadingMenu(this);
+    auto* continueMenu = new ContinueReadingMenu(_settings, this);
     connect(continueMenu, &ContinueReadingMenu::ComicChosen, this, &LibraryViewContent::ComicChosen);
     auto* continueButton = new QToolButton(this);
     continueButton->setObjectName(QStringLiteral("toolButtonContinueReading"));
