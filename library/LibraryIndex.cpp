@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ctime>
 #include <set>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -197,7 +198,16 @@ bool LibraryIndex::Open(std::string* why) {
     }
     // Another thread or window may be writing: wait for it a little rather than fail.
     sqlite3_busy_timeout(_db, 5000);
-    if (!Exec("PRAGMA journal_mode=WAL", why) || !Exec("PRAGMA synchronous=NORMAL", why))
+    // Turning a new file to WAL takes its lock without calling the busy handler, so a
+    // second connection meeting the first at that moment waits here instead.
+    for (int attempt = 0;; ++attempt) {
+        if (Exec("PRAGMA journal_mode=WAL", why))
+            break;
+        if ((_failure != SQLITE_BUSY && _failure != SQLITE_LOCKED) || attempt == 100)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!Exec("PRAGMA synchronous=NORMAL", why))
         return false;
     std::int64_t found = 0;
     {
