@@ -200,10 +200,9 @@ bool LibraryIndex::Open(std::string* why) {
     sqlite3_busy_timeout(_db, 5000);
     // Turning a new file to WAL takes its lock without calling the busy handler, so a
     // second connection meeting the first at that moment waits here instead.
-    for (int attempt = 0;; ++attempt) {
-        if (Exec("PRAGMA journal_mode=WAL", why))
-            break;
-        if ((_failure != SQLITE_BUSY && _failure != SQLITE_LOCKED) || attempt == 100)
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!Exec("PRAGMA journal_mode=WAL", why)) {
+        if ((_failure != SQLITE_BUSY && _failure != SQLITE_LOCKED) || std::chrono::steady_clock::now() > giveUp)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
