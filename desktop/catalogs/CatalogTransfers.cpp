@@ -39,11 +39,12 @@ CatalogTransfers::CatalogTransfers(const QString& cacheFolder, qint64 cacheLimit
                 const int request = RequestOf(reply);
                 const auto credentials = _credentials.constFind(
                     QString::fromStdString(CatalogAddress::Authority(Std(reply->url().toString()))));
-                if (request < 0 || credentials == _credentials.cend())
+                const auto found = _transfers.find(request);
+                if (found == _transfers.end() || credentials == _credentials.cend())
                     return;
                 // Offered once: a second challenge means the server refused them, and
                 // the request then ends with 401.
-                Transfer& transfer = _transfers.at(request);
+                Transfer& transfer = found->second;
                 if (transfer.credentialsGiven)
                     return;
                 transfer.credentialsGiven = true;
@@ -54,8 +55,8 @@ CatalogTransfers::CatalogTransfers(const QString& cacheFolder, qint64 cacheLimit
     // then fails and nothing is fetched.
     connect(_network, &QNetworkAccessManager::sslErrors, this, [this](QNetworkReply* reply, const QList<QSslError>& errors) {
         const int request = RequestOf(reply);
-        if (request >= 0)
-            _transfers.at(request).sslErrors = errors;
+        if (const auto found = _transfers.find(request); found != _transfers.end())
+            found->second.sslErrors = errors;
     });
 }
 
@@ -180,7 +181,11 @@ void CatalogTransfers::Start(int request, const QUrl& address, Transfer transfer
 }
 
 void CatalogTransfers::OnHeaders(int request) {
-    Transfer& transfer = _transfers.at(request);
+    // A canceled reply may still signal after its end was handled and its transfer gone.
+    const auto found = _transfers.find(request);
+    if (found == _transfers.end())
+        return;
+    Transfer& transfer = found->second;
     const int status = transfer.reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status >= 300 && status < 400)
         return; // a redirection being followed
@@ -196,7 +201,11 @@ void CatalogTransfers::OnHeaders(int request) {
 }
 
 void CatalogTransfers::OnReadyRead(int request) {
-    Transfer& transfer = _transfers.at(request);
+    // A canceled reply may still signal after its end was handled and its transfer gone.
+    const auto found = _transfers.find(request);
+    if (found == _transfers.end())
+        return;
+    Transfer& transfer = found->second;
     if (transfer.rejected || !transfer.problem.isEmpty()) {
         transfer.reply->readAll();
         return;
