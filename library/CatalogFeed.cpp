@@ -84,6 +84,25 @@ ComicMediaKind ComicMediaType::KindOf(const std::string& mediaType) {
     return ComicMediaKind::Unknown;
 }
 
+ComicMediaKind ComicMediaType::KindOfName(const std::string& fileName) {
+    static const std::pair<const char*, ComicMediaKind> extensions[] = {
+        {"cbz", ComicMediaKind::Cbz}, {"zip", ComicMediaKind::Cbz}, {"cbr", ComicMediaKind::Cbr},
+        {"rar", ComicMediaKind::Cbr}, {"cb7", ComicMediaKind::Cb7}, {"7z", ComicMediaKind::Cb7},
+        {"cbt", ComicMediaKind::Cbt}, {"tar", ComicMediaKind::Cbt}, {"pdf", ComicMediaKind::Pdf}};
+    const auto slash = fileName.find_last_of('/');
+    const std::string name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+    const auto dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0)
+        return ComicMediaKind::Unknown;
+    std::string extension = name.substr(dot + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const auto& [known, kind] : extensions)
+        if (extension == known)
+            return kind;
+    return ComicMediaKind::Unknown;
+}
+
 std::string ComicMediaType::Extension(ComicMediaKind kind) {
     switch (kind) {
     case ComicMediaKind::Cbz: return "cbz";

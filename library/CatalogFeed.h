@@ -76,6 +76,8 @@ public:
 
     // The kind announced by a media type (parameters and case ignored).
     static ComicMediaKind KindOf(const std::string& mediaType);
+    // The kind a file name's extension names ("x.cbz", "x.zip", ...).
+    static ComicMediaKind KindOfName(const std::string& fileName);
     // "cbz", "cbr", ... ; empty for Unknown.
     static std::string Extension(ComicMediaKind kind);
     // Whether a response of `received` type may be the comic announced as `kind`:

@@ -16,6 +16,7 @@ CatalogClient::CatalogClient(const Options& options, QObject* parent)
     _thread->setObjectName(QStringLiteral("Catalogs"));
     _transfers->moveToThread(_thread);
     connect(_transfers, &CatalogTransfers::FeedReady, this, &CatalogClient::FeedReady);
+    connect(_transfers, &CatalogTransfers::ComicInstead, this, &CatalogClient::ComicInstead);
     connect(_transfers, &CatalogTransfers::DownloadProgress, this, &CatalogClient::DownloadProgress);
     connect(_transfers, &CatalogTransfers::Downloaded, this, &CatalogClient::Downloaded);
     connect(_transfers, &CatalogTransfers::ImageReady, this, &CatalogClient::ImageReady);

@@ -28,7 +28,7 @@ struct CatalogClientLink {
 // What the interface uses to reach catalogs. Every call returns at once with a request
 // number; the network work, parsing and writing run on the client's own thread and the
 // result arrives as a signal carrying that number. A request ends with exactly one of
-// FeedReady, Downloaded, ImageReady, Failed or Canceled.
+// FeedReady, ComicInstead, Downloaded, ImageReady, Failed or Canceled.
 class CatalogClient : public QObject {
     Q_OBJECT
 public:
@@ -69,6 +69,9 @@ public:
 signals:
     // Shared and never changed: a feed of thousands of entries is not copied on its way.
     void FeedReady(int request, std::shared_ptr<const Velloran::CatalogFeed> feed);
+    // A feed was asked for and the server began sending a comic file instead; its name
+    // when the server gave one.
+    void ComicInstead(int request, Velloran::ComicMediaKind kind, const QString& fileName);
     void DownloadProgress(int request, qint64 received, qint64 total);
     void Downloaded(int request, const QString& path);
     void ImageReady(int request, const QImage& image);

@@ -4,6 +4,7 @@
 
 #include "CatalogCovers.h"
 #include "CatalogCredentials.h"
+#include "CatalogEntryDelegate.h"
 #include "CatalogEntryModel.h"
 #include "CatalogSettings.h"
 #include "common/UserDialogs.h"
@@ -54,6 +55,7 @@ CatalogPanel::CatalogPanel(const ReaderSettings& settings, CatalogReader::ShowCo
     BuildInterface();
     connect(_client, &CatalogClient::FeedReady, this, &CatalogPanel::FeedArrived);
     connect(_client, &CatalogClient::Failed, this, &CatalogPanel::RequestFailed);
+    connect(_client, &CatalogClient::ComicInstead, this, &CatalogPanel::ComicInstead);
     connect(_model, &CatalogEntryModel::MoreWanted, this, &CatalogPanel::MoreWanted);
     connect(_reader, &CatalogReader::Message, this, &CatalogPanel::ShowMessage);
     connect(_credentials, &CatalogCredentials::Loaded, this,
@@ -97,6 +99,7 @@ void CatalogPanel::BuildInterface() {
     _list = new QListView(this);
     _list->setObjectName(QStringLiteral("catalogEntries"));
     _list->setModel(_model);
+    _list->setItemDelegate(new CatalogEntryDelegate(_list));
     _list->setIconSize(QSize(CatalogEntryModel::CoverSize * 2 / 3, CatalogEntryModel::CoverSize));
     // Rows of one height let the view lay out thousands of entries without asking each.
     _list->setUniformItemSizes(true);
@@ -138,6 +141,7 @@ void CatalogPanel::BuildInterface() {
     connect(_list, &QListView::activated, this, &CatalogPanel::Activated);
     // Looked at now and then while the list scrolls, not at every step of it.
     _shownRowsTimer = new QTimer(this);
+    _shownRowsTimer->setObjectName(QStringLiteral("shownRowsTimer"));
     _shownRowsTimer->setSingleShot(true);
     _shownRowsTimer->setInterval(30);
     connect(_shownRowsTimer, &QTimer::timeout, this, &CatalogPanel::ShownRowsChanged);
@@ -348,6 +352,21 @@ void CatalogPanel::ShownRowsChanged() {
     for (int row = top.row(); row <= last; ++row)
         covers.insert(_model->CoverAddress(row));
     _covers->KeepOnly(covers);
+}
+
+void CatalogPanel::ComicInstead(int request, Velloran::ComicMediaKind kind, const QString& fileName) {
+    if (request == _moreRequest) {
+        _moreRequest = -1;
+        _model->SetFetching(false);
+        ShowMessage(tr("The catalog's next page is a comic file, not a feed."));
+        return;
+    }
+    if (request != _feedRequest)
+        return;
+    // An address given to the program with no telling extension: a comic after all.
+    _feedRequest = -1;
+    _title->setText(QString::fromStdString(_feed.title));
+    _reader->OpenAddress(_asked, kind, fileName);
 }
 
 void CatalogPanel::RequestFailed(int request, const QString& message) {

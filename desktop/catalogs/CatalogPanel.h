@@ -74,6 +74,7 @@ private:
     void FeedArrived(int request, const std::shared_ptr<const Velloran::CatalogFeed>& feed);
     // Covers wanted for rows scrolled out of view are no longer fetched.
     void ShownRowsChanged();
+    void ComicInstead(int request, Velloran::ComicMediaKind kind, const QString& fileName);
     void RequestFailed(int request, const QString& message);
     void Activated(const QModelIndex& index);
     void FacetChosen(int index);

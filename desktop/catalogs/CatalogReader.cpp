@@ -61,13 +61,7 @@ CatalogReader::CatalogReader(CatalogClient* client, const ReaderSettings& settin
 }
 
 Velloran::ComicMediaKind CatalogReader::KindOfAddress(const QUrl& address) {
-    static const QHash<QString, Velloran::ComicMediaKind> kinds{
-        {"cbz", Velloran::ComicMediaKind::Cbz}, {"zip", Velloran::ComicMediaKind::Cbz},
-        {"cbr", Velloran::ComicMediaKind::Cbr}, {"rar", Velloran::ComicMediaKind::Cbr},
-        {"cb7", Velloran::ComicMediaKind::Cb7}, {"7z", Velloran::ComicMediaKind::Cb7},
-        {"cbt", Velloran::ComicMediaKind::Cbt}, {"tar", Velloran::ComicMediaKind::Cbt},
-        {"pdf", Velloran::ComicMediaKind::Pdf}};
-    return kinds.value(QFileInfo(address.path()).suffix().toLower(), Velloran::ComicMediaKind::Unknown);
+    return Velloran::ComicMediaType::KindOfName(address.path().toStdString());
 }
 
 void CatalogReader::Open(const Velloran::CatalogEntry& entry) {
@@ -88,11 +82,12 @@ void CatalogReader::Open(const Velloran::CatalogEntry& entry) {
     Download(*acquisition, {acquisition->href, Title(entry), {}});
 }
 
-void CatalogReader::OpenAddress(const QUrl& address) {
+void CatalogReader::OpenAddress(const QUrl& address, Velloran::ComicMediaKind kind, const QString& fileName) {
     Velloran::CatalogAcquisition acquisition;
     acquisition.href = address.toString().toStdString();
-    acquisition.kind = KindOfAddress(address);
-    Download(acquisition, {acquisition.href, QFileInfo(address.path()).completeBaseName(), {}});
+    acquisition.kind = kind == Velloran::ComicMediaKind::Unknown ? KindOfAddress(address) : kind;
+    const QString title = QFileInfo(fileName.isEmpty() ? address.path() : fileName).completeBaseName();
+    Download(acquisition, {acquisition.href, title, {}});
 }
 
 void CatalogReader::SaveToLibrary(const Velloran::CatalogEntry& entry) {

@@ -43,8 +43,10 @@ public:
     CatalogReader(CatalogClient* client, const ReaderSettings& settings, ShowComic show, QWidget* dialogParent);
 
     void Open(const Velloran::CatalogEntry& entry);
-    // A comic file's own address, as given on the command line or kept in the recent list.
-    void OpenAddress(const QUrl& address);
+    // A comic file's own address, as given on the command line or kept in the recent list;
+    // `kind` and `fileName` when the server named them, otherwise the address tells.
+    void OpenAddress(const QUrl& address, Velloran::ComicMediaKind kind = Velloran::ComicMediaKind::Unknown,
+                     const QString& fileName = QString());
     // Downloads the entry (or takes it from the cache) and copies it into a folder the
     // reader chooses, next to what is there: a file of the same name is never replaced.
     void SaveToLibrary(const Velloran::CatalogEntry& entry);

@@ -15,6 +15,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRegularExpression>
 #include <QSslConfiguration>
 
 using Velloran::CatalogAddress;
@@ -190,9 +191,22 @@ void CatalogTransfers::OnHeaders(int request) {
     if (status >= 300 && status < 400)
         return; // a redirection being followed
     transfer.rejected = !IsSuccess(status);
-    if (transfer.rejected || transfer.purpose != Purpose::Download || !transfer.problem.isEmpty())
+    if (transfer.rejected || !transfer.problem.isEmpty())
         return;
     const QString type = ContentType(transfer.reply);
+    if (transfer.purpose == Purpose::Feed) {
+        // An address without a comic's extension may still be a comic file: the type
+        // or the file name the server gives tells, before the body is read as a feed.
+        transfer.fileName = DispositionFileName(transfer.reply);
+        transfer.kind = ComicMediaType::KindOf(Std(type));
+        if (transfer.kind == ComicMediaKind::Unknown)
+            transfer.kind = ComicMediaType::KindOfName(Std(transfer.fileName));
+        if (transfer.kind != ComicMediaKind::Unknown)
+            Stop(transfer);
+        return;
+    }
+    if (transfer.purpose != Purpose::Download)
+        return;
     if (!ComicMediaType::MayBe(transfer.kind, Std(type))) {
         transfer.problem = tr("The server sent %1 instead of the announced %2 comic.")
                                .arg(type, QString::fromStdString(ComicMediaType::Extension(transfer.kind)).toUpper());
@@ -242,6 +256,10 @@ void CatalogTransfers::OnFinished(int request) {
     if (transfer.file)
         transfer.file->close();
 
+    if (transfer.purpose == Purpose::Feed && transfer.kind != ComicMediaKind::Unknown && !transfer.canceled) {
+        emit ComicInstead(request, transfer.kind, transfer.fileName);
+        return;
+    }
     const bool timedOut = !transfer.canceled && transfer.reply->error() == QNetworkReply::OperationCanceledError &&
                           transfer.problem.isEmpty();
     QString message = transfer.problem;
@@ -347,6 +365,13 @@ int CatalogTransfers::RequestOf(const QNetworkReply* reply) const {
         if (transfer.reply == reply)
             return request;
     return -1;
+}
+
+QString CatalogTransfers::DispositionFileName(const QNetworkReply* reply) {
+    static const QRegularExpression name(QStringLiteral("filename\\*?\\s*=\\s*(?:[\\w-]*'[\\w-]*')?\"?([^\";]+)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QString disposition = QString::fromLatin1(reply->rawHeader("Content-Disposition"));
+    return QUrl::fromPercentEncoding(name.match(disposition).captured(1).toLatin1());
 }
 
 QString CatalogTransfers::ContentType(const QNetworkReply* reply) {

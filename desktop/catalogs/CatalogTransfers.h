@@ -23,8 +23,8 @@ class QNetworkReply;
 
 // The network side of the catalog client: lives on a thread of its own, where it
 // fetches, parses, downloads into the cache and decodes, so the interface thread only
-// receives results. Every request ends in exactly one of FeedReady, Downloaded,
-// ImageReady, Failed or Canceled; a failed or canceled download leaves no file.
+// receives results. Every request ends in exactly one of FeedReady, ComicInstead,
+// Downloaded, ImageReady, Failed or Canceled; a failed or canceled download leaves no file.
 class CatalogTransfers : public QObject {
     Q_OBJECT
 public:
@@ -49,6 +49,9 @@ public:
 
 signals:
     void FeedReady(int request, std::shared_ptr<const Velloran::CatalogFeed> feed);
+    // A feed was asked for and the server began sending a comic file instead; its name
+    // when the server gave one.
+    void ComicInstead(int request, Velloran::ComicMediaKind kind, const QString& fileName);
     void DownloadProgress(int request, qint64 received, qint64 total);
     void Downloaded(int request, const QString& path);
     void ImageReady(int request, const QImage& image);
@@ -64,8 +67,9 @@ private:
         QString searchTerms;
         QSize imageBox;
         std::function<void(const QByteArray&, const QString&)> bytesDone;
-        // Downloads only.
+        // Downloads; for a feed, the comic the server sent instead.
         Velloran::ComicMediaKind kind = Velloran::ComicMediaKind::Unknown;
+        QString fileName;
         std::unique_ptr<QFile> file;
         QString finalPath;
         qint64 written = 0;
@@ -89,6 +93,7 @@ private:
     void Fail(int request, const QString& message);
     int RequestOf(const QNetworkReply* reply) const;
     static QString ContentType(const QNetworkReply* reply);
+    static QString DispositionFileName(const QNetworkReply* reply);
 
     QNetworkAccessManager* _network;
     Velloran::DownloadCache _cache;

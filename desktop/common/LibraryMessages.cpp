@@ -89,8 +89,16 @@ QString TranslateSentence(const QString& sentence) {
         return QCoreApplication::translate("LibraryMessages", damagedAndShown, nullptr, match.captured(2).toInt())
             .arg(match.captured(1));
     }
-    for (const Worded& worded : WordedMessages()) {
-        const QRegularExpression pattern(QRegularExpression::anchoredPattern(QString::fromUtf8(worded.pattern)));
+    // Compiled once; QRegularExpression is safe to match from several threads.
+    static const std::vector<QRegularExpression> patterns = [] {
+        std::vector<QRegularExpression> compiled;
+        for (const Worded& worded : WordedMessages())
+            compiled.emplace_back(QRegularExpression::anchoredPattern(QString::fromUtf8(worded.pattern)));
+        return compiled;
+    }();
+    for (size_t i = 0; i < patterns.size(); ++i) {
+        const Worded& worded = WordedMessages()[i];
+        const QRegularExpression& pattern = patterns[i];
         const auto match = pattern.match(sentence);
         if (!match.hasMatch())
             continue;

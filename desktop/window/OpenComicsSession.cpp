@@ -91,7 +91,8 @@ void OpenComicsSession::Remember(const QTabWidget& tabs) {
 
 OpenComicsSession::Saved OpenComicsSession::Load() {
     const QSettings store = Store();
-    Saved saved{{}, NativePath::FromStoredText(store.value(selectedKey).toString())};
+    Saved saved;
+    saved.selected = NativePath::FromStoredText(store.value(selectedKey).toString());
     for (const QString& stored : store.value(comicsKey).toStringList())
         saved.comics.append(NativePath::FromStoredText(stored));
     for (const QString& stored : store.value(catalogKey).toStringList()) {

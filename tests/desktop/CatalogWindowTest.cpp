@@ -245,6 +245,27 @@ TEST_F(CatalogWindowTest, AddressesGivenToTheProgramOpenAComicInATabOrACatalogIn
     ASSERT_TRUE(Settled());
     EXPECT_EQ(Rows(), 2);
     EXPECT_EQ(TabCount(), before + 1);
+
+    // Addresses with no telling extension: the server's type or file name says "comic".
+    Response named(200, "application/octet-stream", ComicBytes(4));
+    named.headers.append(qMakePair(QByteArray("Content-Disposition"), QByteArray("attachment; filename=\"Saga 4.cbz\"")));
+    _server.Serve("/download?id=4", named);
+    _server.Serve("/get/3", {200, "application/vnd.comicbook+zip", ComicBytes(3)});
+    const struct {
+        const char* address;
+        int pages;
+        const char* title;
+    } unnamed[] = {{"/get/3", 3, "3"}, {"/download?id=4", 4, "Saga 4"}};
+    for (const auto& comic : unnamed) {
+        SCOPED_TRACE(comic.address);
+        const int tabs = TabCount();
+        MainWindowTesting::Launch(*_window, Url(comic.address).toStdString());
+        ASSERT_TRUE(TestSupport::ProcessEventsUntil([&] { return TabCount() == tabs + 1; }, 20000));
+        EXPECT_EQ(Selected()->Session().NumberOfPages(), comic.pages);
+        EXPECT_EQ(MainWindowTesting::Tabs(*_window)->tabText(MainWindowTesting::Tabs(*_window)->currentIndex()),
+                  comic.title);
+        EXPECT_EQ(Rows(), 2) << "the catalog shown stays";
+    }
 }
 
 TEST_F(CatalogWindowTest, CatalogsAreAddedToTheSettingsFileWithoutTheirPasswords) {
@@ -288,13 +309,13 @@ TEST_F(CatalogWindowTest, ALongFeedFetchesTheCoversOfTheRowsShownOnly) {
     _panel->Browse(QUrl(Url("/long")));
     ASSERT_TRUE(Settled());
     ASSERT_EQ(Rows(), 3000);
-    // The first covers come slowly, so the rows passed on the way ask for theirs while
-    // every fetch is taken by them.
-    _server.SetFallback([](const QString& path) {
+    // The first covers are held until the list has moved, so the rows passed on the way
+    // ask for theirs while every fetch is taken by them, however slowly the list moves.
+    auto scrolling = std::make_shared<bool>(true);
+    _server.SetFallback([scrolling](const QString& path) {
         Response cover = Pictures(path);
-        const int number = path.section('/', 2).section('.', 0, 0).toInt();
-        if (number < 100 || number == 2999)
-            cover.delayMilliseconds = 5000;
+        if (path.section('/', 2).section('.', 0, 0).toInt() < 100)
+            cover.holdWhile = [scrolling] { return *scrolling; };
         return cover;
     });
     // The first rows' covers are on their way before the list moves.
@@ -305,17 +326,22 @@ TEST_F(CatalogWindowTest, ALongFeedFetchesTheCoversOfTheRowsShownOnly) {
         _panel->List()->viewport()->repaint();
         TestSupport::ProcessEventsUntil([] { return false; }, 5);
     }
+    // The list has told the covers which rows it shows now.
+    auto* shownRows = _panel->findChild<QTimer*>("shownRowsTimer");
+    ASSERT_NE(shownRows, nullptr);
+    ASSERT_TRUE(TestSupport::ProcessEventsUntil([&] { return !shownRows->isActive(); }));
+    *scrolling = false;
     const QModelIndex middle = _panel->Model()->index(1500);
     ASSERT_TRUE(TestSupport::ProcessEventsUntil([&] { return !middle.data(Qt::DecorationRole).value<QPixmap>().isNull(); }, 20000));
     // What was still wanted is fetched by now.
     TestSupport::ProcessEventsUntil([] { return false; }, 2000);
-    // The top rows and those around the middle; none of the rows scrolled over. The last
-    // row is the one the view measures all rows by.
+    // The top rows and those around the middle; none of the rows scrolled over, nor the
+    // last row, which the view measures every row by.
     const QStringList covers = _server.Requests().filter("/cover/");
     EXPECT_LT(covers.size(), 120) << covers.join(' ').toStdString();
     for (const QString& cover : covers) {
         const int number = cover.section('/', 2).section('.', 0, 0).toInt();
-        EXPECT_TRUE(number < 100 || (number >= 1400 && number < 1600) || number == 2999) << cover.toStdString();
+        EXPECT_TRUE(number < 100 || (number >= 1400 && number < 1600)) << cover.toStdString();
     }
 }
 

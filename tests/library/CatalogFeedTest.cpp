@@ -190,4 +190,15 @@ TEST(ComicMediaType, KindsAndWhatAServerMaySendForThem) {
     EXPECT_TRUE(ComicMediaType::MayBe(ComicMediaKind::Cbr, "application/octet-stream"));
     EXPECT_FALSE(ComicMediaType::MayBe(ComicMediaKind::Cbz, "text/html; charset=utf-8"));
     EXPECT_FALSE(ComicMediaType::MayBe(ComicMediaKind::Pdf, "application/zip"));
+
+    const struct {
+        const char* name;
+        ComicMediaKind kind;
+    } names[] = {
+        {"/files/Saga 1.CBZ", ComicMediaKind::Cbz}, {"x.rar", ComicMediaKind::Cbr}, {"a.b/x.7z", ComicMediaKind::Cb7},
+        {"x.tar", ComicMediaKind::Cbt},             {"x.pdf", ComicMediaKind::Pdf}, {"/get/7", ComicMediaKind::Unknown},
+        {"/v1.2/feed", ComicMediaKind::Unknown},    {".cbz", ComicMediaKind::Unknown}, {"", ComicMediaKind::Unknown},
+    };
+    for (const auto& c : names)
+        EXPECT_EQ(ComicMediaType::KindOfName(c.name), c.kind) << c.name;
 }

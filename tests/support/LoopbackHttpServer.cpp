@@ -69,7 +69,18 @@ void LoopbackHttpServer::Answer(QTcpSocket* socket, const QByteArray& head) {
         response = Response{401, "text/plain", "who are you?"};
         response.headers.append(qMakePair(QByteArray("WWW-Authenticate"), QByteArray("Basic realm=\"catalog\"")));
     }
+    SendWhenFree(socket, response);
+}
+
+void LoopbackHttpServer::SendWhenFree(QTcpSocket* socket, const Response& response) {
     QPointer<QTcpSocket> guarded(socket);
+    if (response.holdWhile && response.holdWhile()) {
+        QTimer::singleShot(10, socket, [guarded, response] {
+            if (guarded)
+                SendWhenFree(guarded, response);
+        });
+        return;
+    }
     QTimer::singleShot(response.delayMilliseconds, socket, [guarded, response] {
         if (guarded)
             Send(guarded, response);

@@ -30,6 +30,7 @@ public:
         QByteArray body;
         QList<QPair<QByteArray, QByteArray>> headers;
         int delayMilliseconds = 0;  // before anything is sent
+        std::function<bool()> holdWhile; // nothing is sent while this says so
         int chunkBytes = 0;         // with chunkMilliseconds: the body in slow pieces
         int chunkMilliseconds = 0;
         qint64 cutAfterBytes = -1;  // the connection closes after this much of the body
@@ -52,6 +53,7 @@ public:
 
 private:
     void Answer(QTcpSocket* socket, const QByteArray& head);
+    static void SendWhenFree(QTcpSocket* socket, const Response& response);
     static void Send(QTcpSocket* socket, const Response& response);
 
     QTcpServer _server;
