@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -124,9 +125,13 @@ bool Settled(const PageBrowserView& browser, int pages) {
     return true;
 }
 
+// Sleeps until something arrives: processEvents with a time limit never waits, and its
+// spinning would take a core from the readers being measured.
 void WaitUntilSettled(const PageBrowserView& browser, int pages) {
+    QTimer wake;
+    wake.start(5);
     while (!Settled(browser, pages))
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 void BM_PageBrowser(benchmark::State& state) {

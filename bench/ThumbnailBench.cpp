@@ -28,6 +28,7 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -179,13 +180,9 @@ private:
     QElapsedTimer _timer;
 };
 
-int LoadedThumbnails(const PageBrowserView& browser) {
-    int loaded = 0;
-    const PageThumbnailModel& model = *browser.Model();
-    for (int row = 0; row < model.rowCount(); ++row)
-        loaded += model.index(row).data(Qt::DecorationRole).isNull() ? 0 : 1;
-    return loaded;
-}
+// Counted without asking every row: the benchmark's own polling would otherwise take
+// the interface thread, and a core, from what it measures.
+int LoadedThumbnails(const PageBrowserView& browser) { return browser.Model()->CachedCount(); }
 
 void BM_BrowserInterfaceBlocking(benchmark::State& state) {
     const Comic& comic = Generated();
@@ -212,8 +209,12 @@ void BM_BrowserInterfaceBlocking(benchmark::State& state) {
         application->resultMilliseconds.clear();
         // The column reads only the rows near its view: it is scrolled on, a screen at a
         // time, whenever those are in.
+        // Sleeps until something arrives: processEvents with a time limit never waits, and
+        // its spinning would take a core from the readers being measured.
+        QTimer wake;
+        wake.start(20);
         while (LoadedThumbnails(browser) < PageCount) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             if (browser.PendingThumbnails() == 0)
                 browser.verticalScrollBar()->setValue(browser.verticalScrollBar()->value() + browser.viewport()->height());
         }

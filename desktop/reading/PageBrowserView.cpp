@@ -161,9 +161,12 @@ void PageBrowserView::UpdateVisibleRows() {
 }
 
 void PageBrowserView::ApplyThumbnailBox() {
-    // In device pixels: the rows show them at the screen's density.
-    const int side = qRound(_thumbnailSize * devicePixelRatioF());
-    _model->SetThumbnailBox(QSize(side, side));
+    // Read at the size the row draws it, in device pixels: painted 1:1, never resampled
+    // on each paint, and nothing decoded that is not shown.
+    QSize shown = _delegate->ImageRect(QRect(0, 0, _thumbnailSize, _thumbnailSize), fontMetrics()).size();
+    if (shown.isEmpty())
+        shown = QSize(_thumbnailSize, _thumbnailSize);
+    _model->SetThumbnailBox(shown * devicePixelRatioF());
 }
 
 void PageBrowserView::ApplyBackgroundColor(const char* color) {

@@ -3,6 +3,7 @@
 #include "ReaderOptions.h"
 #include "common/ReaderSettings.h"
 #include "reading/PageLoader.h"
+#include "reading/PageThumbnailDelegate.h"
 #include "reading/PageThumbnailModel.h"
 
 #include "EventLoopWait.h"
@@ -239,6 +240,8 @@ TEST_F(PageBrowserViewTest, NewThumbnailSizeReadsTheThumbnailsAgain) {
     EXPECT_EQ(browser->PendingThumbnails(), 0) << "the same size reads nothing";
 
     _settings.SetThumbnailSize(200);
+    const auto* delegate = qobject_cast<const PageThumbnailDelegate*>(browser->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
     EXPECT_EQ(browser->minimumWidth(), 240);
     EXPECT_EQ(browser->maximumWidth(), 240);
     EXPECT_EQ(browser->PendingThumbnails(), 3);
@@ -246,8 +249,15 @@ TEST_F(PageBrowserViewTest, NewThumbnailSizeReadsTheThumbnailsAgain) {
     const QColor colors[] = {Qt::blue, Qt::red, Qt::yellow};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(browser->visualRect(Row(*browser, i)).height(), 200);
-        EXPECT_EQ(std::max(Thumbnail(*browser, i).width(), Thumbnail(*browser, i).height()), 200);
+        const QRect row = browser->visualRect(Row(*browser, i));
+        EXPECT_EQ(row.height(), 200);
+        // Read at the size the row draws it: it fills the picture area one way, so it is
+        // painted without resampling.
+        const QRect area = delegate->ImageRect(row, browser->fontMetrics());
+        const QSize read = Thumbnail(*browser, i).size();
+        EXPECT_GT(area.height(), 150);
+        EXPECT_TRUE(read.width() == area.width() || read.height() == area.height()) << read.width() << "x" << read.height();
+        EXPECT_TRUE(area.size().expandedTo(read) == area.size());
         EXPECT_EQ(CentreColor(*browser, i), colors[i]);
     }
     EXPECT_TRUE(Row(*browser, 1).data(PageThumbnailModel::SelectedRole).toBool());
