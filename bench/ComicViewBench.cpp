@@ -20,6 +20,7 @@
 #include "VByteArray.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
@@ -138,11 +139,15 @@ void DrawNow(ComicView& view) { benchmark::DoNotOptimize(view.viewport()->grab()
 
 // Runs the event loop until the target page is on screen (or, with idle, until the
 // read-ahead is done as well), then draws.
+// It sleeps until something arrives: processEvents with a time limit never waits, and its
+// spinning would take a core from the decoders being timed.
 void WaitShown(ComicView& view, bool idle = false) {
+    QTimer wake;
+    wake.start(10);
     while (view.Waiting() || view.Session().NumberOfPages() == 0 || (idle && !view.Settled())) {
         if (view.Session().NumberOfPages() == 0 && !view.Waiting() && view.Session().CurrentPage() < 0)
             std::abort(); // the comic did not open
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     DrawNow(view);
 }
