@@ -3,6 +3,12 @@
 // last page and up again, each screen waited for until its bands are drawn. Then a
 // 10,000-page strip opened and taken to its last page with Ctrl+End.
 //
+// ScrollFrames scrolls the 40-page strip down by wheel notches and touchpad pixels at the
+// pace of a 60 Hz screen and times each frame on the interface thread: the event, the
+// paint of what scrolled in and whatever else the thread did in that frame (bands
+// arriving). "max_ms", "p99_ms" and "median_ms" are frame times, "over_16ms" the frames
+// past a 60 Hz frame.
+//
 // "peak_MiB" is the growth of the process's peak resident memory over the baseline (the
 // program with an empty tab shown); "budget_MiB" is the page memory budget it must stay
 // within. "kept_MiB" is what the view held at the end; "screens" the steps walked.
@@ -21,9 +27,11 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
+#include <QWheelEvent>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -136,6 +144,43 @@ void WalkToTheEndAndBack(benchmark::State& state) {
     }
 }
 
+void ScrollFrames(benchmark::State& state) {
+    TestSupport::TempDir folder;
+    const std::string path = MakeStrip(folder, "frames.cbz", 40, 800, 9600);
+    for (auto _ : state) {
+        std::unique_ptr<ComicViewWidget> tab;
+        ContinuousView* strip = OpenStrip(tab, path);
+        QWidget* viewport = strip->viewport();
+        std::vector<double> frames;
+        // Notches (a line each), then a touchpad's small pixel steps, then notches back up.
+        const struct {
+            QPoint pixels;
+            QPoint angle;
+            int count;
+        } runs[] = {{{}, {0, -120}, 300}, {{0, -12}, {0, -24}, 600}, {{}, {0, 120}, 300}};
+        for (const auto& run : runs) {
+            for (int i = 0; i < run.count; ++i) {
+                QElapsedTimer frame;
+                frame.start();
+                QWheelEvent wheel(QPointF(100, 100), viewport->mapToGlobal(QPointF(100, 100)), run.pixels, run.angle,
+                                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                QCoreApplication::sendEvent(viewport, &wheel);
+                QCoreApplication::processEvents(); // the paint, and bands that came meanwhile
+                frames.push_back(double(frame.nsecsElapsed()) / 1e6);
+                // The rest of the frame: workers decode, the thread waits for the next one.
+                while (frame.elapsed() < 16)
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 16 - int(frame.elapsed()));
+            }
+        }
+        std::sort(frames.begin(), frames.end());
+        state.counters["frames"] = double(frames.size());
+        state.counters["median_ms"] = frames[frames.size() / 2];
+        state.counters["p99_ms"] = frames[frames.size() * 99 / 100];
+        state.counters["max_ms"] = frames.back();
+        state.counters["over_16ms"] = double(std::count_if(frames.begin(), frames.end(), [](double ms) { return ms > 16; }));
+    }
+}
+
 void TenThousandPagesToTheEnd(benchmark::State& state) {
     TestSupport::TempDir folder;
     const std::string path = MakeStrip(folder, "long.cbz", 10000, 200, 2400);
@@ -159,6 +204,7 @@ void TenThousandPagesToTheEnd(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(WalkToTheEndAndBack)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScrollFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(TenThousandPagesToTheEnd)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
