@@ -3,6 +3,14 @@
 // last page and up again, each screen waited for until its bands are drawn. Then a
 // 10,000-page strip opened and taken to its last page with Ctrl+End.
 //
+// ScrollFrames scrolls the 40-page strip down by wheel notches and touchpad pixels at the
+// pace of a 60 Hz screen and times each frame on the interface thread: the event, the
+// paint of what scrolled in and whatever else the thread did in that frame (bands
+// arriving). "max_ms", "p99_ms" and "median_ms" are frame times, "over_16ms" the frames
+// past a 60 Hz frame; "max_ms_scroll_only" the longest frame in which no band arrived;
+// "max_cpu_ms" the most processor time the thread itself spent on one frame (on a shared
+// machine a frame's wall time also holds the time the thread waited for a core).
+//
 // "peak_MiB" is the growth of the process's peak resident memory over the baseline (the
 // program with an empty tab shown); "budget_MiB" is the page memory budget it must stay
 // within. "kept_MiB" is what the view held at the end; "screens" the steps walked.
@@ -20,11 +28,16 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QEventLoop>
 #include <QKeyEvent>
+#include <QTimer>
+#include <QWheelEvent>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -75,6 +88,12 @@ long StatusKiB(const char* field) {
         if (line.rfind(key, 0) == 0)
             return std::atol(line.c_str() + key.size());
     return 0;
+}
+
+double ThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 bool Until(const std::function<bool()>& done, int milliseconds = 60000) {
@@ -136,6 +155,56 @@ void WalkToTheEndAndBack(benchmark::State& state) {
     }
 }
 
+void ScrollFrames(benchmark::State& state) {
+    TestSupport::TempDir folder;
+    const std::string path = MakeStrip(folder, "frames.cbz", 40, 800, 9600);
+    for (auto _ : state) {
+        std::unique_ptr<ComicViewWidget> tab;
+        ContinuousView* strip = OpenStrip(tab, path);
+        QWidget* viewport = strip->viewport();
+        std::vector<double> frames;
+        double longestWithoutBand = 0;
+        double mostCpu = 0;
+        // Notches (a line each), then a touchpad's small pixel steps, then notches back up.
+        const struct {
+            QPoint pixels;
+            QPoint angle;
+            int count;
+        } runs[] = {{{}, {0, -120}, 300}, {{0, -12}, {0, -24}, 600}, {{}, {0, 120}, 300}};
+        for (const auto& run : runs) {
+            for (int i = 0; i < run.count; ++i) {
+                QElapsedTimer frame;
+                frame.start();
+                const qint64 keptBefore = strip->KeptBytes();
+                const double cpuBefore = ThreadCpuMs();
+                QWheelEvent wheel(QPointF(100, 100), viewport->mapToGlobal(QPointF(100, 100)), run.pixels, run.angle,
+                                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                QCoreApplication::sendEvent(viewport, &wheel);
+                QCoreApplication::processEvents(); // the paint, and bands that came meanwhile
+                frames.push_back(double(frame.nsecsElapsed()) / 1e6);
+                mostCpu = std::max(mostCpu, ThreadCpuMs() - cpuBefore);
+                if (strip->KeptBytes() == keptBefore)
+                    longestWithoutBand = std::max(longestWithoutBand, frames.back());
+                // The rest of the frame: workers decode, the thread waits for the next one
+                // without spinning (two cores are shared with the decoders).
+                if (frame.elapsed() < 16) {
+                    QEventLoop rest;
+                    QTimer::singleShot(16 - int(frame.elapsed()), &rest, &QEventLoop::quit);
+                    rest.exec();
+                }
+            }
+        }
+        std::sort(frames.begin(), frames.end());
+        state.counters["frames"] = double(frames.size());
+        state.counters["median_ms"] = frames[frames.size() / 2];
+        state.counters["p99_ms"] = frames[frames.size() * 99 / 100];
+        state.counters["max_ms"] = frames.back();
+        state.counters["max_ms_scroll_only"] = longestWithoutBand;
+        state.counters["max_cpu_ms"] = mostCpu;
+        state.counters["over_16ms"] = double(std::count_if(frames.begin(), frames.end(), [](double ms) { return ms > 16; }));
+    }
+}
+
 void TenThousandPagesToTheEnd(benchmark::State& state) {
     TestSupport::TempDir folder;
     const std::string path = MakeStrip(folder, "long.cbz", 10000, 200, 2400);
@@ -153,12 +222,15 @@ void TenThousandPagesToTheEnd(benchmark::State& state) {
         state.counters["at_last_page"] = strip->CurrentPosition().page == 9999 ? 1 : 0;
         state.counters["open_MiB"] = double(opened - baseline) / 1024;
         state.counters["growth_at_end_MiB"] = double(StatusKiB("VmRSS") - opened) / 1024;
+        // The bands of the first screen stay kept within the budget beside those of the last.
+        state.counters["kept_MiB"] = double(strip->KeptBytes()) / (1 << 20);
     }
 }
 
 } // namespace
 
 BENCHMARK(WalkToTheEndAndBack)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScrollFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(TenThousandPagesToTheEnd)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

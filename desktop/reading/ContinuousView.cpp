@@ -4,9 +4,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QScrollBar>
 #include <QTransform>
 #include <QWheelEvent>
@@ -16,6 +20,8 @@
 #include <cmath>
 
 using Velloran::StripGeometry;
+
+Q_LOGGING_CATEGORY(stripLog, "tessarine.strip", QtInfoMsg)
 
 namespace {
 
@@ -169,10 +175,11 @@ void ContinuousView::ScrollTo(qint64 offset) {
         ReportPosition();
 }
 
-void ContinuousView::scrollContentsBy(int, int) {
+void ContinuousView::scrollContentsBy(int dx, int dy) {
     UpdateBands();
     ReportPosition();
-    viewport()->update();
+    // What stays in the window moves on screen; only the rows scrolled in are drawn.
+    viewport()->scroll(dx, dy);
 }
 
 void ContinuousView::ReportPosition() {
@@ -251,6 +258,20 @@ void ContinuousView::UpdateBands() {
     }
 }
 
+QRect ContinuousView::BandRect(const BandKey& key) const {
+    const StripGeometry::Size shown = _geometry.PageSize(key.page);
+    const bool whole = QuarterTurned(_rotation);
+    const qint64 top = _geometry.PageTop(key.page) - ScrollOffset() + (whole ? 0 : qint64(key.index) * _bandHeight);
+    const int height = whole ? shown.height : std::min(_bandHeight, shown.height - key.index * _bandHeight);
+    if (height <= 0 || top >= viewport()->height() || top + height <= 0)
+        return QRect();
+    // Clamped first: a page turned a quarter may start far above the window.
+    const qint64 visibleTop = std::max<qint64>(top, 0);
+    const qint64 visibleBottom = std::min<qint64>(top + height, viewport()->height());
+    return QRect(PageLeft(key.page), int(visibleTop), shown.width, int(visibleBottom - visibleTop))
+        .intersected(viewport()->rect());
+}
+
 void ContinuousView::Forget(const BandKey& key) {
     const auto it = _bands.find(key);
     if (it == _bands.end())
@@ -274,41 +295,66 @@ void ContinuousView::OnBandReady(quint64 request, const QImage& image) {
     _bands.insert(key, shown);
     _keptBytes += shown.sizeInBytes();
     UpdateBands(); // keeps the budget
-    viewport()->update();
+    // Bands read ahead of the window draw nothing now.
+    const QRect rect = BandRect(key);
+    if (!rect.isEmpty())
+        viewport()->update(rect);
 }
 
-void ContinuousView::paintEvent(QPaintEvent*) {
+void ContinuousView::paintEvent(QPaintEvent* event) {
+    QElapsedTimer timer;
+    if (stripLog().isDebugEnabled())
+        timer.start();
     QPainter painter(viewport());
-    painter.fillRect(viewport()->rect(), _background);
-    if (_geometry.PageCount() == 0)
-        return;
+    const QRect exposed = event->rect();
+    // The window's colour goes only where no page stands, so no row is written twice.
+    QRegion background = event->region();
     const qint64 scroll = ScrollOffset();
-    const int viewportHeight = viewport()->height();
+    const qint64 exposedTop = scroll + exposed.top();
+    const qint64 exposedBottom = scroll + exposed.bottom() + 1;
     const QColor placeholder = _background.lightness() < 128 ? _background.lighter(160) : _background.darker(115);
-    for (int page = _geometry.PositionAt(scroll).page;
-         page >= 0 && page < _geometry.PageCount() && _geometry.PageTop(page) < scroll + viewportHeight; ++page) {
+    int drawn = 0;
+    for (int page = std::max(0, _geometry.PositionAt(exposedTop).page);
+         page < _geometry.PageCount() && _geometry.PageTop(page) < exposedBottom; ++page) {
         const StripGeometry::Size shown = _geometry.PageSize(page);
+        const qint64 pageTop = _geometry.PageTop(page);
+        if (pageTop + shown.height <= exposedTop)
+            continue; // only its gap is in the way
         const int left = PageLeft(page);
-        const int pageTop = int(_geometry.PageTop(page) - scroll);
+        // The page's rows within the exposed ones, in window pixels.
+        const qint64 visibleTop = std::max(pageTop, exposedTop);
+        const qint64 visibleBottom = std::min(pageTop + shown.height, exposedBottom);
+        const QRect pageOnScreen(left, int(visibleTop - scroll), shown.width, int(visibleBottom - visibleTop));
+        background -= pageOnScreen;
         if (QuarterTurned(_rotation)) {
+            const QRect target(left, int(pageTop - scroll), shown.width, shown.height);
             const auto it = _bands.constFind({page, 0, shown.width, _rotation});
             if (it != _bands.constEnd())
-                painter.drawImage(QRect(left, pageTop, shown.width, shown.height), *it);
+                painter.drawImage(target, *it);
             else
-                painter.fillRect(left, pageTop, shown.width, shown.height, placeholder);
+                painter.fillRect(pageOnScreen, placeholder);
+            ++drawn;
             continue;
         }
-        for (int index = std::max(0, int((scroll - _geometry.PageTop(page)) / _bandHeight));
-             index * _bandHeight < shown.height && pageTop + index * _bandHeight < viewportHeight; ++index) {
+        for (int index = int(std::max<qint64>(0, exposedTop - pageTop) / _bandHeight);
+             index * qint64(_bandHeight) < shown.height && pageTop + index * qint64(_bandHeight) < exposedBottom;
+             ++index) {
             const int top = index * _bandHeight;
-            const QRect target(left, pageTop + top, shown.width, std::min(_bandHeight, shown.height - top));
+            const QRect target(left, int(pageTop + top - scroll), shown.width, std::min(_bandHeight, shown.height - top));
             const auto it = _bands.constFind({page, index, shown.width, _rotation});
             if (it != _bands.constEnd())
                 painter.drawImage(target, *it);
             else
                 painter.fillRect(target, placeholder);
+            ++drawn;
         }
     }
+    for (const QRect& rect : background)
+        painter.fillRect(rect, _background);
+    if (stripLog().isDebugEnabled())
+        qCDebug(stripLog).nospace() << "painted " << exposed.width() << "x" << exposed.height() << " at "
+                                    << exposed.y() << ", " << drawn << " bands, in " << timer.nsecsElapsed() / 1000
+                                    << " us";
 }
 
 void ContinuousView::resizeEvent(QResizeEvent* event) {

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QList>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 
 #include <vector>
@@ -104,6 +105,8 @@ private:
     void UpdateBands();
     void OnBandReady(quint64 request, const QImage& image);
     void Forget(const BandKey& key);
+    // Where a band stands in the window, empty when out of it.
+    QRect BandRect(const BandKey& key) const;
     void ReportPosition();
     int PageLeft(int page) const;
 

@@ -205,8 +205,13 @@ void ReadingCommands::Run(const Command& command, bool checked) {
     if (comic) {
         ReadingSession& session = comic->Session();
         const QString id = QString::fromLatin1(command.id);
-        if (command.kind == Kind::Fit)
+        if (command.kind == Kind::Fit) {
             session.SetState(static_cast<Velloran::FitMode>(command.value));
+            // Every fit is the window's width in the continuous view: choosing one, even
+            // the one already on, undoes the zoom there.
+            if (ContinuousLayout* strip = Strip(*comic))
+                strip->View()->SetZoom(1.0);
+        }
         else if (command.kind == Kind::Layout)
             session.SetView(static_cast<Velloran::PageLayout>(command.value));
         else if (id == QLatin1String("GoToPage"))

@@ -3,12 +3,15 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -223,6 +226,69 @@ TEST(ContinuousViewTest, ResizeZoomAndRotationKeepThePlace) {
     const qint64 turned = f.view.KeptBytes();
     f.view.SetRotation(0);
     EXPECT_LT(f.view.KeptBytes(), turned);
+}
+
+// What reaches the screen after scrolls that move what was drawn and paint only the rows
+// scrolled in, and after bands that come late, is what a whole fresh paint draws. Every
+// row of a band has its own shade, so a row moved the wrong way or left stale shows.
+TEST(ContinuousViewTest, ScrolledScreenMatchesAFreshPaint) {
+    Fixture f({{800, 2400}, {400, 1000}, {800, 2400}});
+    f.view.SetGap(7);
+    auto shaded = [&](quint64 request, const FakeBandProvider::Request& r) {
+        QImage band(r.width, r.height, QImage::Format_RGB32);
+        for (int y = 0; y < r.height; ++y)
+            std::fill_n(reinterpret_cast<QRgb*>(band.scanLine(y)), r.width,
+                        qRgb((r.top + y) % 251, (r.top + y) / 251 % 251, 40 * r.page));
+        emit f.provider.BandReady(request, band);
+    };
+    auto answerAll = [&] {
+        while (!f.provider.open.empty()) {
+            const auto [request, r] = *f.provider.open.begin();
+            f.provider.open.erase(f.provider.open.begin());
+            shaded(request, r);
+        }
+    };
+    auto onScreen = [&] {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        return f.view.screen()->grabWindow(f.view.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    auto fresh = [&] { return f.view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    answerAll();
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        bool answer; // bands asked for come before the screen is looked at
+    };
+    const Step steps[] = {
+        {"wheel down by pixels", [&] { f.Wheel({0, -37}, {0, -74}); }, true},
+        {"a line down", [&] { QTest::keyClick(&f.view, Qt::Key_Down); }, true},
+        {"wheel up by pixels", [&] { f.Wheel({0, 13}, {0, 26}); }, true},
+        {"a screen down", [&] { QTest::keyClick(&f.view, Qt::Key_PageDown); }, false},
+        {"far down, bands not yet there", [&] { f.view.SetPosition(2, 1000); }, false},
+        {"the late bands", [&] { answerAll(); }, false},
+        {"to the narrow page and its gap", [&] { f.view.SetPosition(1, -150); }, true},
+        {"a notch up over the seam", [&] { f.Wheel({}, {0, 120}); }, true},
+        {"zoomed and panned sideways", [&] {
+             f.view.SetZoom(1.5);
+             answerAll();
+             QTest::keyClick(&f.view, Qt::Key_Right);
+         }, true},
+        {"dragged both ways", [&] {
+             QTest::mousePress(f.view.viewport(), Qt::LeftButton, {}, QPoint(200, 250));
+             QTest::mouseMove(f.view.viewport(), QPoint(180, 190));
+             QTest::mouseRelease(f.view.viewport(), Qt::LeftButton, {}, QPoint(180, 190));
+         }, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        if (step.answer)
+            answerAll();
+        const QImage screen = onScreen();
+        ASSERT_EQ(screen.size(), f.view.viewport()->size());
+        EXPECT_TRUE(screen == fresh());
+    }
 }
 
 } // namespace

@@ -115,6 +115,27 @@ TEST_F(ContinuousWindowTest, KeyThreeSwitchesLayoutAndScrollingReachesTheLastPag
     EXPECT_TRUE(Action(window, "action_RightToLeft")->isEnabled());
 }
 
+// Every fit is the window's width here; choosing one again, the one already on
+// included, undoes a zoom.
+TEST_F(ContinuousWindowTest, ChoosingAFitAgainUndoesTheZoom) {
+    const std::string path = MakeComic(_folder, "comic.cbz", 3);
+    MainWindow window;
+    ComicViewWidget* comic = Open(window, path);
+    ASSERT_NE(comic, nullptr);
+    Press(window, Qt::Key_3);
+    ContinuousView* strip = Strip(comic);
+    ASSERT_TRUE(StripSettled(strip));
+    for (int fit : {Qt::Key_4, Qt::Key_5, Qt::Key_6}) {
+        SCOPED_TRACE(fit);
+        Press(window, fit);
+        Press(window, Qt::Key_Plus);
+        ASSERT_GT(strip->Zoom(), 1.0);
+        Press(window, fit);
+        EXPECT_EQ(strip->Zoom(), 1.0);
+        EXPECT_EQ(strip->Geometry().PageSize(0).width, strip->viewport()->width());
+    }
+}
+
 TEST_F(ContinuousWindowTest, FullScreenFollowsLayoutSwitchesAndComesBackHome) {
     const std::string path = MakeComic(_folder, "full.cbz", 6);
     MainWindow window;
