@@ -24,6 +24,12 @@ QThreadPool* BuildingPool() {
     return pool;
 }
 
+// Names are stored apart from the building, which the next scan may already need.
+QThreadPool* StoringPool() {
+    static QThreadPool* pool = WorkerPool::Create(1);
+    return pool;
+}
+
 } // namespace
 
 LibraryScanBuilder::LibraryScanBuilder(QPromise<LibraryScanBatchPointer>& promise, bool walking) : _promise(promise) {
@@ -67,9 +73,12 @@ void LibraryScanBuilder::Take(std::vector<LibraryWalkStep>& steps, bool last) {
 void LibraryScanBuilder::StoreShownNames() {
     if (_toStore.empty())
         return;
-    Velloran::LibraryIndex index(QFile::encodeName(LibraryCheck::IndexFile()).toStdString(),
-                                 [](const std::string& line) { qCWarning(libraryLog).noquote() << QString::fromStdString(line); });
-    index.SetShown(std::exchange(_toStore, {}));
+    StoringPool()->start([file = QFile::encodeName(LibraryCheck::IndexFile()).toStdString(),
+                          comics = std::exchange(_toStore, {})] {
+        Velloran::LibraryIndex index(
+            file, [](const std::string& line) { qCWarning(libraryLog).noquote() << QString::fromStdString(line); });
+        index.SetShown(comics);
+    });
 }
 
 void LibraryScanBuilder::Enter(LibraryWalkStep& step) {

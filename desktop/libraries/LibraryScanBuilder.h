@@ -1,6 +1,7 @@
 #pragma once
 
-#include "libraries/LibraryScanner.h"
+#include "libraries/LibraryScanBatch.h"
+#include "libraries/LibraryShownName.h"
 #include "reading/ComicMemory.h"
 
 #include <QElapsedTimer>
@@ -84,7 +85,7 @@ private:
     // Builds one chunk of the listing; the last chunk also sends what is left.
     void Take(std::vector<LibraryWalkStep>& steps, bool last);
     void StoreShownNames();
-    QString PrettyName(const QString& fileName) { return LibraryScanner::ShownName(fileName, _utf8); }
+    QString PrettyName(const QString& fileName) { return LibraryShownName::Of(fileName, _utf8); }
     void Enter(LibraryWalkStep& step);
     void Leave(LibraryWalkStep& step);
     // A folder is reported with its first comic, so empty folders never reach the tree.

@@ -1,6 +1,5 @@
 #include "libraries/LibraryScanner.h"
 
-#include "ComicUtilities.h"
 #include "common/WorkerPool.h"
 #include "libraries/LibraryFolderLister.h"
 #include "libraries/LibraryIndexReplay.h"
@@ -17,13 +16,6 @@ QMutex hookMutex;
 std::function<void(const QString&)> folderHook;
 
 } // namespace
-
-LibraryScanBatch::~LibraryScanBatch() {
-    if (attached)
-        return;
-    for (const LibraryScanGroup& group : groups)
-        qDeleteAll(group.children);
-}
 
 QThreadPool* LibraryScanner::Pool() {
     // One walk at a time, away from the pool that page loading uses.
@@ -55,24 +47,6 @@ QFuture<LibraryScanBatchPointer> LibraryScanner::StartFromIndex(const QString& f
         LibraryFolderLister(scan, FolderHook()).Run(folder);
     });
     return future;
-}
-
-QString LibraryScanner::ShownName(const QString& fileName, std::string& buffer) {
-    // A folder Vol.1 shows as Vol.
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    const QStringView stem = QStringView(fileName).left(dot < 0 ? fileName.size() : dot);
-    // Most names are plain ASCII: copied into a buffer kept for the whole walk,
-    // they cost no conversion and no allocation before the cleaner.
-    buffer.clear();
-    for (const QChar c : stem) {
-        if (c.unicode() >= 0x80) {
-            buffer = stem.toUtf8().toStdString();
-            break;
-        }
-        buffer.push_back(char(c.unicode()));
-    }
-    const std::string pretty = Velloran::ComicUtilities::GetPrettyComicName(buffer);
-    return QString::fromUtf8(pretty.data(), qsizetype(pretty.size()));
 }
 
 std::function<void(const QString& folder)> LibraryScanner::FolderHook() {
