@@ -56,9 +56,8 @@ const char* const TreeOrderIndex =
 
 // Version 1 had an index by folder without the path, which the planner passed over for
 // the primary key (it saves a sort) and so read the whole library per folder.
-const char* const FromVersion1 = "BEGIN; DROP INDEX IF EXISTS comics_by_folder; "
-                                 "CREATE INDEX IF NOT EXISTS comics_in_folder ON comics(library, folder, path); "
-                                 "PRAGMA user_version=2; COMMIT;";
+const char* const FromVersion1 = "DROP INDEX IF EXISTS comics_by_folder; "
+                                 "CREATE INDEX IF NOT EXISTS comics_in_folder ON comics(library, folder, path)";
 
 // Columns later versions added: version 2 did not know when a comic was last read,
 // version 3 kept no shown names.
@@ -234,18 +233,38 @@ bool LibraryIndex::Open(std::string* why) {
         }
         found = version.Integer(0);
     }
-    if (found == 1 && !Exec(FromVersion1, why)) {
-        Exec("ROLLBACK");
-        return false;
-    }
     if (found >= 1 && found < SchemaVersion) {
-        // A file made by this version and marked older by hand has the columns already.
-        for (const auto& [column, add] : AddedColumns) {
-            const bool has = Statement(_db, std::string("SELECT ") + column + " FROM comics LIMIT 0").Valid();
-            if (!has && !Exec(add, why))
+        // In one transaction, the version read again under its lock: two connections
+        // meeting an old file at once must not both add a column, which fails the second
+        // and would have its file taken for a damaged one.
+        const auto upgrade = [this, why] {
+            std::int64_t version = 0;
+            {
+                Statement again(_db, "PRAGMA user_version");
+                if (again.Step() != SQLITE_ROW)
+                    return false;
+                version = again.Integer(0);
+            }
+            if (version == SchemaVersion)
+                return true;
+            if (version == 1 && !Exec(FromVersion1, why))
                 return false;
+            // A file made by this version and marked older by hand has the columns already.
+            for (const auto& [column, add] : AddedColumns) {
+                const bool has = Statement(_db, std::string("SELECT ") + column + " FROM comics LIMIT 0").Valid();
+                if (!has && !Exec(add, why))
+                    return false;
+            }
+            return Exec(TreeOrderIndex, why) &&
+                   Exec(("PRAGMA user_version=" + std::to_string(SchemaVersion)).c_str(), why);
+        };
+        if (!Exec("BEGIN IMMEDIATE", why))
+            return false;
+        if (!upgrade()) {
+            Exec("ROLLBACK");
+            return false;
         }
-        if (!Exec(TreeOrderIndex, why) || !Exec(("PRAGMA user_version=" + std::to_string(SchemaVersion)).c_str(), why))
+        if (!Exec("COMMIT", why))
             return false;
         found = SchemaVersion;
     }

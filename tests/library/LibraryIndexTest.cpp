@@ -381,10 +381,22 @@ TEST(LibraryIndex, AFileHeldByAnotherWriterIsLeftAsItIsNeverMovedAside) {
     EXPECT_EQ(7, index.Comics("/l")[0].pages);
 }
 
-TEST(LibraryIndex, TwoThreadsMeetingANewFileAtOnceBothUseIt) {
-    for (int round = 0; round < 20; ++round) {
+TEST(LibraryIndex, TwoThreadsMeetingANewOrAnOldFileAtOnceBothUseIt) {
+    // An old file: one of version 3, which both threads find needing columns.
+    const auto makeOld = [](const std::string& file) {
+        LibraryIndex(file).Apply("/l", {FolderListing{"/l", 1, {{"a.cbz", 1, 1, Zip}}, {}}}, {});
+        sqlite3* db = nullptr;
+        sqlite3_open(file.c_str(), &db);
+        sqlite3_exec(db, "ALTER TABLE comics DROP COLUMN shown; ALTER TABLE comics DROP COLUMN searched; "
+                         "DROP INDEX comics_in_tree_order; PRAGMA user_version=3;", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    };
+    for (int round = 0; round < 40; ++round) {
+        const bool old = round % 2 == 1;
         TestSupport::TempDir temp;
         const std::string file = temp.File("index.sqlite");
+        if (old)
+            makeOld(file);
         std::mutex guard;
         std::vector<std::string> log;
         const auto open = [&] {
@@ -397,7 +409,10 @@ TEST(LibraryIndex, TwoThreadsMeetingANewFileAtOnceBothUseIt) {
         std::thread first(open), second(open);
         first.join();
         second.join();
-        ASSERT_TRUE(log.empty()) << log.front();
+        ASSERT_TRUE(log.empty()) << (old ? "old file: " : "new file: ") << log.front();
+        if (old) {
+            EXPECT_EQ(1u, LibraryIndex(file).Comics("/l").size());
+        }
     }
 }
 
