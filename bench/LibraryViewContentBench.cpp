@@ -56,6 +56,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -185,6 +186,7 @@ LibraryViewContent& Panel() {
 double floorSeconds = 0, loadSeconds = 0, searchSeconds = 0, restoreSeconds = 0, longestStallMs = 0;
 double refreshClickMs = 0, idleStallMs = 0;
 double indexQuerySeconds = 0, indexTreeOrderSeconds = 0, indexStartSeconds = 0, indexStartStallMs = 0;
+double firstStartSeconds = 0, firstStartStallMs = 0;
 double slowTreeSeconds = 0, slowCheckSeconds = 0, slowStallMs = 0;
 double checkSeconds = 0, findSeconds = 0;
 bool slowCheckChanged = false;
@@ -460,6 +462,17 @@ double StartFromIndex(double* stall, const std::function<void(const QString&)>& 
 void BM_StartFromIndex(benchmark::State& state) {
     Panel();
     double stall = 0, longest = 0;
+    // The first start after the rows were stored works the shown names out and stores
+    // them; every later one reads them. That first start is timed apart.
+    firstStartSeconds = StartFromIndex(&firstStartStallMs, {});
+    LongestStallWhile([] { return panel->IsScanning(); });
+    const std::string key = LibraryCheck::Key(QString::fromStdString(Library().root.string()));
+    for (int tries = 0; tries < 100; ++tries) {
+        const auto comics = Velloran::LibraryIndex(LibraryCheck::IndexFile().toStdString()).Comics(key);
+        if (std::all_of(comics.begin(), comics.end(), [](const auto& comic) { return !comic.shown.empty(); }))
+            break;
+        QThread::msleep(200);
+    }
     for (auto _ : state) {
         const double seconds = StartFromIndex(&stall, {});
         state.SetIterationTime(seconds);
@@ -616,6 +629,10 @@ int main(int argc, char** argv) {
                     "longest stall %.1f ms\n",
                     indexStartSeconds / indexTreeOrderSeconds, indexStartSeconds * 1000, indexTreeOrderSeconds * 1000,
                     indexStartStallMs);
+    if (firstStartSeconds > 0)
+        std::printf("  the first start after the rows were stored (names worked out, then stored): %.0f ms, "
+                    "longest stall %.1f ms\n",
+                    firstStartSeconds * 1000, firstStartStallMs);
     if (indexQuerySeconds > 0 && indexStartSeconds > 0)
         std::printf("  against every folder and comic row read into lists: %.2fx (%.0f ms)\n",
                     indexStartSeconds / indexQuerySeconds, indexQuerySeconds * 1000);

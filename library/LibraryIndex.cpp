@@ -41,23 +41,35 @@ CREATE TABLE comics(
   year INTEGER NOT NULL DEFAULT 0,
   manga INTEGER NOT NULL DEFAULT 0,
   read_at INTEGER NOT NULL DEFAULT 0,
+  shown TEXT NOT NULL DEFAULT '',
+  searched TEXT NOT NULL DEFAULT '',
   PRIMARY KEY(library, path));
 CREATE INDEX comics_in_folder ON comics(library, folder, path);
 CREATE INDEX comics_by_path ON comics(path);
+CREATE INDEX comics_in_tree_order ON comics(library, replace(folder, '/', char(1)), path);
 )";
+
+// Rows in the walk's order come straight from this index, the first at once, where a
+// sort of the whole library had to end before the first row came.
+const char* const TreeOrderIndex =
+    "CREATE INDEX IF NOT EXISTS comics_in_tree_order ON comics(library, replace(folder, '/', char(1)), path)";
 
 // Version 1 had an index by folder without the path, which the planner passed over for
 // the primary key (it saves a sort) and so read the whole library per folder.
-const char* const FromVersion1 = "BEGIN; DROP INDEX IF EXISTS comics_by_folder; "
-                                 "CREATE INDEX IF NOT EXISTS comics_in_folder ON comics(library, folder, path); "
-                                 "PRAGMA user_version=2; COMMIT;";
+const char* const FromVersion1 = "DROP INDEX IF EXISTS comics_by_folder; "
+                                 "CREATE INDEX IF NOT EXISTS comics_in_folder ON comics(library, folder, path)";
 
-// Version 2 did not know when a comic was last read.
-const char* const AddReadAt = "ALTER TABLE comics ADD COLUMN read_at INTEGER NOT NULL DEFAULT 0";
+// Columns later versions added: version 2 did not know when a comic was last read,
+// version 3 kept no shown names.
+const char* const AddedColumns[][2] = {
+    {"read_at", "ALTER TABLE comics ADD COLUMN read_at INTEGER NOT NULL DEFAULT 0"},
+    {"shown", "ALTER TABLE comics ADD COLUMN shown TEXT NOT NULL DEFAULT ''"},
+    {"searched", "ALTER TABLE comics ADD COLUMN searched TEXT NOT NULL DEFAULT ''"},
+};
 
 const char* const ComicColumns =
     "path, folder, size, modified, kind, pages, remembered_page, cover_key, info_modified, series, number, volume, "
-    "title, writer, publisher, year, manga, read_at";
+    "title, writer, publisher, year, manga, read_at, shown, searched";
 
 // A prepared statement, finalized when it goes out of scope.
 class Statement {
@@ -118,6 +130,8 @@ IndexedComic ReadComic(const Statement& row) {
     comic.year = int(row.Integer(15));
     comic.manga = row.Integer(16) != 0;
     comic.readAt = row.Integer(17);
+    comic.shown = row.Bytes(18);
+    comic.searched = row.Bytes(19);
     return comic;
 }
 
@@ -219,14 +233,38 @@ bool LibraryIndex::Open(std::string* why) {
         }
         found = version.Integer(0);
     }
-    if (found == 1 && !Exec(FromVersion1, why)) {
-        Exec("ROLLBACK");
-        return false;
-    }
-    if (found == 1 || found == 2) {
-        // A file made by this version and marked older by hand has the column already.
-        const bool hasReadAt = Statement(_db, "SELECT read_at FROM comics LIMIT 0").Valid();
-        if ((!hasReadAt && !Exec(AddReadAt, why)) || !Exec("PRAGMA user_version=3", why))
+    if (found >= 1 && found < SchemaVersion) {
+        // In one transaction, the version read again under its lock: two connections
+        // meeting an old file at once must not both add a column, which fails the second
+        // and would have its file taken for a damaged one.
+        const auto upgrade = [this, why] {
+            std::int64_t version = 0;
+            {
+                Statement again(_db, "PRAGMA user_version");
+                if (again.Step() != SQLITE_ROW)
+                    return false;
+                version = again.Integer(0);
+            }
+            if (version == SchemaVersion)
+                return true;
+            if (version == 1 && !Exec(FromVersion1, why))
+                return false;
+            // A file made by this version and marked older by hand has the columns already.
+            for (const auto& [column, add] : AddedColumns) {
+                const bool has = Statement(_db, std::string("SELECT ") + column + " FROM comics LIMIT 0").Valid();
+                if (!has && !Exec(add, why))
+                    return false;
+            }
+            return Exec(TreeOrderIndex, why) &&
+                   Exec(("PRAGMA user_version=" + std::to_string(SchemaVersion)).c_str(), why);
+        };
+        if (!Exec("BEGIN IMMEDIATE", why))
+            return false;
+        if (!upgrade()) {
+            Exec("ROLLBACK");
+            return false;
+        }
+        if (!Exec("COMMIT", why))
             return false;
         found = SchemaVersion;
     }
@@ -468,9 +506,10 @@ void LibraryIndex::SetInfo(const std::vector<IndexedComic>& comics) {
         return;
     Exec("BEGIN IMMEDIATE");
     {
+        // The search text read the old fields: worked out again at the next start.
         Statement update(_db, "UPDATE comics SET info_modified=?2, series=?3, number=?4, volume=?5, title=?6, writer=?7, "
-                              "publisher=?8, year=?9, manga=?10, pages=CASE WHEN ?11>0 THEN ?11 ELSE pages END "
-                              "WHERE path=?1");
+                              "publisher=?8, year=?9, manga=?10, pages=CASE WHEN ?11>0 THEN ?11 ELSE pages END, "
+                              "searched='' WHERE path=?1");
         for (const IndexedComic& info : comics) {
             update.Bind(1, info.path, true)
                 .Bind(2, info.infoModified)
@@ -483,6 +522,25 @@ void LibraryIndex::SetInfo(const std::vector<IndexedComic>& comics) {
                 .Bind(9, std::int64_t(info.year))
                 .Bind(10, std::int64_t(info.manga ? 1 : 0))
                 .Bind(11, std::int64_t(info.pages));
+            update.Step();
+            update.Reset();
+        }
+    }
+    Exec("COMMIT");
+}
+
+void LibraryIndex::SetShown(const std::vector<ShownComic>& comics) {
+    if (!_db || comics.empty())
+        return;
+    Exec("BEGIN IMMEDIATE");
+    {
+        Statement update(_db, "UPDATE comics SET shown=?4, searched=?5 WHERE path=?1 AND modified=?2 AND info_modified=?3");
+        for (const ShownComic& comic : comics) {
+            update.Bind(1, comic.path, true)
+                .Bind(2, comic.modified)
+                .Bind(3, comic.infoModified)
+                .Bind(4, comic.shown)
+                .Bind(5, comic.searched);
             update.Step();
             update.Reset();
         }

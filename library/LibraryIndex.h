@@ -27,6 +27,19 @@ struct IndexedComic {
     int year = 0;
     bool manga = false;
     std::int64_t readAt = 0; // when the page was last remembered, nanoseconds since the epoch; 0: never
+    // The name the panel shows and the text its search reads, as the panel worked them
+    // out for this row (UTF-8); empty until it stored them. The index only keeps them:
+    // a row replaced, or whose ComicInfo is stored anew, loses them.
+    std::string shown, searched;
+};
+
+// What the panel worked out for one comic row, stored for the next start. Applied only
+// while the row is still as it was read (same time, same ComicInfo).
+struct ShownComic {
+    std::string path;
+    std::int64_t modified = 0;
+    std::int64_t infoModified = 0;
+    std::string shown, searched;
 };
 
 struct IndexedFolder {
@@ -66,9 +79,9 @@ struct FolderDifference {
 // not shared.
 class LibraryIndex {
 public:
-    static constexpr int SchemaVersion = 3;
+    static constexpr int SchemaVersion = 4;
 
-    // Opens or creates the file; one of version 1 or 2 is brought up to date in place. A
+    // Opens or creates the file; one of version 1 to 3 is brought up to date in place. A
     // damaged file, or one of a version this program does not know, is renamed aside
     // (".damaged-<seconds>") and a fresh index made; `log` hears why.
     explicit LibraryIndex(const std::string& file, std::function<void(const std::string&)> log = {});
@@ -113,6 +126,9 @@ public:
     // Stores the ComicInfo fields of comics read as they were at `infoModified`, in
     // one transaction.
     void SetInfo(const std::vector<IndexedComic>& comics);
+    // Stores shown names and search texts in one transaction; rows changed since they
+    // were read are left alone.
+    void SetShown(const std::vector<ShownComic>& comics);
     // Comics whose ComicInfo was never read for their current time.
     std::vector<IndexedComic> ComicsWithoutInfo(const std::string& library, int limit) const;
 

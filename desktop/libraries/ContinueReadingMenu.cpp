@@ -7,7 +7,7 @@
 #include "common/WorkerPool.h"
 #include "libraries/LibraryCheck.h"
 #include "libraries/LibraryReadingState.h"
-#include "libraries/LibraryScanner.h"
+#include "libraries/LibraryShownName.h"
 #include "libraries/ThumbnailCache.h"
 
 #include <QAction>
@@ -35,7 +35,7 @@ std::vector<ContinueReadingMenu::Entry> ReadInProgress(const std::vector<std::st
     for (const Velloran::IndexedComic& comic : index.InProgress(libraries, ContinueReadingMenu::Limit)) {
         ContinueReadingMenu::Entry entry;
         entry.path = NativePath::Decode(comic.path);
-        entry.name = LibraryScanner::ShownName(NativePath::Decode(comic.path.substr(comic.path.find_last_of('/') + 1)), buffer);
+        entry.name = LibraryShownName::Of(NativePath::Decode(comic.path.substr(comic.path.find_last_of('/') + 1)), buffer);
         entry.page = comic.rememberedPage;
         entry.pages = comic.pages;
         // Only covers made before: the menu never reads a comic.

@@ -69,5 +69,3 @@ void LibraryReadingState::Store(std::function<void(Velloran::LibraryIndex&)> wri
         --pendingWrites;
     });
 }
-
-void LibraryReadingState::WaitForWrites() { WritePool()->waitForDone(); }

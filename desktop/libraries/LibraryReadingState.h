@@ -23,8 +23,6 @@ public:
     void StorePageCount(const QString& path, int pages);
     // The name of the comic's cover in the desktop's thumbnail cache.
     void StoreCoverKey(const QString& path);
-    // Blocks until every write asked for so far is stored (tests and benchmarks only).
-    static void WaitForWrites();
 
 signals:
     // The page memory stored a page for `path`: panels show it at once.

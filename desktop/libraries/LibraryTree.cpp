@@ -1,5 +1,6 @@
 #include "libraries/LibraryTree.h"
 
+#include "libraries/LibraryShownName.h"
 #include "libraries/LibraryTreeItem.h"
 #include "common/NativePath.h"
 
@@ -75,7 +76,7 @@ bool LibraryTree::Patch(std::vector<TreeComicItem>& comics,
         for (const Velloran::IndexedComic& comic : change.added) {
             const QString fileName = NativePath::Decode(comic.path.substr(comic.path.find_last_of('/') + 1));
             auto* comicItem = new LibraryTreeItem(LibraryTreeItem::Kind::Comic,
-                                                  LibraryScanner::ShownName(fileName, buffer), change.folder, fileName,
+                                                  LibraryShownName::Of(fileName, buffer), change.folder, fileName,
                                                   comic.kind);
             comicItem->SetReading(comic.rememberedPage, comic.pages);
             if (comic.rememberedPage >= 0)

@@ -1,20 +1,34 @@
 #include "libraries/LibraryWatcher.h"
 
-#include <QFileSystemWatcher>
+#include "common/NativePath.h"
+
+#include <QHash>
+#include <QSocketNotifier>
 #include <QThread>
 
+#include <cstdint>
+#include <vector>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+// Straight on inotify: the toolkit's watcher checks each new path against a list of
+// every path it watches, which at 10,000 folders took a core for seconds at each start.
 class LibraryWatcher::Worker : public QObject {
     Q_OBJECT
 public:
-    Worker() : _system(new QFileSystemWatcher(this)) {
-        connect(_system, &QFileSystemWatcher::directoryChanged, this, [this](const QString& folder) {
-            const auto owner = _libraryOf.constFind(folder);
-            if (owner != _libraryOf.constEnd())
-                emit FolderChanged(*owner);
-        });
+    ~Worker() override {
+        if (_fd >= 0)
+            close(_fd);
     }
 
     void Watch(const QString& library, const QStringList& folders) {
+        // Made here, on the watching thread, which its notifier belongs to.
+        if (_fd < 0 && !Open()) {
+            if (!folders.isEmpty())
+                emit NotFullyWatched(library);
+            return;
+        }
         const QSet<QString> wanted(folders.begin(), folders.end());
         QSet<QString>& watched = _folders[library];
         QStringList gone, fresh;
@@ -26,21 +40,22 @@ public:
                 fresh.append(folder);
         for (const QString& folder : gone) {
             watched.remove(folder);
-            _libraryOf.remove(folder);
+            Unwatch(folder);
         }
-        if (!gone.isEmpty())
-            _system->removePaths(gone);
-        if (fresh.isEmpty())
-            return;
-        const QStringList failed = _system->addPaths(fresh);
-        const QSet<QString> refused(failed.begin(), failed.end());
+        bool refused = false;
         for (const QString& folder : fresh) {
-            if (refused.contains(folder))
+            // The same folder reached through a link shares one watch.
+            const int watch = inotify_add_watch(_fd, NativePath::Encode(folder).constData(), Mask);
+            if (watch < 0) {
+                refused = true; // past the watch limit, or gone meanwhile
                 continue;
+            }
             watched.insert(folder);
             _libraryOf.insert(folder, library);
+            _watchOf.insert(folder, watch);
+            _foldersOf[watch].append(folder);
         }
-        if (!failed.isEmpty())
+        if (refused)
             emit NotFullyWatched(library);
     }
 
@@ -51,9 +66,70 @@ signals:
     void NotFullyWatched(const QString& library);
 
 private:
-    QFileSystemWatcher* _system;
+    static constexpr std::uint32_t Mask = IN_ATTRIB | IN_MOVE | IN_CREATE | IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF |
+                                          IN_CLOSE_WRITE | IN_ONLYDIR;
+
+    bool Open() {
+        _fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (_fd < 0)
+            return false;
+        auto* notifier = new QSocketNotifier(_fd, QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this, &Worker::ReadEvents);
+        return true;
+    }
+
+    void Unwatch(const QString& folder) {
+        _libraryOf.remove(folder);
+        const auto found = _watchOf.constFind(folder);
+        if (found == _watchOf.constEnd())
+            return;
+        const int watch = *found;
+        _watchOf.erase(found);
+        QStringList& sharing = _foldersOf[watch];
+        sharing.removeOne(folder);
+        if (sharing.isEmpty()) {
+            _foldersOf.remove(watch);
+            inotify_rm_watch(_fd, watch);
+        }
+    }
+
+    void ReadEvents() {
+        QSet<QString> changed;
+        for (;;) {
+            const ssize_t length = read(_fd, _buffer.data(), _buffer.size());
+            if (length <= 0)
+                break; // EAGAIN: all read
+            for (ssize_t offset = 0; offset < length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(_buffer.data() + offset);
+                offset += ssize_t(sizeof(inotify_event) + event->len);
+                // Events were lost: every library is compared with its folders.
+                if (event->mask & IN_Q_OVERFLOW)
+                    for (auto library = _folders.constBegin(); library != _folders.constEnd(); ++library)
+                        changed.insert(library.key());
+                const auto folders = _foldersOf.constFind(event->wd);
+                if (folders == _foldersOf.constEnd())
+                    continue;
+                for (const QString& folder : *folders)
+                    changed.insert(_libraryOf.value(folder));
+                // The folder itself went: the system dropped its watch.
+                if (event->mask & IN_IGNORED) {
+                    for (const QString& folder : *folders)
+                        _watchOf.remove(folder);
+                    _foldersOf.erase(folders);
+                }
+            }
+        }
+        for (const QString& library : std::as_const(changed))
+            if (!library.isEmpty())
+                emit FolderChanged(library);
+    }
+
+    int _fd = -1;
+    std::vector<char> _buffer = std::vector<char>(64 * 1024);
     QHash<QString, QSet<QString>> _folders;
     QHash<QString, QString> _libraryOf;
+    QHash<QString, int> _watchOf;
+    QHash<int, QStringList> _foldersOf;
 };
 
 LibraryWatcher::LibraryWatcher(QObject* parent) : QObject(parent), _thread(new QThread), _worker(new Worker) {

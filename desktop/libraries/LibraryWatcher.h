@@ -7,11 +7,10 @@
 #include <QStringList>
 #include <QTimer>
 
-class QFileSystemWatcher;
 class QThread;
 
 // Watches the folders of the libraries for comics copied in, moved or removed. The
-// system's watcher is fed on a thread of its own, since adding thousands of folders,
+// system's watches are set on a thread of its own, since adding thousands of folders,
 // or one on a share that answers slowly, must not hold the window. Past the
 // per-user watch limit a library is reported as not fully watched, and its owner
 // falls back to checking folder times now and then.

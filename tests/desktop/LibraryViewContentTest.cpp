@@ -21,6 +21,7 @@
 #include "TempDir.h"
 #include "TestImages.h"
 #include "SettingsStore.h"
+#include "LibraryIndex.h"
 
 #include <QApplication>
 #include <QDir>
@@ -47,6 +48,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -133,6 +135,17 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMilliseconds =
         Wait(10);
     }
     return condition();
+}
+
+// The page and page count the index holds for a comic (-1, 0 when it has no row).
+std::pair<int, int> IndexedReading(const fs::path& comic) {
+    const QString folder = QString::fromStdString(comic.parent_path().string());
+    Velloran::LibraryIndex index(QFile::encodeName(LibraryCheck::IndexFile()).toStdString());
+    for (const Velloran::IndexedComic& row :
+         index.ComicsIn(LibraryCheck::Key(folder), NativePath::Encode(QDir::cleanPath(folder)).toStdString()))
+        if (row.path == comic.string())
+            return {row.rememberedPage, row.pages};
+    return {-1, 0};
 }
 
 QString SettingsFileText() {
@@ -1042,7 +1055,10 @@ TEST_F(LibraryViewContentTest, ReadingStateLivesInTheIndexAndFollowsThePageMemor
     ASSERT_TRUE(WaitUntil([&] { return FindItem(Tree(), "During")->toolTip(0) == "During\npage 2 of 4"; }))
         << FindItem(Tree(), "During")->toolTip(0).toStdString();
     EXPECT_TRUE(FindItem(Tree(), "During")->font(0).bold());
-    LibraryReadingState::WaitForWrites();
+    // The writes land on a worker of their own: what follows reads them from the index.
+    ASSERT_TRUE(WaitUntil([&] {
+        return IndexedReading(comicPath("Before")) == std::pair(3, 4) && IndexedReading(comicPath("During")) == std::pair(1, 4);
+    }));
     _panel.reset();
 
     // The settings file forgot every page and the comics are gone from the disk, but the
@@ -1094,12 +1110,12 @@ TEST_F(LibraryViewContentTest, ContinueReadingListsComicsInProgressNewestFirstWi
     LibraryReadingState::Instance().StoreCoverKey(second);
     for (const auto& [name, page] : std::vector<std::pair<const char*, int>>{{"First", 1}, {"Done", 3}, {"Second", 2}}) {
         ComicMemory(comicPath(name)).WritePage(page);
-        LibraryReadingState::WaitForWrites();
+        // Each stored before the next, so the index tells which was read last.
+        ASSERT_TRUE(WaitUntil([&] { return IndexedReading(comicPath(name)).first == page; })) << name;
     }
     // Finished comics leave the list once their page count is known.
     const QStringList expected{QString::fromUtf8("Second \u2014 page 3 of 4"), QString::fromUtf8("First \u2014 page 2 of 4")};
     EXPECT_TRUE(WaitUntil([&] {
-        LibraryReadingState::WaitForWrites();
         if (!menu->IsRefreshing() && texts() != expected)
             menu->Refresh();
         return texts() == expected;
@@ -1319,6 +1335,21 @@ TEST_F(LibraryViewContentTest, ComicInfoIsReadInTheBackgroundForSearchAndGroupin
     EXPECT_EQ("Shelf\n  Later\n    Tenth Issue\n  First Issue\n  Loose\n  Second Issue\n", DumpTree(Tree()));
     _panel.reset();
     EXPECT_FALSE(Action("action_GroupBySeries")->isChecked());
+
+    // Once a start has stored the names and search texts, the next one reads them
+    // instead of working them out: the same tree, and ComicInfo still found.
+    const auto allStored = [&] {
+        const auto comics = Velloran::LibraryIndex(QFile::encodeName(LibraryCheck::IndexFile()).toStdString())
+                                .Comics(LibraryCheck::Key(QString::fromStdString(shelf.string())));
+        return comics.size() == 4 && std::all_of(comics.begin(), comics.end(), [](const Velloran::IndexedComic& comic) {
+                   return !comic.shown.empty() && !comic.searched.empty();
+               });
+    };
+    ASSERT_TRUE(WaitUntil(allStored));
+    WaitForScan();
+    EXPECT_EQ("Shelf\n  Later\n    Tenth Issue\n  First Issue\n  Loose\n  Second Issue\n", DumpTree(Tree()));
+    Search("vaughan");
+    EXPECT_EQ("Shelf\n  First Issue\n  Second Issue\n  Tenth Issue\n", DumpShown(Tree()));
 }
 
 } // namespace

@@ -267,6 +267,60 @@ TEST(LibraryIndex, AVersionTwoFileGainsTheReadingTimeKeepingItsRows) {
     EXPECT_LT(0, index.InProgress({"/l"}, 5)[0].readAt);
 }
 
+// What the panel worked out for a row stays with the row until the row changes: a
+// replaced file, new ComicInfo, or a row that changed between reading and storing.
+TEST(LibraryIndex, ShownNamesStayWithUnchangedRowsOnly) {
+    TestSupport::TempDir temp;
+    LibraryIndex index(temp.File("index.sqlite"));
+    index.Apply("/l", {FolderListing{"/l", 1, {{"a.cbz", 1, 10, Zip}, {"b.cbz", 1, 10, Zip}, {"c.cbz", 1, 10, Zip}}, {}}},
+                {});
+    const auto shownOf = [&] {
+        std::vector<std::pair<std::string, std::string>> shown;
+        for (const IndexedComic& comic : index.ComicsIn("/l", "/l"))
+            shown.emplace_back(comic.shown, comic.searched);
+        return shown;
+    };
+    ASSERT_EQ((std::vector<std::pair<std::string, std::string>>(3)), shownOf());
+    // c was read at time 9: it changed since, and keeps nothing.
+    index.SetShown({{"/l/a.cbz", 10, 0, "A", "a"}, {"/l/b.cbz", 10, 0, "B", "b"}, {"/l/c.cbz", 9, 0, "C", "c"}});
+    EXPECT_EQ((std::vector<std::pair<std::string, std::string>>{{"A", "a"}, {"B", "b"}, {"", ""}}), shownOf());
+
+    // a saved again, b's ComicInfo read: a is a new row, b keeps its name but not its search text.
+    index.Apply("/l", {FolderListing{"/l", 2, {{"a.cbz", 2, 20, Zip}, {"b.cbz", 1, 10, Zip}, {"c.cbz", 1, 10, Zip}}, {}}},
+                {});
+    IndexedComic info;
+    info.path = "/l/b.cbz";
+    info.infoModified = 10;
+    info.series = "Bee";
+    index.SetInfo({info});
+    EXPECT_EQ((std::vector<std::pair<std::string, std::string>>{{"", ""}, {"B", ""}, {"", ""}}), shownOf());
+}
+
+TEST(LibraryIndex, AVersionThreeFileGainsShownNamesKeepingItsRows) {
+    TestSupport::TempDir temp;
+    const std::string file = temp.File("index.sqlite");
+    {
+        LibraryIndex index(file);
+        index.Apply("/l", {FolderListing{"/l", 1, {{"a.cbz", 1, 1, Zip}}, {}}}, {});
+        index.SetReading("/l/a.cbz", 2, 9);
+    }
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(file.c_str(), &db);
+        ASSERT_EQ(SQLITE_OK, sqlite3_exec(db, "ALTER TABLE comics DROP COLUMN shown; ALTER TABLE comics DROP COLUMN searched; "
+                                              "PRAGMA user_version=3;", nullptr, nullptr, nullptr));
+        sqlite3_close(db);
+    }
+    std::vector<std::string> log;
+    LibraryIndex index(file, [&](const std::string& line) { log.push_back(line); });
+    EXPECT_TRUE(log.empty());
+    ASSERT_EQ(1u, index.Comics("/l").size());
+    EXPECT_EQ(2, index.Comics("/l")[0].rememberedPage);
+    EXPECT_EQ("", index.Comics("/l")[0].shown);
+    index.SetShown({{"/l/a.cbz", 1, 0, "A", "a"}});
+    EXPECT_EQ("A", index.Comics("/l")[0].shown);
+}
+
 TEST(LibraryIndex, ADamagedOrForeignFileIsMovedAsideAndRebuiltWithALogLine) {
     const auto makeGarbage = [](const std::string& file) {
         TestSupport::WriteFileBytes(file, std::string(8192, '\x5a'));
@@ -327,10 +381,22 @@ TEST(LibraryIndex, AFileHeldByAnotherWriterIsLeftAsItIsNeverMovedAside) {
     EXPECT_EQ(7, index.Comics("/l")[0].pages);
 }
 
-TEST(LibraryIndex, TwoThreadsMeetingANewFileAtOnceBothUseIt) {
-    for (int round = 0; round < 20; ++round) {
+TEST(LibraryIndex, TwoThreadsMeetingANewOrAnOldFileAtOnceBothUseIt) {
+    // An old file: one of version 3, which both threads find needing columns.
+    const auto makeOld = [](const std::string& file) {
+        LibraryIndex(file).Apply("/l", {FolderListing{"/l", 1, {{"a.cbz", 1, 1, Zip}}, {}}}, {});
+        sqlite3* db = nullptr;
+        sqlite3_open(file.c_str(), &db);
+        sqlite3_exec(db, "ALTER TABLE comics DROP COLUMN shown; ALTER TABLE comics DROP COLUMN searched; "
+                         "DROP INDEX comics_in_tree_order; PRAGMA user_version=3;", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    };
+    for (int round = 0; round < 40; ++round) {
+        const bool old = round % 2 == 1;
         TestSupport::TempDir temp;
         const std::string file = temp.File("index.sqlite");
+        if (old)
+            makeOld(file);
         std::mutex guard;
         std::vector<std::string> log;
         const auto open = [&] {
@@ -343,7 +409,10 @@ TEST(LibraryIndex, TwoThreadsMeetingANewFileAtOnceBothUseIt) {
         std::thread first(open), second(open);
         first.join();
         second.join();
-        ASSERT_TRUE(log.empty()) << log.front();
+        ASSERT_TRUE(log.empty()) << (old ? "old file: " : "new file: ") << log.front();
+        if (old) {
+            EXPECT_EQ(1u, LibraryIndex(file).Comics("/l").size());
+        }
     }
 }
 

@@ -1,0 +1,172 @@
+#include "libraries/LibraryScanBuilder.h"
+
+#include "LibraryIndex.h"
+#include "common/DesktopLogging.h"
+#include "common/WorkerPool.h"
+#include "libraries/LibraryCheck.h"
+#include "libraries/LibraryTreeItem.h"
+
+#include <QFile>
+#include <QThreadPool>
+#include <QtDebug>
+
+#include <utility>
+
+namespace {
+
+// Batches small enough for the interface thread to add between two frames, and
+// frequent enough that the tree and the count move while a slow disk is walked.
+constexpr size_t BatchEntries = 512;
+constexpr qint64 BatchMilliseconds = 100;
+
+QThreadPool* BuildingPool() {
+    static QThreadPool* pool = WorkerPool::Create(1);
+    return pool;
+}
+
+// Names are stored apart from the building, which the next scan may already need.
+QThreadPool* StoringPool() {
+    static QThreadPool* pool = WorkerPool::Create(1);
+    return pool;
+}
+
+} // namespace
+
+LibraryScanBuilder::LibraryScanBuilder(QPromise<LibraryScanBatchPointer>& promise, bool walking) : _promise(promise) {
+    // The index holds the reading state of the comics it replays; only a walk of a
+    // library it has never seen looks the pages up in the page memory.
+    if (walking)
+        _pages = ComicMemory::ReadAllPages();
+    NewBatch();
+}
+
+LibraryScanBuilder::~LibraryScanBuilder() = default;
+
+void LibraryScanBuilder::Hand(const std::shared_ptr<LibraryScanState>& scan, std::vector<LibraryWalkStep> steps,
+                              bool last) {
+    BuildingPool()->start([scan, steps = std::move(steps), last]() mutable {
+        if (!scan->builder)
+            scan->builder = std::make_unique<LibraryScanBuilder>(scan->promise, scan->walking.load());
+        scan->builder->Take(steps, last);
+        if (!last)
+            return;
+        scan->promise.finish();
+        // After the tree has it all: the next start reads what was worked out here.
+        if (!scan->promise.isCanceled())
+            scan->builder->StoreShownNames();
+    });
+}
+
+void LibraryScanBuilder::Take(std::vector<LibraryWalkStep>& steps, bool last) {
+    for (LibraryWalkStep& step : steps) {
+        if (_promise.isCanceled())
+            return;
+        if (step.enter)
+            Enter(step);
+        else
+            Leave(step);
+    }
+    if (last)
+        Flush();
+}
+
+void LibraryScanBuilder::StoreShownNames() {
+    if (_toStore.empty())
+        return;
+    StoringPool()->start([file = QFile::encodeName(LibraryCheck::IndexFile()).toStdString(),
+                          comics = std::exchange(_toStore, {})] {
+        Velloran::LibraryIndex index(
+            file, [](const std::string& line) { qCWarning(libraryLog).noquote() << QString::fromStdString(line); });
+        index.SetShown(comics);
+    });
+}
+
+void LibraryScanBuilder::Enter(LibraryWalkStep& step) {
+    _pending.push_back(
+        PendingFolder{std::move(step.name), std::move(step.path), nullptr, _pending.empty(), step.literalName});
+}
+
+void LibraryScanBuilder::Leave(LibraryWalkStep& step) {
+    if (_pending.empty())
+        return;
+    const QString& folderPath = _pending.back().path;
+    const bool anyRemembered = !_pages.byPath.isEmpty() || !_pages.byLegacyKey.isEmpty();
+    for (size_t i = 0; i < step.comics.size(); ++i) {
+        if (i % 256 == 255 && _promise.isCanceled())
+            return;
+        LibraryListed& file = step.comics[i];
+        ReportPendingFolders();
+        PendingFolder& folder = _pending.back();
+        LibraryTreeItem* parent = folder.item;
+        const bool known = !file.shown.isEmpty() && !file.searched.isEmpty();
+        QString name = file.shown.isEmpty() ? PrettyName(file.name) : std::move(file.shown);
+        QString searched = file.searched;
+        if (searched.isEmpty())
+            searched = (file.about.isEmpty() ? name : name + QLatin1Char('\n') + file.about).toCaseFolded();
+        if (file.fromIndex && !known)
+            _toStore.push_back(Velloran::ShownComic{std::move(file.indexPath), file.modified, file.infoModified,
+                                                    name.toStdString(), searched.toStdString()});
+        auto* item = new LibraryTreeItem(LibraryTreeItem::Kind::Comic, std::move(name),
+                                         file.folder.isEmpty() ? folderPath : file.folder, std::move(file.name),
+                                         file.comicType);
+        if (file.fromIndex)
+            item->SetReading(file.rememberedPage, file.pages);
+        else if (anyRemembered)
+            item->SetReading(_pages.PageOf(item->Path()).value_or(-1), 0);
+        _batch->comics.push_back(LibraryScanComic{item, parent, std::move(searched)});
+        ++_comics;
+        Add(folder, item);
+    }
+    _pending.pop_back();
+}
+
+void LibraryScanBuilder::ReportPendingFolders() {
+    for (size_t i = 1; i < _pending.size(); ++i) {
+        PendingFolder& folder = _pending[i];
+        if (folder.reported)
+            continue;
+        folder.reported = true;
+        folder.item = new LibraryTreeItem(LibraryTreeItem::Kind::Folder,
+                                          folder.literalName ? folder.fileName : PrettyName(folder.fileName),
+                                          folder.path);
+        folder.batch = _batchNumber;
+        _batch->folders.emplace_back(folder.item, _pending[i - 1].item);
+        Add(_pending[i - 1], folder.item);
+    }
+}
+
+// A folder made for this batch is still this thread's alone, out of any tree: its
+// children join it here, and the window attaches only what goes under folders it
+// has already, a handful of insertions per batch instead of one per folder.
+void LibraryScanBuilder::Add(PendingFolder& parentFolder, LibraryTreeItem* item) {
+    LibraryTreeItem* parent = parentFolder.item;
+    if (parent && parentFolder.batch == _batchNumber) {
+        parent->addChild(item);
+    } else {
+        auto group = _groupOf.find(parent);
+        if (group == _groupOf.end()) {
+            group = _groupOf.insert(parent, _batch->groups.size());
+            _batch->groups.push_back(LibraryScanGroup{parent, {}});
+        }
+        _batch->groups[*group].children.append(item);
+    }
+    if (++_entries >= BatchEntries || _sinceFlush.elapsed() >= BatchMilliseconds)
+        Flush();
+}
+
+void LibraryScanBuilder::NewBatch() {
+    ++_batchNumber;
+    _batch = std::make_shared<LibraryScanBatch>();
+    _batch->comics.reserve(BatchEntries);
+    _groupOf.clear();
+    _entries = 0;
+    _sinceFlush.start();
+}
+
+void LibraryScanBuilder::Flush() {
+    if (_entries == 0 || _promise.isCanceled())
+        return;
+    _batch->comicsSoFar = _comics;
+    _promise.addResult(LibraryScanBatchPointer(std::move(_batch)));
+    NewBatch();
+}
