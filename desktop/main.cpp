@@ -5,6 +5,7 @@
 #include "common/ProgramTranslations.h"
 #include "common/StartupTimeline.h"
 #include "common/WorkerPool.h"
+#include "window/ComicProbe.h"
 #include "window/OpenComicsSession.h"
 #include "window/MainWindow.h"
 #include "window/SingleInstance.h"
@@ -56,6 +57,12 @@ int main(int argc, char* argv[]) {
     if (instance.HandOff(files))
         return 0;
     StartupTimeline::Mark("single-instance check");
+    // The first comic is listed on a worker while the splash and the window are made.
+    if (!files.isEmpty() && !Velloran::CatalogAddress::IsWeb(files.front().toStdString())) {
+        ReaderSettings settings;
+        settings.Load();
+        ComicProbe::Prefetch(NativePath::EncodeToString(files.front()), settings.PageOrder());
+    }
 
     QApplication::setWindowIcon(QIcon(":/Orvandel/Resources/VelloranComicsLogo.png"));
     loadStyleSheet();
