@@ -16,6 +16,8 @@
 #include <QSplashScreen>
 #include <QTextStream>
 
+#include <malloc.h>
+
 #include <memory>
 
 // Applies the built-in style sheet; without it the program simply runs unstyled.
@@ -46,6 +48,12 @@ QStringList ComicArguments(int argc, char* argv[]) {
 
 int main(int argc, char* argv[]) {
     StartupTimeline::Start();
+    // Decoded pages and compressed entries are megabytes each and come and go with every
+    // turn. A fixed threshold keeps them in their own mappings, handed back when freed;
+    // the default one rises with the first such free, after which they stay in the
+    // workers' arenas, and so in the process's memory, long after the pages went.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_ARENA_MAX, 2);
     auto application = std::make_unique<QApplication>(argc, argv);
     StartupTimeline::Mark("application");
     ProgramTranslations::Install(*application);
