@@ -5,6 +5,7 @@
 #include "common/ProgramTranslations.h"
 #include "common/StartupTimeline.h"
 #include "common/WorkerPool.h"
+#include "window/ComicProbe.h"
 #include "window/OpenComicsSession.h"
 #include "window/MainWindow.h"
 #include "window/SingleInstance.h"
@@ -14,6 +15,8 @@
 #include <QFile>
 #include <QSplashScreen>
 #include <QTextStream>
+
+#include <malloc.h>
 
 #include <memory>
 
@@ -45,6 +48,12 @@ QStringList ComicArguments(int argc, char* argv[]) {
 
 int main(int argc, char* argv[]) {
     StartupTimeline::Start();
+    // Decoded pages and compressed entries are megabytes each and come and go with every
+    // turn. A fixed threshold keeps them in their own mappings, handed back when freed;
+    // the default one rises with the first such free, after which they stay in the
+    // workers' arenas, and so in the process's memory, long after the pages went.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_ARENA_MAX, 2);
     auto application = std::make_unique<QApplication>(argc, argv);
     StartupTimeline::Mark("application");
     ProgramTranslations::Install(*application);
@@ -56,6 +65,12 @@ int main(int argc, char* argv[]) {
     if (instance.HandOff(files))
         return 0;
     StartupTimeline::Mark("single-instance check");
+    // The first comic is listed on a worker while the splash and the window are made.
+    if (!files.isEmpty() && !Velloran::CatalogAddress::IsWeb(files.front().toStdString())) {
+        ReaderSettings settings;
+        settings.Load();
+        ComicProbe::Prefetch(NativePath::EncodeToString(files.front()), settings.PageOrder());
+    }
 
     QApplication::setWindowIcon(QIcon(":/Orvandel/Resources/VelloranComicsLogo.png"));
     loadStyleSheet();

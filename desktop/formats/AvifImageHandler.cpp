@@ -1,5 +1,7 @@
 #include "AvifImageHandler.h"
 
+#include "PageImageSignature.h"
+
 #include <QIODevice>
 #include <QImage>
 
@@ -30,23 +32,8 @@ Decoder Parse(const QByteArray& bytes) {
 
 } // namespace
 
-bool AvifImageHandler::CanRead(QIODevice* device) {
-    if (!device)
-        return false;
-    // An ISO media file: a box size, "ftyp", then the major brand and compatible ones.
-    const QByteArray head = device->peek(64);
-    if (head.size() < 12 || head.mid(4, 4) != "ftyp")
-        return false;
-    for (int offset = 8; offset + 4 <= head.size(); offset += 4) {
-        const QByteArray brand = head.mid(offset, 4);
-        if (brand == "avif" || brand == "avis")
-            return true;
-    }
-    return false;
-}
-
 bool AvifImageHandler::canRead() const {
-    if (!CanRead(device()))
+    if (!PageImageSignature::IsAvif(device()))
         return false;
     setFormat("avif");
     return true;

@@ -5,8 +5,6 @@
 // Reads the first image of an AVIF file through libavif.
 class AvifImageHandler : public WholeFileImageHandler {
 public:
-    static bool CanRead(QIODevice* device);
-
     bool canRead() const override;
 
 protected:

@@ -1,5 +1,7 @@
 #include "JxlImageHandler.h"
 
+#include "PageImageSignature.h"
+
 #include <QIODevice>
 #include <QImage>
 
@@ -167,17 +169,8 @@ bool Decode(const QByteArray& bytes, QSize* size, QImage* image, const QSize& wa
 
 } // namespace
 
-bool JxlImageHandler::CanRead(QIODevice* device) {
-    if (!device)
-        return false;
-    const QByteArray head = device->peek(12);
-    const JxlSignature signature =
-        JxlSignatureCheck(reinterpret_cast<const uint8_t*>(head.constData()), static_cast<size_t>(head.size()));
-    return signature == JXL_SIG_CODESTREAM || signature == JXL_SIG_CONTAINER;
-}
-
 bool JxlImageHandler::canRead() const {
-    if (!CanRead(device()))
+    if (!PageImageSignature::IsJxl(device()))
         return false;
     setFormat("jxl");
     return true;

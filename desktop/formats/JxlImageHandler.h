@@ -5,8 +5,6 @@
 // Reads the first frame of a JPEG XL file through libjxl.
 class JxlImageHandler : public WholeFileImageHandler {
 public:
-    static bool CanRead(QIODevice* device);
-
     bool canRead() const override;
 
 protected:

@@ -1,7 +1,8 @@
 #include "PageImagePlugin.h"
 
-#include "AvifImageHandler.h"
-#include "JxlImageHandler.h"
+#include "CodecModule.h"
+#include "CodecTable.h"
+#include "PageImageSignature.h"
 
 #include <QtPlugin>
 
@@ -10,25 +11,21 @@ QImageIOPlugin::Capabilities PageImagePlugin::capabilities(QIODevice* device, co
         return CanRead;
     if (!format.isEmpty() || !device || !device->isReadable())
         return {};
-    if (AvifImageHandler::CanRead(device) || JxlImageHandler::CanRead(device))
+    if (PageImageSignature::IsAvif(device) || PageImageSignature::IsJxl(device))
         return CanRead;
     return {};
 }
 
+// The decoders are loaded only here, when a page of their kind is read.
 QImageIOHandler* PageImagePlugin::create(QIODevice* device, const QByteArray& format) const {
-    QImageIOHandler* handler = nullptr;
-    QByteArray name;
-    if (format == "avif" || (format.isEmpty() && AvifImageHandler::CanRead(device))) {
-        handler = new AvifImageHandler();
-        name = "avif";
-    } else if (format == "jxl" || (format.isEmpty() && JxlImageHandler::CanRead(device))) {
-        handler = new JxlImageHandler();
-        name = "jxl";
-    }
-    if (handler) {
-        handler->setDevice(device);
-        handler->setFormat(name);
-    }
+    const bool avif = format == "avif" || (format.isEmpty() && PageImageSignature::IsAvif(device));
+    const bool jxl = !avif && (format == "jxl" || (format.isEmpty() && PageImageSignature::IsJxl(device)));
+    const CodecTable* codecs = avif || jxl ? CodecModule::Table() : nullptr;
+    if (!codecs)
+        return nullptr;
+    QImageIOHandler* handler = avif ? codecs->makeAvifHandler() : codecs->makeJxlHandler();
+    handler->setDevice(device);
+    handler->setFormat(avif ? "avif" : "jxl");
     return handler;
 }
 

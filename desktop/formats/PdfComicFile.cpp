@@ -1,13 +1,12 @@
 #include "PdfComicFile.h"
 
+#include "CodecModule.h"
+#include "CodecTable.h"
 #include "EncryptedComicException.h"
 #include "FileException.h"
 
 #include <QBuffer>
 #include <QByteArray>
-#include <QString>
-
-#include <poppler-qt6.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -15,20 +14,24 @@
 
 namespace {
 
-std::unique_ptr<Poppler::Document> Load(const std::string& path, const std::string& password) {
-    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(QString::fromUtf8(path.c_str()));
+std::unique_ptr<PdfPages> Load(const std::string& path, const std::string& password) {
+    const CodecTable* codecs = CodecModule::Table();
+    if (!codecs)
+        throw Velloran::FileException("The archive could not be read.");
+    PdfPages::Opening opening = PdfPages::Opening::Unreadable;
+    std::unique_ptr<PdfPages> document(codecs->openPdf(path.c_str(), password.data(), password.size(), &opening));
+    switch (opening) {
+    case PdfPages::Opening::Opened:
+        break;
+    case PdfPages::Opening::Locked:
+        throw Velloran::EncryptedComicException();
+    case PdfPages::Opening::WrongPassword:
+        throw Velloran::EncryptedComicException("Wrong password.");
+    case PdfPages::Opening::Unreadable:
+        throw Velloran::FileException("The archive could not be read.");
+    }
     if (!document)
         throw Velloran::FileException("The archive could not be read.");
-    if (document->isLocked()) {
-        const QByteArray secret(password.data(), static_cast<qsizetype>(password.size()));
-        if (password.empty())
-            throw Velloran::EncryptedComicException();
-        document->unlock(secret, secret);
-        if (document->isLocked())
-            throw Velloran::EncryptedComicException("Wrong password.");
-    }
-    document->setRenderHint(Poppler::Document::Antialiasing);
-    document->setRenderHint(Poppler::Document::TextAntialiasing);
     return document;
 }
 
@@ -47,18 +50,16 @@ int PageIndex(const char* name) {
     return number - 1;
 }
 
-QImage Render(Poppler::Document& document, int index, const QSize& box) {
-    if (index < 0 || index >= document.numPages())
-        return {};
-    std::unique_ptr<Poppler::Page> page = document.page(index);
-    if (!page)
-        return {};
-    const QSizeF points = page->pageSizeF();
+// A point is 1/72 inch: the resolution that fits a page of `points` into `box`.
+double FitDpi(const QSizeF& points, const QSize& box) {
+    return 72.0 * std::min(box.width() / points.width(), box.height() / points.height());
+}
+
+QImage Render(const PdfPages& document, int index, const QSize& box) {
+    const QSizeF points = document.PointSize(index);
     if (points.width() <= 0 || points.height() <= 0 || box.isEmpty())
         return {};
-    // A point is 1/72 inch: the resolution that fits the page into the box.
-    const double dpi = 72.0 * std::min(box.width() / points.width(), box.height() / points.height());
-    return page->renderToImage(dpi, dpi);
+    return document.Render(index, FitDpi(points, box));
 }
 
 } // namespace
@@ -68,9 +69,9 @@ PdfComicFile::PdfComicFile(const std::string& path) : ComicFile(path) {}
 Velloran::ComicFile* PdfComicFile::Make(const std::string& path) { return new PdfComicFile(path); }
 
 std::vector<std::string> PdfComicFile::GetFileList() const {
-    std::unique_ptr<Poppler::Document> document = Load(FilePath(), Password());
+    const std::unique_ptr<PdfPages> document = Load(FilePath(), Password());
     std::vector<std::string> names;
-    for (int i = 0; i < document->numPages(); ++i)
+    for (int i = 0; i < document->Count(); ++i)
         names.push_back(PageName(i));
     return names;
 }
@@ -79,10 +80,10 @@ void PdfComicFile::ReadFile(const char* name, Velloran::VByteArray& out) const {
     const int index = PageIndex(name);
     if (index < 0)
         return;
-    std::unique_ptr<Poppler::Document> document = Load(FilePath(), Password());
+    const std::unique_ptr<PdfPages> document = Load(FilePath(), Password());
     const QImage image = Render(*document, index, QSize(ReadingSize, ReadingSize));
     if (image.isNull()) {
-        if (index < document->numPages())
+        if (index < document->Count())
             throw Velloran::FileException("The archive is corrupted.");
         return;
     }
@@ -98,27 +99,23 @@ QImage PdfComicFile::RenderForReading(const char* name, const QSize& box, QSize&
     const int index = PageIndex(name);
     if (index < 0)
         return {};
-    std::unique_ptr<Poppler::Document> document = Load(FilePath(), Password());
-    if (index >= document->numPages())
+    const std::unique_ptr<PdfPages> document = Load(FilePath(), Password());
+    if (index >= document->Count())
         return {};
-    std::unique_ptr<Poppler::Page> page = document->page(index);
-    const QSizeF points = page ? page->pageSizeF() : QSizeF();
+    const QSizeF points = document->PointSize(index);
     if (points.width() <= 0 || points.height() <= 0)
         throw Velloran::FileException("The archive is corrupted.");
-    const auto fit = [&points](const QSize& into) {
-        return 72.0 * std::min(into.width() / points.width(), into.height() / points.height());
-    };
-    const double readingDpi = fit(QSize(ReadingSize, ReadingSize));
+    const double readingDpi = FitDpi(points, QSize(ReadingSize, ReadingSize));
     readingSize = (points * readingDpi / 72.0).toSize();
-    const double dpi = box.isEmpty() ? readingDpi : std::min(readingDpi, fit(box));
-    QImage image = page->renderToImage(dpi, dpi);
+    const double dpi = box.isEmpty() ? readingDpi : std::min(readingDpi, FitDpi(points, box));
+    QImage image = document->Render(index, dpi);
     if (image.isNull())
         throw Velloran::FileException("The archive is corrupted.");
     return image;
 }
 
 QImage PdfComicFile::RenderPage(int index, const QSize& box) const {
-    std::unique_ptr<Poppler::Document> document = Load(FilePath(), Password());
+    const std::unique_ptr<PdfPages> document = Load(FilePath(), Password());
     return Render(*document, index, box);
 }
 

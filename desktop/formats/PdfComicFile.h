@@ -7,8 +7,8 @@
 
 // A PDF comic: each PDF page is one page, listed as "0001.png", "0002.png", ... and
 // read as the page rendered to PNG at a size fit for reading. Rendering needs
-// Poppler's Qt binding, so this kind lives in the desktop layer and registers
-// itself with the library's factory.
+// Poppler's Qt binding, reached through the codec module, so this kind lives in the
+// desktop layer and registers itself with the library's factory.
 // Failures: FileException "The archive could not be read." when the document
 // cannot be loaded, EncryptedComicException when it is locked and the password is
 // missing or wrong.

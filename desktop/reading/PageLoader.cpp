@@ -179,6 +179,21 @@ void PageLoader::SetPosition(int first, int last, const QSize& box, int ahead, i
     _behind = behind;
     _shared->windowLow = _first - _behind;
     _shared->windowHigh = _last + _ahead;
+    // Settled on a page: only the pages of the next turns either way stay, whatever the
+    // budget would allow; those just left stay as far back as the read-ahead goes on, so
+    // paging back is as quick as paging on. A position still waiting for its page (no
+    // read-ahead) keeps what was read ahead.
+    if (ahead > 0 || behind > 0) {
+        const int keepLow = _first - std::max(ahead, behind);
+        for (auto entry = _cache.begin(); entry != _cache.end();) {
+            if (entry->first >= keepLow && entry->first <= _last + ahead) {
+                ++entry;
+                continue;
+            }
+            _cachedBytes -= entry->second.image.sizeInBytes();
+            entry = _cache.erase(entry);
+        }
+    }
     Evict();
     for (int page = _last + 1; page <= _last + ahead; ++page)
         Request(page, box, false);

@@ -61,7 +61,9 @@ public:
     // Asks for a page decoded to fit `box`; urgent requests run before read-ahead.
     void Request(int page, const QSize& box, bool urgent);
     // The reader's position and the pages shown there (kept from eviction); reads ahead
-    // `ahead` pages after `last` and `behind` before `first` at `box`.
+    // `ahead` pages after `last` and `behind` before `first` at `box`. With any read-ahead
+    // asked for, cached pages farther than `ahead` pages (or `behind`, if more) from the
+    // shown ones are dropped.
     void SetPosition(int first, int last, const QSize& box, int ahead, int behind);
     void SetBudget(qint64 bytes);
     qint64 CachedBytes() const { return _cachedBytes; }

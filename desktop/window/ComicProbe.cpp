@@ -48,7 +48,25 @@ void ComicProbe::StartNext() {
         if (!Busy())
             emit Settled();
     });
-    watcher->setFuture(QtConcurrent::run(ProbePool(), [request] { return Examine(request.path, request.order); }));
+    // A launch's comic may already be listed, or on its way.
+    Prefetched& early = Early();
+    const bool prefetched = early.future.isValid() && early.path == request.path && early.order == request.order;
+    const QFuture<Outcome> future = prefetched ? early.future : Start(request.path, request.order);
+    early = Prefetched{};
+    watcher->setFuture(future);
+}
+
+void ComicProbe::Prefetch(const std::string& path, Velloran::PageOrder order) {
+    Early() = Prefetched{path, order, Start(path, order)};
+}
+
+QFuture<ComicProbe::Outcome> ComicProbe::Start(const std::string& path, Velloran::PageOrder order) {
+    return QtConcurrent::run(ProbePool(), [path, order] { return Examine(path, order); });
+}
+
+ComicProbe::Prefetched& ComicProbe::Early() {
+    static Prefetched early;
+    return early;
 }
 
 void ComicProbe::Answer(const Waiting& request, const Outcome& outcome) {

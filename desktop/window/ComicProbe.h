@@ -2,6 +2,7 @@
 
 #include "PageOrder.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QString>
 
@@ -32,6 +33,11 @@ public:
     // True while a comic asked for has not been answered yet.
     bool Busy() const { return _running || !_waiting.empty(); }
 
+    // Starts listing `path` on the worker before any window exists, so a launch's comic is
+    // read while the window is built. The next request for the same comic in the same
+    // order takes the result; a request for another comic drops it. Interface thread only.
+    static void Prefetch(const std::string& path, Velloran::PageOrder order);
+
     // The same probe, whole, on the calling thread. Null when the comic cannot be listed,
     // with the reason in `failure`, or when the user gave up on the password (no reason).
     static std::shared_ptr<ComicDocument> Probe(QWidget* parent, const std::string& path, Velloran::PageOrder order,
@@ -53,7 +59,15 @@ private:
         Velloran::PageOrder order;
     };
 
+    struct Prefetched {
+        std::string path;
+        Velloran::PageOrder order;
+        QFuture<Outcome> future;
+    };
+
     static Outcome Examine(const std::string& path, Velloran::PageOrder order);
+    static QFuture<Outcome> Start(const std::string& path, Velloran::PageOrder order);
+    static Prefetched& Early();
     void StartNext();
     void Answer(const Waiting& request, const Outcome& outcome);
 

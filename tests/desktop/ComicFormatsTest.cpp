@@ -8,6 +8,7 @@
 #include "EncryptedComicException.h"
 #include "DecodeBombs.h"
 #include "ModernImages.h"
+#include "PageImageSignature.h"
 #include "PdfComicFile.h"
 #include "document/ComicDocument.h"
 #include "TempDir.h"
@@ -109,6 +110,36 @@ TEST(PageImageFormats, WebpAvifAndJpegXlDecodeEverywhereAtFullAndReducedSize) {
     // Damaged data fails cleanly instead of producing a picture.
     for (const auto& c : cases)
         EXPECT_TRUE(Decode(c.bytes.left(c.bytes.size() / 3)).isNull()) << c.name;
+}
+
+// Pages are told apart by their first bytes before any decoder is loaded: real files of
+// both kinds, the JPEG XL container's signature box, and near misses.
+TEST(PageImageFormats, AvifAndJpegXlAreRecognisedByTheirFirstBytes) {
+    const QImage source = TwoColourImage(16, 16);
+    const QByteArray container("\x00\x00\x00\x0CJXL \x0D\x0A\x87\x0A\x00\x00\x00\x14" "ftypjxl ", 24);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        bool avif;
+        bool jxl;
+    } cases[] = {
+        {"AVIF file", TestSupport::EncodeWithMagick(source, "avif", 90), true, false},
+        {"JPEG XL codestream", TestSupport::EncodeJxl(source), false, true},
+        {"JPEG XL container", container, false, true},
+        {"AVIF as a compatible brand", QByteArray("\x00\x00\x00\x1C" "ftypmif1\x00\x00\x00\x00mif1avifmiaf", 28), true, false},
+        {"other ISO media brand", QByteArray("\x00\x00\x00\x18" "ftypheic\x00\x00\x00\x00mif1heic", 24), false, false},
+        {"cut-off container signature", container.left(8), false, false},
+        {"one byte of a codestream", QByteArray("\xFF", 1), false, false},
+        {"PNG", Encode(source, "PNG"), false, false},
+    };
+    for (const auto& c : cases) {
+        QBuffer buffer;
+        buffer.setData(c.bytes);
+        buffer.open(QIODevice::ReadOnly);
+        EXPECT_EQ(c.avif, PageImageSignature::IsAvif(&buffer)) << c.what;
+        EXPECT_EQ(c.jxl, PageImageSignature::IsJxl(&buffer)) << c.what;
+        EXPECT_EQ(0, buffer.pos()) << c.what;
+    }
 }
 
 // A JPEG XL page well above the size asked for shrinks while it decodes, straight to

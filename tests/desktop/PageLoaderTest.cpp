@@ -132,6 +132,31 @@ TEST_F(PageLoaderTest, ReadsAheadAndBehindAndEvictsFarthestFirstWithinTheBudget)
         EXPECT_EQ(loader->Find(page), nullptr) << page;
 }
 
+// The budget is an upper bound: a reader settled on a page keeps only the pages of its
+// next turns either way (as far back as it reads ahead), and one still waiting for its
+// page loses nothing read ahead.
+TEST_F(PageLoaderTest, KeepsOnlyThePagesOfTheNextTurnsWellBelowTheBudget) {
+    auto loader = OpenLoader(WriteComic(12));
+    loader->SetBudget(1LL << 30);
+    loader->SetPosition(2, 2, QSize(100, 100), 3, 1);
+    loader->Request(2, QSize(100, 100), true);
+    ASSERT_TRUE(Idle(*loader));
+
+    // Waiting for page 8: pages 1 to 5 stay for now.
+    loader->SetPosition(8, 8, QSize(100, 100), 0, 0);
+    for (int page : {1, 2, 3, 4, 5})
+        EXPECT_NE(loader->Find(page), nullptr) << page;
+
+    loader->SetPosition(8, 8, QSize(100, 100), 3, 1);
+    loader->Request(8, QSize(100, 100), true);
+    ASSERT_TRUE(Idle(*loader));
+    for (int page : {5, 7, 8, 9, 10, 11})
+        EXPECT_NE(loader->Find(page), nullptr) << page;
+    for (int page : {1, 2, 3, 4, 6})
+        EXPECT_EQ(loader->Find(page), nullptr) << page;
+    EXPECT_EQ(6 * 100 * 100 * 4, loader->CachedBytes());
+}
+
 TEST_F(PageLoaderTest, ReadAheadForPagesLeftBehindIsDroppedUnread) {
     auto loader = OpenLoader(WriteComic(30));
     int delivered = 0;

@@ -45,6 +45,20 @@ else
   [ ! -e "$prefix/share/mime/packages/$id.xml" ] || { echo "MIME types defined that the system has"; exit 1; }
 fi
 
+# The page decoders of AVIF, JPEG XL and PDF are no part of what every start loads: the
+# programs load them on first use, from where the install put them, away from the build.
+for f in bin/tessarine bin/tessarine-thumbnailer; do
+  if readelf -d "$prefix/$f" | grep -E 'NEEDED.*(libavif|libjxl|libpoppler)'; then
+    echo "$f links a page decoder at start"; exit 1
+  fi
+done
+mkdir "$prefix/avif"
+convert -size 300x600 xc:red "$prefix/avif/01.avif"
+(cd "$prefix/avif" && zip -q comic.cbz 01.avif)
+QT_QPA_PLATFORM=offscreen "$prefix/bin/tessarine-thumbnailer" "$prefix/avif/comic.cbz" "$prefix/avif/cover.png" 128
+[ "$(identify -format '%m %wx%h' "$prefix/avif/cover.png")" = "PNG 64x128" ] \
+  || { echo "the installed thumbnailer did not read an AVIF page"; exit 1; }
+
 # The installed icon is a real 256 x 256 picture.
 identify -format '%wx%h' "$prefix/share/icons/hicolor/256x256/apps/$id.png" | grep -qx 256x256
 echo "install OK"
