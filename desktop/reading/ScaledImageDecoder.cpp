@@ -1,5 +1,7 @@
 #include "reading/ScaledImageDecoder.h"
 
+#include "reading/HugePageImage.h"
+
 #include "ComicUtilities.h"
 #include "common/DesktopComicUtilities.h"
 
@@ -143,6 +145,10 @@ ScaledImageDecoder::Result ScaledImageDecoder::Decode(const QByteArray& bytes, c
                            .arg(result.fullSize.height());
         return result;
     }
+    // A large picture is decoded into memory of its own (the JPEG decoder fills a picture
+    // it is given when its size and format are those it makes).
+    if (decodedSize.isValid() && reader.format() == "jpeg")
+        result.image = HugePageImage::Create(decodedSize, reader.imageFormat());
     if (!reader.read(&result.image)) {
         result.error = reader.errorString();
         result.image = QImage();

@@ -165,3 +165,32 @@ TEST(ScaledImageDecoderTest, DecodesRunningAtOnceStayWithinOneBudget) {
 }
 
 } // namespace
+
+// Large pages are decoded into memory of their own; the pixels, copies and edits must be
+// those of an ordinary picture, whether decoded whole or reduced, in colour or grey.
+TEST(ScaledImageDecoderTest, LargePagesInMemoryOfTheirOwnMatchAnOrdinaryDecode) {
+    const struct {
+        QImage::Format source;
+        QSize box;
+    } cases[] = {{QImage::Format_RGB32, {}}, {QImage::Format_RGB32, {1100, 1600}}, {QImage::Format_Grayscale8, {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "format " << c.source << " box " << c.box.width());
+        const QByteArray bytes = Encode(HalfAndHalf(2200, 3200, c.source), "JPEG");
+        QImage ordinary;
+        ASSERT_TRUE(ordinary.loadFromData(bytes, "JPEG"));
+        ordinary = ordinary.convertToFormat(QImage::Format_RGB32);
+        if (c.box.isValid())
+            ordinary = ordinary.scaled(c.box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        QImage decoded = ScaledImageDecoder::Decode(bytes, c.box).image;
+        ASSERT_EQ(decoded.size(), ordinary.size());
+        ASSERT_EQ(decoded.format(), QImage::Format_RGB32);
+        if (!c.box.isValid())
+            EXPECT_EQ(decoded, ordinary);
+        // A copy stays as it was when the original is changed, and outlives it.
+        const QImage copy = decoded;
+        decoded.setPixelColor(0, 0, Qt::red);
+        EXPECT_NE(copy.pixelColor(0, 0), QColor(Qt::red));
+        decoded = QImage();
+        EXPECT_EQ(copy.pixelColor(copy.width() - 1, copy.height() / 2).lightness(), 255);
+    }
+}
