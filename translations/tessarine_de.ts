@@ -145,6 +145,10 @@
         <source>Searching…</source>
         <translation>Wird gesucht …</translation>
     </message>
+    <message>
+        <source>The catalog&apos;s next page is a comic file, not a feed.</source>
+        <translation>Die nächste Seite des Katalogs ist eine Comic-Datei, kein Feed.</translation>
+    </message>
 </context>
 <context>
     <name>CatalogReader</name>
