@@ -155,21 +155,25 @@ TEST(LibraryIndex, StoresFoldersAndComicsKeepingStateOfUnchangedOnesAndAnyPathBy
     EXPECT_FALSE(index.HasLibrary("/l"));
 }
 
-TEST(LibraryIndex, AVersionOneFileIsBroughtUpToDateKeepingItsRows) {
-    TestSupport::TempDir temp;
+// An index of one comic read to page 2 of 9, turned back into an older version's file by `sql`.
+std::string OlderIndexFile(const TestSupport::TempDir& temp, const char* sql) {
     const std::string file = temp.File("index.sqlite");
     {
         LibraryIndex index(file);
         index.Apply("/l", {FolderListing{"/l", 1, {{"a.cbz", 1, 1, Zip}}, {}}}, {});
         index.SetReading("/l/a.cbz", 2, 9);
     }
-    {
-        sqlite3* db = nullptr;
-        sqlite3_open(file.c_str(), &db);
-        sqlite3_exec(db, "DROP INDEX comics_in_folder; CREATE INDEX comics_by_folder ON comics(library, folder); "
-                         "PRAGMA user_version=1;", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-    }
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    EXPECT_EQ(SQLITE_OK, sqlite3_exec(db, sql, nullptr, nullptr, nullptr));
+    sqlite3_close(db);
+    return file;
+}
+
+TEST(LibraryIndex, AVersionOneFileIsBroughtUpToDateKeepingItsRows) {
+    TestSupport::TempDir temp;
+    const std::string file = OlderIndexFile(temp, "DROP INDEX comics_in_folder; CREATE INDEX comics_by_folder ON "
+                                                  "comics(library, folder); PRAGMA user_version=1;");
     std::vector<std::string> log;
     {
         LibraryIndex index(file, [&](const std::string& line) { log.push_back(line); });
@@ -298,19 +302,9 @@ TEST(LibraryIndex, ShownNamesStayWithUnchangedRowsOnly) {
 
 TEST(LibraryIndex, AVersionThreeFileGainsShownNamesKeepingItsRows) {
     TestSupport::TempDir temp;
-    const std::string file = temp.File("index.sqlite");
-    {
-        LibraryIndex index(file);
-        index.Apply("/l", {FolderListing{"/l", 1, {{"a.cbz", 1, 1, Zip}}, {}}}, {});
-        index.SetReading("/l/a.cbz", 2, 9);
-    }
-    {
-        sqlite3* db = nullptr;
-        sqlite3_open(file.c_str(), &db);
-        ASSERT_EQ(SQLITE_OK, sqlite3_exec(db, "ALTER TABLE comics DROP COLUMN shown; ALTER TABLE comics DROP COLUMN searched; "
-                                              "PRAGMA user_version=3;", nullptr, nullptr, nullptr));
-        sqlite3_close(db);
-    }
+    const std::string file = OlderIndexFile(
+        temp, "ALTER TABLE comics DROP COLUMN shown; ALTER TABLE comics DROP COLUMN searched; PRAGMA user_version=3;");
+    ASSERT_FALSE(::testing::Test::HasFailure());
     std::vector<std::string> log;
     LibraryIndex index(file, [&](const std::string& line) { log.push_back(line); });
     EXPECT_TRUE(log.empty());
