@@ -5,6 +5,7 @@
 #include "common/ProgramTranslations.h"
 #include "common/StartupTimeline.h"
 #include "common/WorkerPool.h"
+#include "reading/ReadingSession.h"
 #include "window/ComicProbe.h"
 #include "window/OpenComicsSession.h"
 #include "window/MainWindow.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QScreen>
 #include <QSplashScreen>
 #include <QTextStream>
 
@@ -65,14 +67,21 @@ int main(int argc, char* argv[]) {
     if (instance.HandOff(files))
         return 0;
     StartupTimeline::Mark("single-instance check");
-    // The first comic is listed on a worker while the splash and the window are made.
-    if (!files.isEmpty() && !Velloran::CatalogAddress::IsWeb(files.front().toStdString())) {
+    // The first comic is listed on a worker while the splash and the window are made, and
+    // the page it opens at decoded to fit the screen: the view is no larger, so the
+    // picture does until the view's own sharp one comes.
+    const bool comicFirst = !files.isEmpty() && !Velloran::CatalogAddress::IsWeb(files.front().toStdString());
+    if (comicFirst) {
         ReaderSettings settings;
         settings.Load();
-        ComicProbe::Prefetch(NativePath::EncodeToString(files.front()), settings.PageOrder());
+        const std::string path = NativePath::EncodeToString(files.front());
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        ComicProbe::Prefetch(path, settings.PageOrder(),
+                             screen ? ReadingSession::FirstShown(path, settings, screen->availableSize(),
+                                                                 screen->devicePixelRatio())
+                                    : ReadingSession::OpeningPage{});
     }
 
-    QApplication::setWindowIcon(QIcon(":/Orvandel/Resources/VelloranComicsLogo.png"));
     loadStyleSheet();
     StartupTimeline::Mark("style sheet");
 
@@ -82,7 +91,8 @@ int main(int argc, char* argv[]) {
     QApplication::processEvents();
     StartupTimeline::Mark("splash shown");
 
-    auto window = std::make_unique<MainWindow>(nullptr, Qt::WindowFlags());
+    auto window = std::make_unique<MainWindow>(nullptr, Qt::WindowFlags(),
+                                               comicFirst ? MainWindow::Start::ComicFirst : MainWindow::Start::Whole);
     StartupTimeline::Mark("window built");
     window->show();
     StartupTimeline::Mark("window shown");
@@ -107,6 +117,10 @@ int main(int argc, char* argv[]) {
         return 0;
 
     splash->finish(window.get());
+    // The icon goes to the window system in every size it has, which is slow enough to
+    // wait until the window is on screen.
+    QApplication::setWindowIcon(QIcon(":/Orvandel/Resources/VelloranComicsLogo.png"));
+    window->FinishStart();
     StartupTimeline::Mark("event loop");
     const int exitCode = QApplication::exec();
 

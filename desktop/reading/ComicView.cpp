@@ -25,11 +25,16 @@ namespace {
 // Read-ahead after the shown pages and read-behind before them.
 constexpr int PagesAhead = 3;
 constexpr int PagesBehind = 1;
+// How long the reads wait for a page drawn to be painted.
+constexpr int AfterPaintLimitMilliseconds = 250;
 
 } // namespace
 
 ComicView::ComicView(QWidget* parent) : QGraphicsView(parent) {
     setScene(&_scene);
+    _afterPaintLimit.setSingleShot(true);
+    _afterPaintLimit.setInterval(AfterPaintLimitMilliseconds);
+    connect(&_afterPaintLimit, &QTimer::timeout, this, &ComicView::ReadOnAfterPaint);
     connect(&_magnifier, &PageMagnifier::SourceArrived, this, [this] { MagnifyPoint(_lastMousePosition); });
 }
 
@@ -79,6 +84,8 @@ void ComicView::Initialize(const char* path, int page) {
 void ComicView::Restarted() {
     ClearScene();
     _drawnWaiting = true;
+    _afterPaint.pending = false;
+    _afterPaintLimit.stop();
     _magnifier.SetLoader(_session->Loader());
     if (PageLoader* loader = _session->Loader())
         connect(loader, &PageLoader::PageReady, this, &ComicView::PageArrived, Qt::UniqueConnection);
@@ -94,8 +101,8 @@ bool ComicView::Settled() const {
     const ReadingSession::Status status = _session->OpenStatus();
     if (status == ReadingSession::Status::Opening || status == ReadingSession::Status::Idle)
         return false;
-    return !_session->MovesPending() && !_drawnWaiting && _session->Loader()->PendingCount() == 0 &&
-           _magnifier.PendingReads() == 0;
+    return !_session->MovesPending() && !_drawnWaiting && !_afterPaint.pending &&
+           _session->Loader()->PendingCount() == 0 && _magnifier.PendingReads() == 0;
 }
 
 bool ComicView::Waiting() const { return _drawnWaiting || _session->MovesPending(); }
@@ -165,8 +172,9 @@ void ComicView::DrawImage() {
     const bool twoAcross = spread.upper >= 0 || spread.filler;
     const QSize box = _session->DisplayBox(twoAcross);
     const int last = std::max(spread.lower, spread.upper);
+    // A page with a picture already is sharpened once it is on screen (RequestSharperPages).
     for (int page : {spread.lower, spread.upper})
-        if (page >= 0)
+        if (page >= 0 && !loader->Find(page))
             loader->Request(page, box, true);
     const LoadedPage* lower = loader->Find(spread.lower);
     const LoadedPage* upper = spread.upper >= 0 ? loader->Find(spread.upper) : nullptr;
@@ -177,8 +185,18 @@ void ComicView::DrawImage() {
         _drawnWaiting = true;
         return;
     }
-    loader->SetPosition(spread.lower, last, box, twoAcross ? 2 * PagesAhead : PagesAhead,
-                        twoAcross ? 2 * PagesBehind : PagesBehind);
+    const int ahead = twoAcross ? 2 * PagesAhead : PagesAhead;
+    const int behind = twoAcross ? 2 * PagesBehind : PagesBehind;
+    if (isVisible()) {
+        // The next pages and sharper copies of these are read once these are on screen:
+        // their decodes would take the cores the painting needs.
+        loader->SetPosition(spread.lower, last, box, 0, 0);
+        _afterPaint = {true, spread.lower, last, box, ahead, behind};
+        _afterPaintLimit.start();
+    } else {
+        _afterPaint.pending = false;
+        loader->SetPosition(spread.lower, last, box, ahead, behind);
+    }
     Render(spread, *lower, upper);
 }
 
@@ -340,6 +358,8 @@ void ComicView::ChooseItemSmoothing() {
 // After a zoom or resize the pages on screen may need more pixels than were decoded:
 // a sharper decode is read in the background and swapped in when ready.
 void ComicView::RequestSharperPages() {
+    if (_afterPaint.pending)
+        return;
     PageLoader* loader = _session->Loader();
     const double ratio = transform().m11() * devicePixelRatioF();
     for (int page : {_shown.lower, _shown.upper}) {
@@ -350,6 +370,25 @@ void ComicView::RequestSharperPages() {
                         static_cast<int>(std::ceil(loaded->fullSize.height() * ratio)));
         loader->Request(page, box, true);
     }
+}
+
+void ComicView::ReadOnAfterPaint() {
+    if (!_afterPaint.pending)
+        return;
+    _afterPaint.pending = false;
+    _afterPaintLimit.stop();
+    if (PageLoader* loader = _session->Loader())
+        loader->SetPosition(_afterPaint.first, _afterPaint.last, _afterPaint.box, _afterPaint.ahead,
+                            _afterPaint.behind);
+    RequestSharperPages();
+}
+
+bool ComicView::viewportEvent(QEvent* event) {
+    const bool handled = QGraphicsView::viewportEvent(event);
+    // Queued, so that the reads start once the painted window reached the screen.
+    if (event->type() == QEvent::Paint && _afterPaint.pending)
+        QMetaObject::invokeMethod(this, &ComicView::ReadOnAfterPaint, Qt::QueuedConnection);
+    return handled;
 }
 
 void ComicView::SetMagnified(bool on) { _magnifier.SetOn(on); }

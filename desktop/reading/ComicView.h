@@ -7,6 +7,8 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QPoint>
+#include <QSize>
+#include <QTimer>
 
 #include <memory>
 #include <string>
@@ -41,7 +43,8 @@ public:
     void Initialize(const char* path, int page);
 
     bool SecondPageVisible() const { return _secondPageVisible; }
-    // True once the target spread is on screen and nothing it needs is still loading.
+    // True once the target spread is on screen and nothing it needs is still loading
+    // (the next pages are asked for once it was painted).
     bool Settled() const;
     // True while the target page is not on screen yet (opening, or its pages still decode).
     bool Waiting() const;
@@ -66,8 +69,19 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
+    // The position to read ahead from once the page just drawn is on screen.
+    struct AfterPaint {
+        bool pending = false;
+        int first = 0;
+        int last = 0;
+        QSize box;
+        int ahead = 0;
+        int behind = 0;
+    };
+
     void Restarted();
     void ReportArea();
     void DrawImage();
@@ -77,6 +91,7 @@ private:
     void TransformImage();
     void ChooseItemSmoothing();
     void RequestSharperPages();
+    void ReadOnAfterPaint();
     void PageArrived(int page);
     void Announce();
     void UserTurn(bool forward, bool byScrolling = false);
@@ -105,4 +120,6 @@ private:
     int _wheelAtEdge = 0; // -1 pushed once at the bottom, 1 at the top
     bool _inUserTurn = false;
     bool _lensAfterDraw = false; // a click turned the page: the lens follows at once
+    AfterPaint _afterPaint;
+    QTimer _afterPaintLimit; // a page never painted (hidden, minimised) does not hold the reads back
 };

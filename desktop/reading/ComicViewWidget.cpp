@@ -19,7 +19,7 @@ ComicViewWidget::ComicViewWidget(const char* path, ReaderSettings& settings, QWi
     : ComicViewWidget(std::string(path ? path : ""), nullptr, settings, parent) {}
 
 ComicViewWidget::ComicViewWidget(const std::string& path, std::shared_ptr<const ComicDocument> document,
-                                 ReaderSettings& settings, QWidget* parent)
+                                 ReaderSettings& settings, QWidget* parent, EarlyPage early)
     : QWidget(parent), _path(path), _settings(settings), _session(new ReadingSession(settings, this)) {
     _ui.setupUi(this);
     _viewIndex = _ui.horizontalLayout->indexOf(_ui.graphicsView);
@@ -34,7 +34,7 @@ ComicViewWidget::ComicViewWidget(const std::string& path, std::shared_ptr<const 
     _toolButton3->setCheckable(true);
     _ui.verticalLayout->insertWidget(_ui.verticalLayout->indexOf(_ui.toolButton2) + 1, _toolButton3);
 
-    _session->OpenRemembered(_path, std::move(document));
+    _session->OpenRemembered(_path, std::move(document), std::move(early));
     _layoutChosen = _session->LayoutRemembered();
     _openOffset = _session->Offset();
     _ui.widgetBrowser->SetSettings(settings);

@@ -2,6 +2,7 @@
 
 #include "ReaderOptions.h"
 #include "common/ReaderSettings.h"
+#include "reading/PageLoader.h"
 #include "ui_ComicViewer.h"
 
 #include <QString>
@@ -23,9 +24,10 @@ class ComicViewWidget : public QWidget {
     Q_OBJECT
 
 public:
-    // Reads from the document its opener listed for the comic at `path`.
+    // Reads from the document its opener listed for the comic at `path`, starting with
+    // `early` when the opener read its first page too.
     ComicViewWidget(const std::string& path, std::shared_ptr<const ComicDocument> document, ReaderSettings& settings,
-                    QWidget* parent);
+                    QWidget* parent, EarlyPage early = {});
     // Lists the comic itself, in the background.
     ComicViewWidget(const char* path, ReaderSettings& settings, QWidget* parent = nullptr);
     ~ComicViewWidget() override;

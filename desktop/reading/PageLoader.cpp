@@ -70,8 +70,13 @@ PageLoader::~PageLoader() {
     _shared->windowHigh = -1; // queued read-ahead ends unread
 }
 
-void PageLoader::Open(std::shared_ptr<const ComicDocument> document) {
+void PageLoader::Open(std::shared_ptr<const ComicDocument> document, EarlyPage early) {
     _status = Status::Opening;
+    if (document && early.page >= 0 && early.page < document->PageCount() && !early.picture.image.isNull() &&
+        early.picture.failure == LoadedPage::Failure::None) {
+        _cachedBytes += early.picture.image.sizeInBytes();
+        _cache[early.page] = std::move(early.picture);
+    }
     ListingDone(std::move(document));
 }
 
@@ -260,48 +265,57 @@ void PageLoader::Start(int page, const QSize& box, Kind kind, int priority, bool
                 });
                 return;
             }
-            LoadedPage result;
-            // The decoder reads the archive's buffer in place: a page is not copied again.
-            Velloran::VByteArray raw;
-            QByteArray bytes;
-            // Drawn pages (PDF) come as pictures at the shown size, with nothing to decode.
-            bool drawn = false;
-            const QSize shownBox = kind == Kind::Full ? QSize() : box;
-            try {
-                if (!shared->document->IsRemote() && !NativePath::IsFile(shared->document->Path())) {
-                    result.failure = LoadedPage::Failure::FileMissing;
-                } else if (shared->document->RenderPage(page, shownBox, result.image, result.fullSize)) {
-                    drawn = true;
-                    if (result.image.isNull())
-                        result.failure = LoadedPage::Failure::Unreadable;
-                } else {
-                    shared->document->ReadPage(page, raw, kind == Kind::Full ? 0 : box.width());
-                    bytes = QByteArray::fromRawData(raw.ConstData(), static_cast<qsizetype>(raw.Size()));
-                }
-            } catch (const std::exception&) {
-                result.failure = LoadedPage::Failure::Unreadable;
-            }
-            if (drawn && result.failure == LoadedPage::Failure::None && kind == Kind::Page) {
-                result.margins = FindMargins(result.image);
-            } else if (!drawn && result.failure == LoadedPage::Failure::None) {
-                // Decoded at the shown size here, on the worker, so the view paints the page
-                // 1:1 instead of resampling it on every paint.
-                ScaledImageDecoder::Result decoded = ScaledImageDecoder::Decode(
-                    bytes, kind == Kind::Full ? QSize() : box,
-                    quick ? ScaledImageDecoder::Speed::Quick : ScaledImageDecoder::Speed::Exact);
-                result.image = std::move(decoded.image);
-                result.fullSize = decoded.fullSize;
-                if (result.image.isNull())
-                    result.failure = LoadedPage::Failure::Unreadable;
-                else if (kind == Kind::Page)
-                    result.margins = FindMargins(result.image);
-            }
+            const LoadedPage result = Read(*shared->document, page, box, kind, quick);
             shared->Post([shared, page, box, kind, result]() {
                 if (PageLoader* loader = shared->receiver)
                     loader->Deliver(page, box, kind, result);
             });
         },
         priority);
+}
+
+LoadedPage PageLoader::ReadQuickly(const ComicDocument& document, int page, const QSize& box) {
+    return Read(document, page, box, Kind::Page, true);
+}
+
+LoadedPage PageLoader::Read(const ComicDocument& document, int page, const QSize& box, Kind kind, bool quick) {
+    LoadedPage result;
+    // The decoder reads the archive's buffer in place: a page is not copied again.
+    Velloran::VByteArray raw;
+    QByteArray bytes;
+    // Drawn pages (PDF) come as pictures at the shown size, with nothing to decode.
+    bool drawn = false;
+    const QSize shownBox = kind == Kind::Full ? QSize() : box;
+    try {
+        if (!document.IsRemote() && !NativePath::IsFile(document.Path())) {
+            result.failure = LoadedPage::Failure::FileMissing;
+        } else if (document.RenderPage(page, shownBox, result.image, result.fullSize)) {
+            drawn = true;
+            if (result.image.isNull())
+                result.failure = LoadedPage::Failure::Unreadable;
+        } else {
+            document.ReadPage(page, raw, kind == Kind::Full ? 0 : box.width());
+            bytes = QByteArray::fromRawData(raw.ConstData(), static_cast<qsizetype>(raw.Size()));
+        }
+    } catch (const std::exception&) {
+        result.failure = LoadedPage::Failure::Unreadable;
+    }
+    if (drawn && result.failure == LoadedPage::Failure::None && kind == Kind::Page) {
+        result.margins = FindMargins(result.image);
+    } else if (!drawn && result.failure == LoadedPage::Failure::None) {
+        // Decoded at the shown size here, on the worker, so the view paints the page
+        // 1:1 instead of resampling it on every paint.
+        ScaledImageDecoder::Result decoded = ScaledImageDecoder::Decode(
+            bytes, kind == Kind::Full ? QSize() : box,
+            quick ? ScaledImageDecoder::Speed::Quick : ScaledImageDecoder::Speed::Exact);
+        result.image = std::move(decoded.image);
+        result.fullSize = decoded.fullSize;
+        if (result.image.isNull())
+            result.failure = LoadedPage::Failure::Unreadable;
+        else if (kind == Kind::Page)
+            result.margins = FindMargins(result.image);
+    }
+    return result;
 }
 
 void PageLoader::Dropped(int page) { _pending.erase(page); }

@@ -23,6 +23,13 @@ struct LoadedPage {
     Velloran::BorderCrop::Margins margins; // uniform white or black margins, in image pixels
 };
 
+// A page read before its comic's tab opened: the launch's comic, decoded while the
+// window was built. The loader starts with it as if it had read it itself.
+struct EarlyPage {
+    int page = -1;
+    LoadedPage picture;
+};
+
 // Reads and decodes the pages of one open comic on worker threads, by page index from
 // its document (opened and listed once, shared by every read); the interface thread only asks and
 // receives (QImage by value, through queued calls), never waits. Pages near the
@@ -41,8 +48,9 @@ public:
     explicit PageLoader(QObject* parent = nullptr);
     ~PageLoader() override;
 
-    // Reads from a document already listed; Opened(true) follows at once.
-    void Open(std::shared_ptr<const ComicDocument> document);
+    // Reads from a document already listed; Opened(true) follows at once. `early`, when
+    // it holds a picture of one of its pages, is cached before anything is asked.
+    void Open(std::shared_ptr<const ComicDocument> document, EarlyPage early = {});
     // Opens and lists the comic in `order` in the background; Opened follows.
     void Open(const std::string& path, Velloran::PageOrder order);
     Status OpenStatus() const { return _status; }
@@ -78,6 +86,10 @@ public:
     // Looks in the background whether the comic file is still there; FileMissing if not.
     void CheckFile();
 
+    // Page `page` read and decoded to fit `box`, quickly (see ScaledImageDecoder::Speed),
+    // as the loader reads a page to show: on the calling thread, a worker's.
+    static LoadedPage ReadQuickly(const ComicDocument& document, int page, const QSize& box);
+
 signals:
     void Opened(bool success);
     void PageReady(int page);
@@ -91,6 +103,7 @@ private:
     enum class Kind { Page, Full, Thumbnail };
 
     void Start(int page, const QSize& box, Kind kind, int priority, bool quick = false);
+    static LoadedPage Read(const ComicDocument& document, int page, const QSize& box, Kind kind, bool quick);
     void Deliver(int page, const QSize& box, Kind kind, LoadedPage result);
     void Dropped(int page);
     void ListingDone(std::shared_ptr<const ComicDocument> document);

@@ -30,14 +30,15 @@ ReadingSession::~ReadingSession() {
         WritePlace();
 }
 
-void ReadingSession::OpenRemembered(const std::string& path, std::shared_ptr<const ComicDocument> document) {
+void ReadingSession::OpenRemembered(const std::string& path, std::shared_ptr<const ComicDocument> document,
+                                    EarlyPage early) {
     _recording = false;
     _placeWrite.stop();
     _memory.emplace(path);
     const ComicMemory::View remembered = _memory->Read(_settings.DefaultFitMode(), _settings.DefaultPageLayout());
     _layoutRemembered = remembered.layoutChosen;
     if (document)
-        Open(std::move(document), remembered.page);
+        Open(std::move(document), remembered.page, std::move(early));
     else
         Open(path, remembered.page);
     SetState(remembered.state);
@@ -78,9 +79,20 @@ void ReadingSession::WritePlace() {
         _memory->WritePlace(_currentPage, _offset);
 }
 
-void ReadingSession::Open(std::shared_ptr<const ComicDocument> document, int page) {
+void ReadingSession::Open(std::shared_ptr<const ComicDocument> document, int page, EarlyPage early) {
     Restart(page);
-    _loader->Open(std::move(document));
+    _loader->Open(std::move(document), std::move(early));
+}
+
+ReadingSession::OpeningPage ReadingSession::FirstShown(const std::string& path, const ReaderSettings& settings,
+                                                     const QSize& area, double ratio) {
+    const ComicMemory::View remembered =
+        ComicMemory(path).Read(settings.DefaultFitMode(), settings.DefaultPageLayout());
+    if (remembered.view == Velloran::PageLayoutContinuous)
+        return {};
+    // A spread may start there; the page then has half the width.
+    const bool twoAcross = remembered.view != Velloran::PageLayoutOnePage;
+    return {remembered.page, BoxIn(area, ratio, remembered.state, remembered.rotation, 1.0, twoAcross)};
 }
 
 void ReadingSession::Open(const std::string& path, int page) {
@@ -172,24 +184,29 @@ void ReadingSession::SetDisplayArea(const QSize& size, double ratio) {
 }
 
 QSize ReadingSession::DisplayBox(bool twoAcross) const {
+    return BoxIn(_area, _ratio, _state, _rotation, _scaleFactor, twoAcross);
+}
+
+QSize ReadingSession::BoxIn(const QSize& area, double ratio, Velloran::FitMode state, int rotation,
+                            double scaleFactor, bool twoAcross) {
     const int across = twoAcross ? 2 : 1;
     // Turned a quarter, a page's width lies along the area's height.
-    const bool turned = _rotation == 90 || _rotation == 270;
-    const int width = std::max(1, turned ? _area.height() : _area.width()) / across;
-    const int height = std::max(1, turned ? _area.width() : _area.height());
+    const bool turned = rotation == 90 || rotation == 270;
+    const int width = std::max(1, turned ? area.height() : area.width()) / across;
+    const int height = std::max(1, turned ? area.width() : area.height());
     double zoom = 1.0;
-    switch (_state) {
+    switch (state) {
     case Velloran::FitModeWidth:
-        return QSize(static_cast<int>(std::ceil(width * _ratio)), Unbounded);
+        return QSize(static_cast<int>(std::ceil(width * ratio)), Unbounded);
     case Velloran::FitModeHeight:
-        return QSize(Unbounded, static_cast<int>(std::ceil(height * _ratio)));
+        return QSize(Unbounded, static_cast<int>(std::ceil(height * ratio)));
     case Velloran::FitModeScaled:
-        zoom = std::max(1.0, _scaleFactor);
+        zoom = std::max(1.0, scaleFactor);
         break;
     default:
         break;
     }
-    return QSize(static_cast<int>(std::ceil(width * _ratio * zoom)), static_cast<int>(std::ceil(height * _ratio * zoom)));
+    return QSize(static_cast<int>(std::ceil(width * ratio * zoom)), static_cast<int>(std::ceil(height * ratio * zoom)));
 }
 
 void ReadingSession::SetState(Velloran::FitMode state) { ChangeFit(state); }

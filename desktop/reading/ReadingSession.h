@@ -3,6 +3,7 @@
 #include "ReaderOptions.h"
 #include "PageTurn.h"
 #include "reading/ComicMemory.h"
+#include "reading/PageLoader.h"
 
 #include <QObject>
 #include <QSize>
@@ -16,7 +17,6 @@
 #include <utility>
 
 class ComicDocument;
-class PageLoader;
 class ReaderSettings;
 
 // Where one open comic is read, with no widget: the target page and the turns queued
@@ -39,13 +39,24 @@ public:
 
     // Reads a document already listed, or lists the comic at `path` in the background
     // in the options' page order; then shows `page` (the first page when out of range).
-    void Open(std::shared_ptr<const ComicDocument> document, int page);
+    void Open(std::shared_ptr<const ComicDocument> document, int page, EarlyPage early = {});
     void Open(const std::string& path, int page);
     // Opens the comic at `path` (from `document` when it was listed already) with what
     // is remembered of it: page, fit, layout, direction, spread offset, place in the
     // continuous view and rotation. From then on each choice of view is stored at once
     // and the page once the turns pause.
-    void OpenRemembered(const std::string& path, std::shared_ptr<const ComicDocument> document);
+    // `early` is a page of it read before the session existed (see FirstShown).
+    void OpenRemembered(const std::string& path, std::shared_ptr<const ComicDocument> document, EarlyPage early = {});
+    // What OpenRemembered will show first of the comic at `path`, and the box that page
+    // is decoded into when its view takes up `area` (`ratio` device pixels per pixel): a
+    // launch reads that page while the window is built. No page (-1) for the continuous
+    // view, which reads its own bands.
+    struct OpeningPage {
+        int page = -1;
+        QSize box;
+    };
+    static OpeningPage FirstShown(const std::string& path, const ReaderSettings& settings, const QSize& area,
+                                double ratio);
     // A layout was stored for the comic opened remembered.
     bool LayoutRemembered() const { return _layoutRemembered; }
     // The page stored for that comic now; 0 when none is.
@@ -66,6 +77,8 @@ public:
     // The box a page is decoded into before its size is known: what the fit gives a
     // page of the area (half of it across for a spread), in device pixels.
     QSize DisplayBox(bool twoAcross) const;
+    static QSize BoxIn(const QSize& area, double ratio, Velloran::FitMode state, int rotation, double scaleFactor,
+                       bool twoAcross);
 
     Velloran::FitMode State() const { return _state; }
     void SetState(Velloran::FitMode state);

@@ -56,12 +56,18 @@ void ComicProbe::StartNext() {
     watcher->setFuture(future);
 }
 
-void ComicProbe::Prefetch(const std::string& path, Velloran::PageOrder order) {
-    Early() = Prefetched{path, order, Start(path, order)};
+void ComicProbe::Prefetch(const std::string& path, Velloran::PageOrder order, ReadingSession::OpeningPage first) {
+    Early() = Prefetched{path, order, Start(path, order, first)};
 }
 
-QFuture<ComicProbe::Outcome> ComicProbe::Start(const std::string& path, Velloran::PageOrder order) {
-    return QtConcurrent::run(ProbePool(), [path, order] { return Examine(path, order); });
+QFuture<ComicProbe::Outcome> ComicProbe::Start(const std::string& path, Velloran::PageOrder order,
+                                               ReadingSession::OpeningPage first) {
+    return QtConcurrent::run(ProbePool(), [path, order, first] {
+        Outcome outcome = Examine(path, order);
+        if (outcome.document && first.page >= 0 && first.page < outcome.document->PageCount())
+            outcome.early = {first.page, PageLoader::ReadQuickly(*outcome.document, first.page, first.box)};
+        return outcome;
+    });
 }
 
 ComicProbe::Prefetched& ComicProbe::Early() {
@@ -75,14 +81,14 @@ void ComicProbe::Answer(const Waiting& request, const Outcome& outcome) {
         return;
     }
     if (!outcome.locked) {
-        _ready(request.path, outcome.document);
+        _ready(request.path, outcome.document, outcome.early);
         return;
     }
     // Asking for the password is the interface thread's; a comic that wants one is
     // read again there with each answer.
     QString failure;
     if (std::shared_ptr<ComicDocument> document = Probe(_parent, request.path, request.order, failure))
-        _ready(request.path, std::move(document));
+        _ready(request.path, std::move(document), EarlyPage{});
     else if (!failure.isEmpty())
         _failed(request.path, failure);
 }

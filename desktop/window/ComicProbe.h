@@ -1,6 +1,8 @@
 #pragma once
 
 #include "PageOrder.h"
+#include "reading/PageLoader.h"
+#include "reading/ReadingSession.h"
 
 #include <QFuture>
 #include <QObject>
@@ -21,7 +23,9 @@ class QWidget;
 class ComicProbe : public QObject {
     Q_OBJECT
 public:
-    using Ready = std::function<void(const std::string& path, std::shared_ptr<ComicDocument> document)>;
+    // `early` holds the comic's first page when it was read with the listing (Prefetch).
+    using Ready =
+        std::function<void(const std::string& path, std::shared_ptr<ComicDocument> document, EarlyPage early)>;
     using Failed = std::function<void(const std::string& path, const QString& failure)>;
 
     // `ready` or `failed` is called on the interface thread, once per request, except for
@@ -34,9 +38,10 @@ public:
     bool Busy() const { return _running || !_waiting.empty(); }
 
     // Starts listing `path` on the worker before any window exists, so a launch's comic is
-    // read while the window is built. The next request for the same comic in the same
-    // order takes the result; a request for another comic drops it. Interface thread only.
-    static void Prefetch(const std::string& path, Velloran::PageOrder order);
+    // read while the window is built, and with it `first`, the page its tab shows first.
+    // The next request for the same comic in the same order takes the result; a request
+    // for another comic drops it. Interface thread only.
+    static void Prefetch(const std::string& path, Velloran::PageOrder order, ReadingSession::OpeningPage first = {});
 
     // The same probe, whole, on the calling thread. Null when the comic cannot be listed,
     // with the reason in `failure`, or when the user gave up on the password (no reason).
@@ -53,6 +58,7 @@ private:
         bool failed = false;
         std::string failure; // untranslated
         std::shared_ptr<ComicDocument> document;
+        EarlyPage early;
     };
     struct Waiting {
         std::string path;
@@ -66,7 +72,8 @@ private:
     };
 
     static Outcome Examine(const std::string& path, Velloran::PageOrder order);
-    static QFuture<Outcome> Start(const std::string& path, Velloran::PageOrder order);
+    static QFuture<Outcome> Start(const std::string& path, Velloran::PageOrder order,
+                                  ReadingSession::OpeningPage first = {});
     static Prefetched& Early();
     void StartNext();
     void Answer(const Waiting& request, const Outcome& outcome);

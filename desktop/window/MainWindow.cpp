@@ -54,8 +54,8 @@ const QSize collapsedIconSize(16, 16);
 
 } // namespace
 
-MainWindow::MainWindow(QWidget* parent, Qt::WindowFlags flags)
-    : QMainWindow(parent, flags), _settings(new ReaderSettings(this)) {
+MainWindow::MainWindow(QWidget* parent, Qt::WindowFlags flags, Start start)
+    : QMainWindow(parent, flags), _settings(new ReaderSettings(this)), _startPending(start == Start::ComicFirst) {
     _settings->Load();
     StartupTimeline::Mark("settings read");
     _ui.setupUi(this);
@@ -66,8 +66,8 @@ MainWindow::MainWindow(QWidget* parent, Qt::WindowFlags flags)
     _reading = new ReadingCommands(*_keyMap, *_settings, this);
     _probe = new ComicProbe(
         this,
-        [this](const std::string& path, std::shared_ptr<ComicDocument> document) {
-            ShowProbedComic(path, std::move(document));
+        [this](const std::string& path, std::shared_ptr<ComicDocument> document, EarlyPage early) {
+            ShowProbedComic(path, std::move(document), std::move(early));
         },
         [this](const std::string& path, const QString& failure) { _openReport->Fail(path, failure); });
     _openReport = new ComicOpenReport(this, _probe);
@@ -76,8 +76,11 @@ MainWindow::MainWindow(QWidget* parent, Qt::WindowFlags flags)
     InitializeButtons();
     CreateLibraryView();
     StartupTimeline::Mark("window: library and catalog panels");
-    CreateHomeView();
-    StartupTimeline::Mark("window: home page");
+    _homeWidget = _ui.tabWidget->widget(0);
+    if (!_startPending) {
+        CreateHomeView();
+        StartupTimeline::Mark("window: home page");
+    }
     MakeConnections();
     RestoreLayout();
     // Children go in the order they joined: the settings, last, outlive every view that reads them.
@@ -167,8 +170,30 @@ void MainWindow::CreateLibraryView() {
     });
 }
 
+void MainWindow::FinishStart() {
+    QMetaObject::invokeMethod(this, &MainWindow::CompleteStart, Qt::QueuedConnection);
+}
+
+void MainWindow::CompleteStart() {
+    if (!_startPending)
+        return;
+    _startPending = false;
+    CreateHomeView();
+    for (const std::string& path : _recentLater)
+        _recentMenu->AddComic(path);
+    _recentLater.clear();
+}
+
+// The recent list is written to the settings file at once, which a start that opens a
+// comic leaves until its page is on screen.
+void MainWindow::RememberRecent(const std::string& path) {
+    if (_startPending)
+        _recentLater.push_back(path);
+    else
+        _recentMenu->AddComic(path);
+}
+
 void MainWindow::CreateHomeView() {
-    _homeWidget = _ui.tabWidget->widget(0);
     QFile page(":/Orvandel/HomePage.htm");
     if (page.open(QIODevice::ReadOnly)) {
         _homePage = QString::fromUtf8(page.readAll());
@@ -179,6 +204,8 @@ void MainWindow::CreateHomeView() {
 }
 
 void MainWindow::ShowKeyHelp() {
+    if (_startPending)
+        return;
     QString html = _homePage;
     html.replace("{KEYS}", KeyMap::HelpHtml(_keyMap->CurrentBindings()));
     _ui.textBrowserHome->setHtml(html);
@@ -264,7 +291,7 @@ void MainWindow::AddComicView(std::string path) {
     const int open = TabOfComic(comicPath);
     if (open >= 0 && !_probe->Busy()) {
         _ui.tabWidget->setCurrentIndex(open);
-        _recentMenu->AddComic(path);
+        RememberRecent(path);
         return;
     }
     _probe->Request(path, _settings->PageOrder());
@@ -283,7 +310,8 @@ int MainWindow::TabOfComic(const QString& path) const {
     return -1;
 }
 
-void MainWindow::ShowProbedComic(const std::string& path, std::shared_ptr<ComicDocument> document) {
+void MainWindow::ShowProbedComic(const std::string& path, std::shared_ptr<ComicDocument> document,
+                                 EarlyPage early) {
     using Velloran::ComicFile;
     StartupTimeline::Mark("comic listed");
     const QString comicPath = QString::fromStdString(path);
@@ -292,7 +320,7 @@ void MainWindow::ShowProbedComic(const std::string& path, std::shared_ptr<ComicD
     if (index < 0) {
         const bool firstOpening = !ComicMemory(path).HasView();
         const Velloran::ComicInfo info = document->Info();
-        ComicViewWidget* comic = new ComicViewWidget(path, std::move(document), *_settings, this);
+        ComicViewWidget* comic = new ComicViewWidget(path, std::move(document), *_settings, this, std::move(early));
         comic->setProperty("rightToLeft", info.rightToLeft);
         // A manga's own direction applies until the reader chooses one for it.
         if (firstOpening && info.rightToLeft)
@@ -307,7 +335,7 @@ void MainWindow::ShowProbedComic(const std::string& path, std::shared_ptr<ComicD
         _ui.tabWidget->setTabToolTip(index, described.empty() ? QString() : title);
     }
     _ui.tabWidget->setCurrentIndex(index);
-    _recentMenu->AddComic(path);
+    RememberRecent(path);
 }
 
 ComicViewWidget* MainWindow::SelectedComicWidget() const {
@@ -333,6 +361,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    CompleteStart(); // the recent list of a window closed at once
     {
         DesktopSettings settings;
         settings.SetWindowState(saveState(0));

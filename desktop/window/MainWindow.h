@@ -1,11 +1,13 @@
 #pragma once
 
+#include "reading/PageLoader.h"
 #include "ui_MainWindow.h"
 
 #include <QMainWindow>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class CatalogPanel;
 class QDockWidget;
@@ -28,12 +30,21 @@ class ComicInfo;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
+    // How much is built before the window is shown. A launch that opens a comic shows its
+    // page first: the home page (with its version check) and the recent list's write
+    // wait until FinishStart.
+    enum class Start { Whole, ComicFirst };
+
     // Loads the options from the settings file into a settings object of its own, which
     // it hands to the tabs, panels and dialogs.
-    explicit MainWindow(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    explicit MainWindow(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags(),
+                        Start start = Start::Whole);
     ~MainWindow() override;
 
     ReaderSettings& Settings() const { return *_settings; }
+    // Builds what a ComicFirst start left for later, once the events already queued (the
+    // window's first paint among them) are through.
+    void FinishStart();
 
     // Opens a comic in a tab of its own, or selects the tab that shows it. The comic
     // is listed in the background first, so its tab comes a moment later.
@@ -83,8 +94,11 @@ private:
     void SetComicInformation();
     // The tab showing the comic at `path`, or -1.
     int TabOfComic(const QString& path) const;
-    void ShowProbedComic(const std::string& path, std::shared_ptr<ComicDocument> document);
+    void ShowProbedComic(const std::string& path, std::shared_ptr<ComicDocument> document,
+                         EarlyPage early = {});
     void ShowKeyHelp();
+    void CompleteStart();
+    void RememberRecent(const std::string& path);
     void ApplyVersionCheckOption();
 
     ReaderSettings* _settings = nullptr;
@@ -104,4 +118,6 @@ private:
     CatalogPanel* _catalogs = nullptr;
     QString _homePage;   // the home page before the key help is filled in
     QString _plainTitle; // the title while no comic is selected
+    bool _startPending = false;
+    std::vector<std::string> _recentLater; // opened before the start was complete
 };

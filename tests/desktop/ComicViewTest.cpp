@@ -167,6 +167,26 @@ TEST_F(ComicViewTest, TwoPageWalksFollowStepFillersAndWidePages) {
     }
 }
 
+// The page shown is painted before the next pages are read: their decodes would take the
+// cores the painting needs.
+TEST_F(ComicViewTest, ReadsAheadOnlyOnceThePageIsPainted) {
+    const std::string path = WriteComic(Pages(5));
+    Options().SetDefaultPageLayout(Velloran::PageLayoutOnePage);
+    ComicView view(Options(), nullptr);
+    view.resize(405, 305);
+    view.show();
+    int pendingWhenShown = -1;
+    QObject::connect(&view, &ComicView::PageShown, [&](int page, bool) {
+        if (page == 1)
+            pendingWhenShown = view.Session().Loader()->PendingCount();
+    });
+    view.Initialize(path.c_str(), 1);
+    ASSERT_TRUE(WaitSettled(view));
+    EXPECT_EQ(pendingWhenShown, 0);
+    for (int page : {0, 2, 3, 4})
+        EXPECT_NE(view.Session().Loader()->Find(page), nullptr) << page;
+}
+
 TEST_F(ComicViewTest, OnePageViewMovesByOneWithinTheComic) {
     auto view = Open(WriteComic(Pages(3)));
     EXPECT_EQ(Describe(*view), "0");

@@ -1,5 +1,7 @@
 #include "reading/PageLoader.h"
 
+#include "document/ComicDocument.h"
+
 #include "EventLoopWait.h"
 #include "TempDir.h"
 #include "TestArchive.h"
@@ -85,6 +87,35 @@ TEST_F(PageLoaderTest, DecodesToTheRequestedBoxAndKnowsThePageShape) {
     loader->RequestFullPage(0);
     ASSERT_TRUE(ProcessEventsUntil([&] { return !full.isNull(); }));
     EXPECT_EQ(full.size(), QSize(400, 800));
+}
+
+// A launch decodes the opening page while the window is built; the loader starts with
+// it, reads nothing for it while it is sharp enough and a sharper copy when it is not.
+TEST_F(PageLoaderTest, AnEarlyPageIsCachedBeforeAnythingIsAsked) {
+    const std::string path = WriteComic(3, 200, 400);
+    const auto document = ComicDocument::Open(path, Velloran::PageOrderNatural);
+    const LoadedPage early = PageLoader::ReadQuickly(*document, 1, QSize(100, 100));
+    ASSERT_FALSE(early.image.isNull());
+    EXPECT_EQ(early.fullSize, QSize(200, 400));
+
+    PageLoader loader;
+    loader.Open(document, {1, early});
+    ASSERT_EQ(loader.OpenStatus(), PageLoader::Status::Open);
+    const LoadedPage* cached = loader.Find(1);
+    ASSERT_NE(cached, nullptr);
+    EXPECT_EQ(cached->image.cacheKey(), early.image.cacheKey());
+    EXPECT_EQ(loader.CachedBytes(), early.image.sizeInBytes());
+    loader.Request(1, QSize(90, 90), true);
+    EXPECT_EQ(loader.PendingCount(), 0);
+    loader.Request(1, QSize(200, 400), true);
+    EXPECT_EQ(loader.PendingCount(), 1);
+    ASSERT_TRUE(Idle(loader));
+    EXPECT_EQ(loader.Find(1)->image.size(), QSize(200, 400));
+
+    // A page the comic does not have is no early page.
+    PageLoader other;
+    other.Open(document, {7, early});
+    EXPECT_EQ(other.CachedBytes(), 0);
 }
 
 TEST_F(PageLoaderTest, ADamagedPageFailsAloneAndAMissingComicFailsToOpen) {
