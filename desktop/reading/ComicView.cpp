@@ -25,8 +25,9 @@ namespace {
 // Read-ahead after the shown pages and read-behind before them.
 constexpr int PagesAhead = 3;
 constexpr int PagesBehind = 1;
-// How long the reads wait for a page drawn to be painted.
-constexpr int AfterPaintLimitMilliseconds = 250;
+// How long the reads wait for a page drawn to be painted (a window still being mapped
+// by a busy machine takes a while).
+constexpr int AfterPaintLimitMilliseconds = 1000;
 
 } // namespace
 
@@ -185,17 +186,17 @@ void ComicView::DrawImage() {
         _drawnWaiting = true;
         return;
     }
-    const int ahead = twoAcross ? 2 * PagesAhead : PagesAhead;
-    const int behind = twoAcross ? 2 * PagesBehind : PagesBehind;
-    if (isVisible()) {
+    if (window()->isVisible()) {
         // The next pages and sharper copies of these are read once these are on screen:
-        // their decodes would take the cores the painting needs.
+        // their decodes would take the cores the painting needs. (A view of a shown window
+        // may itself be shown only in a moment, as a new tab is.)
         loader->SetPosition(spread.lower, last, box, 0, 0);
-        _afterPaint = {true, spread.lower, last, box, ahead, behind};
+        _afterPaint = {true, spread.lower, last, twoAcross};
         _afterPaintLimit.start();
     } else {
         _afterPaint.pending = false;
-        loader->SetPosition(spread.lower, last, box, ahead, behind);
+        loader->SetPosition(spread.lower, last, box, twoAcross ? 2 * PagesAhead : PagesAhead,
+                            twoAcross ? 2 * PagesBehind : PagesBehind);
     }
     Render(spread, *lower, upper);
 }
@@ -377,9 +378,12 @@ void ComicView::ReadOnAfterPaint() {
         return;
     _afterPaint.pending = false;
     _afterPaintLimit.stop();
+    // At the size the view has now: a window laid out since the page was drawn reads
+    // ahead at its own size, not at the one it had before.
+    const bool twoAcross = _afterPaint.twoAcross;
     if (PageLoader* loader = _session->Loader())
-        loader->SetPosition(_afterPaint.first, _afterPaint.last, _afterPaint.box, _afterPaint.ahead,
-                            _afterPaint.behind);
+        loader->SetPosition(_afterPaint.first, _afterPaint.last, _session->DisplayBox(twoAcross),
+                            twoAcross ? 2 * PagesAhead : PagesAhead, twoAcross ? 2 * PagesBehind : PagesBehind);
     RequestSharperPages();
 }
 

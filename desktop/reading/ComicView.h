@@ -77,9 +77,7 @@ private:
         bool pending = false;
         int first = 0;
         int last = 0;
-        QSize box;
-        int ahead = 0;
-        int behind = 0;
+        bool twoAcross = false;
     };
 
     void Restarted();

@@ -75,11 +75,12 @@ MainWindow::MainWindow(QWidget* parent, Qt::WindowFlags flags, Start start)
     CreateStatusBar();
     InitializeButtons();
     CreateLibraryView();
-    StartupTimeline::Mark("window: library and catalog panels");
+    StartupTimeline::Mark("window: library panel");
     _homeWidget = _ui.tabWidget->widget(0);
     if (!_startPending) {
+        CreateCatalogPanel();
         CreateHomeView();
-        StartupTimeline::Mark("window: home page");
+        StartupTimeline::Mark("window: catalogs and home page");
     }
     MakeConnections();
     RestoreLayout();
@@ -143,22 +144,14 @@ void MainWindow::CreateLibraryView() {
         NumberOfComicsChanged(content->NumberOfComicsInLibrary());
     addDockWidget(Qt::LeftDockWidgetArea, _libraryDock);
     _ui.action_Libraries->setChecked(true);
-    // Catalogs are a tab beside the libraries; their comics open in tabs like local ones.
-    _catalogs = new CatalogPanel(*_settings, [this](const std::string& address, std::shared_ptr<ComicDocument> document, const QString& title) {
-        ShowProbedComic(address, std::move(document));
-        if (_ui.tabWidget->tabToolTip(_ui.tabWidget->currentIndex()).isEmpty() && !title.isEmpty())
-            _ui.tabWidget->setTabText(_ui.tabWidget->currentIndex(), title);
-    });
+    // Catalogs are a tab beside the libraries. The panel behind the libraries' tab is
+    // smaller than theirs, so the dock is laid out alike before it is built.
     _catalogDock = new QDockWidget(tr("Catalogs"), this);
     _catalogDock->setObjectName(QStringLiteral("Catalogs"));
-    _catalogDock->setWidget(_catalogs);
+    _catalogDock->setWidget(new QWidget(_catalogDock));
     addDockWidget(Qt::LeftDockWidgetArea, _catalogDock);
     tabifyDockWidget(_libraryDock, _catalogDock);
     _libraryDock->raise();
-    connect(_catalogs, &CatalogPanel::WantsAttention, _catalogDock, [this] {
-        _catalogDock->show();
-        _catalogDock->raise();
-    });
     // The switch follows the dock being closed or shown, and not its tab being behind
     // the libraries: the dock's own view action tracks exactly that.
     _ui.action_Catalogs->setChecked(true);
@@ -178,6 +171,7 @@ void MainWindow::CompleteStart() {
     if (!_startPending)
         return;
     _startPending = false;
+    CreateCatalogPanel();
     CreateHomeView();
     for (const std::string& path : _recentLater)
         _recentMenu->AddComic(path);
@@ -191,6 +185,24 @@ void MainWindow::RememberRecent(const std::string& path) {
         _recentLater.push_back(path);
     else
         _recentMenu->AddComic(path);
+}
+
+// Their comics open in tabs like local ones.
+void MainWindow::CreateCatalogPanel() {
+    if (_catalogs)
+        return;
+    _catalogs = new CatalogPanel(*_settings, [this](const std::string& address, std::shared_ptr<ComicDocument> document, const QString& title) {
+        ShowProbedComic(address, std::move(document));
+        if (_ui.tabWidget->tabToolTip(_ui.tabWidget->currentIndex()).isEmpty() && !title.isEmpty())
+            _ui.tabWidget->setTabText(_ui.tabWidget->currentIndex(), title);
+    });
+    QWidget* placeholder = _catalogDock->widget();
+    _catalogDock->setWidget(_catalogs);
+    delete placeholder;
+    connect(_catalogs, &CatalogPanel::WantsAttention, _catalogDock, [this] {
+        _catalogDock->show();
+        _catalogDock->raise();
+    });
 }
 
 void MainWindow::CreateHomeView() {
@@ -270,6 +282,7 @@ bool MainWindow::event(QEvent* event) {
 void MainWindow::AddComicView(std::string path) {
     using Velloran::ComicFile;
     if (Velloran::CatalogAddress::IsWeb(path)) {
+        CompleteStart();
         _catalogs->OpenAddress(QUrl(QString::fromStdString(path)));
         return;
     }
@@ -298,7 +311,7 @@ void MainWindow::AddComicView(std::string path) {
 }
 
 bool MainWindow::IsOpeningComics() const {
-    return _probe->Busy() || _openReport->Pending() || _catalogs->Reader()->IsReopening();
+    return _probe->Busy() || _openReport->Pending() || (_catalogs && _catalogs->Reader()->IsReopening());
 }
 
 int MainWindow::TabOfComic(const QString& path) const {

@@ -31,8 +31,8 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     // How much is built before the window is shown. A launch that opens a comic shows its
-    // page first: the home page (with its version check) and the recent list's write
-    // wait until FinishStart.
+    // page first: the catalogs' panel, the home page (with its version check) and the
+    // recent list's write wait until FinishStart.
     enum class Start { Whole, ComicFirst };
 
     // Loads the options from the settings file into a settings object of its own, which
@@ -88,6 +88,7 @@ private:
     void CreateStatusBar();
     void InitializeButtons();
     void CreateLibraryView();
+    void CreateCatalogPanel();
     void CreateHomeView();
     void MakeConnections();
     void RestoreLayout();
