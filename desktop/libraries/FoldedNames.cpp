@@ -16,6 +16,15 @@ FoldedNames::Span FoldedNames::Append(QStringView text) {
 
 void FoldedNames::push_back(QStringView text) { _spans.push_back(Append(text)); }
 
+void FoldedNames::append(const FoldedNames& other) {
+    const auto base = std::uint32_t(_text.size());
+    for (const Span& span : other._spans) {
+        _spans.push_back(Span{base + span.offset, span.length});
+    }
+    _text.insert(_text.end(), other._text.begin(), other._text.end());
+    _unused += other._unused;
+}
+
 void FoldedNames::insert(size_t at, QStringView text) { _spans.insert(_spans.begin() + long(at), Append(text)); }
 
 void FoldedNames::erase(size_t at) {

@@ -14,6 +14,8 @@ public:
     size_t size() const { return _spans.size(); }
     void reserve(size_t entries);
     void push_back(QStringView text);
+    // Every entry of `other` after those here.
+    void append(const FoldedNames& other);
     void insert(size_t at, QStringView text);
     void erase(size_t at);
     // Replaces one entry; the old text is dropped when the block is next compacted.
