@@ -69,11 +69,13 @@ void LibraryScanBuilder::Take(std::vector<LibraryWalkStep>& steps, bool last) {
         Flush();
 }
 
-void LibraryScanBuilder::StoreShownNames() {
-    if (_toStore.empty())
+void LibraryScanBuilder::StoreShownNames() { StoreShown(std::exchange(_toStore, {})); }
+
+void LibraryScanBuilder::StoreShown(std::vector<Velloran::ShownComic> comics) {
+    if (comics.empty())
         return;
     StoringPool()->start([file = QFile::encodeName(LibraryCheck::IndexFile()).toStdString(),
-                          comics = std::exchange(_toStore, {})] {
+                          comics = std::move(comics)] {
         Velloran::LibraryIndex index(
             file, [](const std::string& line) { qCWarning(libraryLog).noquote() << QString::fromStdString(line); });
         index.SetShown(comics);

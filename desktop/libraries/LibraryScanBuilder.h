@@ -71,6 +71,8 @@ public:
     // Hands a chunk of the listing to the building worker, a pool of one thread, so the
     // chunks of a scan are built in listing order without any thread waiting for another.
     static void Hand(const std::shared_ptr<LibraryScanState>& scan, std::vector<LibraryWalkStep> steps, bool last);
+    // Stores names worked out for index rows in the background, for the next start.
+    static void StoreShown(std::vector<Velloran::ShownComic> comics);
 
 private:
     struct PendingFolder {

@@ -1,3 +1,4 @@
+#include "libraries/FoldedNames.h"
 #include "libraries/LibraryRows.h"
 #include "libraries/LibraryScanBatch.h"
 #include "libraries/LibraryTreeModel.h"
@@ -196,6 +197,20 @@ TEST(LibraryRowsTest, ComicsPutInOrTakenOutKeepRowsScanOrderAndSearchTextInStep)
     ASSERT_EQ(1u, rows.Matches(u"saga 15").size());
     EXPECT_EQ("Saga 15", rows.Node(rows.Matches(u"saga 15")[0]).name);
     EXPECT_TRUE(rows.Matches(u"batman 1").empty());
+}
+
+TEST(FoldedNamesTest, TextStoredAsUtf8ReadsBackAsTheSameCharacters) {
+    FoldedNames names;
+    const char* const texts[] = {"plain", "", "caf\xc3\xa9 \xc3\xbc" "ber", "\xf0\x9f\x98\x80 smile", "\xe6\x97\xa5\xe6\x9c\xac"};
+    for (const char* text : texts) {
+        names.push_back_utf8(QByteArrayView(text));
+        names.push_back(u"between");
+    }
+    ASSERT_EQ(2 * std::size(texts), names.size());
+    for (size_t i = 0; i < std::size(texts); ++i) {
+        EXPECT_EQ(QString::fromUtf8(texts[i]), names[2 * i].toString()) << texts[i];
+        EXPECT_EQ("between", names[2 * i + 1].toString());
+    }
 }
 
 // Every change the panel makes, watched by Qt's own checker of models: each signal
