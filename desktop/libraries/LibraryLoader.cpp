@@ -97,6 +97,12 @@ bool LibraryLoader::Filter(const QString& text) {
 }
 
 void LibraryLoader::LoadLibraries() {
+    // A refresh finds about as many rows as before: room for them spares growing
+    // them step by step on the interface thread while the scan fills them.
+    std::map<std::string, std::pair<size_t, size_t>> previous;
+    for (const auto& [key, library] : _libraries)
+        if (const LibraryRows* rows = _model->Rows(library.id))
+            previous[key] = {size_t(rows->NodeCount()), rows->Comics().size()};
     std::vector<std::string> keys;
     for (const auto& entry : _libraries)
         keys.push_back(entry.first);
@@ -109,9 +115,12 @@ void LibraryLoader::LoadLibraries() {
     _announceWhenScanned.clear();
     _loadPending = true;
     const auto libraries = _settings.LibraryDirectories();
-    for (const auto& [name, path] : libraries)
+    for (const auto& [name, path] : libraries) {
         ShowLibrary(QString::fromUtf8(name.data(), qsizetype(name.size())),
                     QString::fromUtf8(path.data(), qsizetype(path.size())));
+        if (const auto found = previous.find(name); found != previous.end())
+            _model->Reserve(_libraries[name].id, found->second.first, found->second.second);
+    }
     if (!IsBusy()) {
         _loadPending = false;
         emit NumberOfComicsChanged(NumberOfComics());

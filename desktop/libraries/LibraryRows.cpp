@@ -175,10 +175,20 @@ void LibraryRows::ClearFilter() {
     _matchRow = {};
 }
 
+void LibraryRows::Reserve(size_t nodes, size_t comics) {
+    _nodes.reserve(nodes);
+    _comics.reserve(comics);
+    _folded.reserve(comics);
+}
+
 void LibraryRows::Squeeze() {
-    _nodes.shrink_to_fit();
+    // Moving every row to a tight block costs the window more than a little room left over.
+    const auto wasteful = [](const auto& vector) { return vector.capacity() > vector.size() + vector.size() / 4; };
+    if (wasteful(_nodes))
+        _nodes.shrink_to_fit();
+    if (wasteful(_comics))
+        _comics.shrink_to_fit();
     _children.shrink_to_fit();
-    _comics.shrink_to_fit();
     _folders.shrink_to_fit();
     _folded.squeeze();
 }

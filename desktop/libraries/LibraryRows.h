@@ -62,7 +62,9 @@ public:
 
     bool Unavailable() const { return _unavailable; }
     void SetUnavailable(bool unavailable) { _unavailable = unavailable; }
-    // Gives back the room kept for growth once the scan is done.
+    // Room for about this many rows and comics, so that a refresh does not grow them step by step.
+    void Reserve(size_t nodes, size_t comics);
+    // Gives back the room kept for growth once the scan is done, when it is much.
     void Squeeze();
 
 private:

@@ -332,3 +332,8 @@ void LibraryTreeModel::Squeeze(Id id) {
     if (LibraryRows* rows = MutableRows(id))
         rows->Squeeze();
 }
+
+void LibraryTreeModel::Reserve(Id id, size_t nodes, size_t comics) {
+    if (LibraryRows* rows = MutableRows(id))
+        rows->Reserve(nodes, comics);
+}

@@ -60,6 +60,7 @@ public:
     void SetReading(Id id, std::int32_t node, int rememberedPage, int pageCount);
     void SetUnavailable(Id id, bool unavailable);
     void Squeeze(Id id);
+    void Reserve(Id id, size_t nodes, size_t comics);
 
 private:
     struct Library {
