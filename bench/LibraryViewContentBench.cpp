@@ -29,6 +29,7 @@
 #include "libraries/LibraryCheck.h"
 #include "libraries/LibraryScanner.h"
 #include "LibraryIndex.h"
+#include "libraries/LibraryTreeModel.h"
 #include "libraries/LibraryViewContent.h"
 #include "TempDir.h"
 #include "TestArchive.h"
@@ -52,7 +53,7 @@
 #include <QSemaphore>
 #include <QThread>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <benchmark/benchmark.h>
 
@@ -350,29 +351,29 @@ void BM_ThumbnailerProgram(benchmark::State& state) {
 
 // Selecting a comic whose cover is cached: the interface thread's share and the latency.
 void BM_CoverPreviewFromCache(benchmark::State& state) {
-    QTreeWidget* tree = Panel().findChild<QTreeWidget*>("treeWidgetLibraries");
+    QTreeView* tree = Panel().findChild<QTreeView*>("treeViewLibraries");
     auto* preview = Panel().findChild<QLabel*>("labelPreview");
     Panel().show();
     RunSearch("bat");
-    QTreeWidgetItem* library = tree->topLevelItem(0);
+    const QModelIndex library = tree->model()->index(0, 0);
     // Covers in the cache for two comics, selected in turn.
     const QString typical = QString::fromStdString(TypicalComic());
-    QTreeWidgetItem* items[2] = {library->child(0), library->child(1)};
-    for (QTreeWidgetItem* item : items) {
-        const QString path = item->data(LibraryViewContent::_itemColumnDataPath, Qt::UserRole).toString();
+    const QModelIndex items[2] = {tree->model()->index(0, 0, library), tree->model()->index(1, 0, library)};
+    for (const QModelIndex& item : items) {
+        const QString path = item.data(LibraryTreeModel::PathRole).toString();
         QImage cover = ComicCover::Render(typical, 256, Velloran::PageOrderNatural).image;
         ThumbnailCache::Store(path, 256, cover, 120);
     }
     double interfaceTotal = 0, latencyTotal = 0;
     int turn = 0;
     for (auto _ : state) {
-        QTreeWidgetItem* item = items[turn++ % 2];
+        const QModelIndex& item = items[turn++ % 2];
         preview->setPixmap(QPixmap());
         QElapsedTimer latency;
         latency.start();
         QElapsedTimer step;
         step.start();
-        tree->setCurrentItem(item);
+        tree->setCurrentIndex(item);
         double longest = double(step.nsecsElapsed()) / 1e6;
         while (preview->pixmap().isNull()) {
             step.restart();

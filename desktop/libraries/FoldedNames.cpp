@@ -1,5 +1,7 @@
 #include "libraries/FoldedNames.h"
 
+#include <QStringDecoder>
+
 #include <utility>
 
 void FoldedNames::reserve(size_t entries) {
@@ -15,6 +17,26 @@ FoldedNames::Span FoldedNames::Append(QStringView text) {
 }
 
 void FoldedNames::push_back(QStringView text) { _spans.push_back(Append(text)); }
+
+void FoldedNames::push_back_utf8(QByteArrayView text) {
+    // UTF-16 never takes more units than UTF-8 takes bytes.
+    const size_t offset = _text.size();
+    _text.resize(offset + size_t(text.size()));
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QChar* end = decoder.appendToBuffer(reinterpret_cast<QChar*>(_text.data() + offset), text);
+    const auto length = size_t(end - reinterpret_cast<const QChar*>(_text.data() + offset));
+    _text.resize(offset + length);
+    _spans.push_back(Span{std::uint32_t(offset), std::uint32_t(length)});
+}
+
+void FoldedNames::append(const FoldedNames& other) {
+    const auto base = std::uint32_t(_text.size());
+    for (const Span& span : other._spans) {
+        _spans.push_back(Span{base + span.offset, span.length});
+    }
+    _text.insert(_text.end(), other._text.begin(), other._text.end());
+    _unused += other._unused;
+}
 
 void FoldedNames::insert(size_t at, QStringView text) { _spans.insert(_spans.begin() + long(at), Append(text)); }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -14,6 +15,10 @@ public:
     size_t size() const { return _spans.size(); }
     void reserve(size_t entries);
     void push_back(QStringView text);
+    // The same from UTF-8, decoded straight into the block.
+    void push_back_utf8(QByteArrayView text);
+    // Every entry of `other` after those here.
+    void append(const FoldedNames& other);
     void insert(size_t at, QStringView text);
     void erase(size_t at);
     // Replaces one entry; the old text is dropped when the block is next compacted.

@@ -5,6 +5,7 @@
 #include "common/DesktopLogging.h"
 #include "common/NativePath.h"
 #include "libraries/LibraryCheck.h"
+#include "libraries/LibraryIndexRows.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,13 +25,6 @@ QString Decoded(const std::string& bytes) { return NativePath::Decode(bytes); }
 
 QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
-// `folder` is `path` or lies below it.
-bool Within(const std::string& folder, const std::string& path) {
-    if (folder.compare(0, path.size(), path) != 0)
-        return false;
-    return folder.size() == path.size() || path.back() == '/' || folder[path.size()] == '/';
-}
-
 } // namespace
 
 LibraryIndexReplay::LibraryIndexReplay(std::shared_ptr<LibraryScanState> scan, bool bySeries)
@@ -43,23 +37,21 @@ bool LibraryIndexReplay::Run(const QString& folder) {
                                  [](const std::string& line) { qCWarning(libraryLog).noquote() << QString::fromStdString(line); });
     if (!index.HasLibrary(key))
         return false;
-    Emit(LibraryWalkStep{true, QString(), root, {}});
-    if (_bySeries) {
-        std::vector<Velloran::IndexedComic> comics = index.Comics(key);
-        BySeries(root, comics);
-    } else {
-        // The rows come in depth-first order and are handed on as they come, so the
-        // items of the first folders are built while the rest is still read.
-        _open.push_back(OpenFolder{key, {}});
-        index.EachComicInTreeOrder(key, [this](Velloran::IndexedComic&& comic) {
+    if (!_bySeries) {
+        // By folder the rows are sorted into folders as they are read, in the walk's order.
+        LibraryIndexRows rows(_scan, root, key);
+        index.EachComicInTreeOrder(key, [this, &rows](Velloran::IndexedComic&& comic) {
             if (_scan->promise.isCanceled())
                 return false;
-            Place(comic);
+            rows.Add(std::move(comic));
             return true;
         });
-        while (!_open.empty())
-            LeaveFolder();
+        rows.Finish();
+        return true;
     }
+    Emit(LibraryWalkStep{true, QString(), root, {}});
+    std::vector<Velloran::IndexedComic> comics = index.Comics(key);
+    BySeries(root, comics);
     LibraryScanBuilder::Hand(_scan, std::exchange(_steps, {}), true);
     return true;
 }
@@ -130,30 +122,6 @@ LibraryListed LibraryIndexReplay::FromIndex(const Velloran::IndexedComic& comic,
         listed.infoModified = comic.infoModified;
     }
     return listed;
-}
-
-void LibraryIndexReplay::Place(const Velloran::IndexedComic& comic) {
-    const std::string& folder = comic.folder;
-    while (_open.size() > 1 && !Within(folder, _open.back().path))
-        LeaveFolder();
-    if (!Within(folder, _open.back().path))
-        return; // not below the library: never shown
-    while (folder.size() != _open.back().path.size()) {
-        const std::string& parent = _open.back().path;
-        const size_t from = parent.back() == '/' ? parent.size() : parent.size() + 1;
-        const size_t end = std::min(folder.find('/', from), folder.size());
-        std::string path = folder.substr(0, end);
-        Emit(LibraryWalkStep{true, Decoded(folder.substr(from, end - from)), Decoded(path), {}});
-        _open.push_back(OpenFolder{std::move(path), {}});
-    }
-    _open.back().comics.push_back(FromIndex(comic, false));
-}
-
-void LibraryIndexReplay::LeaveFolder() {
-    std::vector<LibraryListed> comics = std::move(_open.back().comics);
-    _open.pop_back();
-    std::sort(comics.begin(), comics.end(), [](const LibraryListed& a, const LibraryListed& b) { return a.name < b.name; });
-    Emit(LibraryWalkStep{false, QString(), QString(), std::move(comics)});
 }
 
 void LibraryIndexReplay::Emit(LibraryWalkStep step) {

@@ -4,8 +4,8 @@
 #include "libraries/LibraryCheck.h"
 #include "libraries/LibraryCoverPreview.h"
 #include "libraries/LibraryReadingState.h"
+#include "libraries/LibraryScanBatch.h"
 #include "libraries/LibraryScanner.h"
-#include "libraries/LibraryTreeItem.h"
 #include "libraries/LibraryWatcher.h"
 #include "common/WorkerPool.h"
 
@@ -13,15 +13,16 @@
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QThreadPool>
-#include <QTreeWidget>
-#include <QTreeWidgetItem>
+#include <QTreeView>
 
 #include <algorithm>
 #include <utility>
 
-LibraryLoader::LibraryLoader(QTreeWidget* tree, LibraryCoverPreview* preview, const ReaderSettings& settings,
+LibraryLoader::LibraryLoader(QTreeView* view, LibraryCoverPreview* preview, const ReaderSettings& settings,
                              std::function<bool()> filterInForce, QObject* parent)
-    : QObject(parent), _tree(tree), _preview(preview), _settings(settings), _filterInForce(std::move(filterInForce)) {
+    : QObject(parent), _view(view), _model(new LibraryTreeModel(this)), _preview(preview), _settings(settings),
+      _filterInForce(std::move(filterInForce)) {
+    _view->setModel(_model);
     connect(_preview, &LibraryCoverPreview::PagesCounted, this, &LibraryLoader::RecordPageCount);
     // A page the reader stopped at shows in the tree at once; the index stores it meanwhile.
     connect(&LibraryReadingState::Instance(), &LibraryReadingState::PageRemembered, this,
@@ -37,8 +38,7 @@ LibraryLoader::LibraryLoader(QTreeWidget* tree, LibraryCoverPreview* preview, co
 }
 
 LibraryLoader::~LibraryLoader() {
-    // Closing cancels the walks without waiting for them; what a filter keeps out
-    // of the tree is freed here, the rest goes with the tree.
+    // Closing cancels the walks without waiting for them; the rows go with the model.
     std::vector<std::string> keys;
     for (const auto& entry : _libraries)
         keys.push_back(entry.first);
@@ -52,16 +52,19 @@ void LibraryLoader::AddLibrary(const QString& name, const QString& folder) {
     _announceWhenScanned.insert(name);
 }
 
-void LibraryLoader::RemoveLibrary(QTreeWidgetItem* libraryItem) {
-    const QString name = libraryItem->text(0);
+void LibraryLoader::RemoveLibrary(const QString& name) {
     const std::string key = name.toUtf8().toStdString();
-    if (_libraries.count(key))
-        LibraryCheck::Forget(_libraries[key].folder);
+    const auto found = _libraries.find(key);
+    if (found == _libraries.end())
+        return;
+    LibraryCheck::Forget(found->second.folder);
+    const LibraryTreeModel::Id id = found->second.id;
     _watcher->Forget(name);
     DiscardLibrary(key);
-    _libraryComicItems.erase(key);
     _announceWhenScanned.remove(name);
-    DisposeItemsLater({_tree->takeTopLevelItem(_tree->indexOfTopLevelItem(libraryItem))});
+    std::vector<std::unique_ptr<LibraryRows>> gone;
+    gone.push_back(_model->RemoveLibrary(id));
+    DisposeLater(std::move(gone));
     if (_loadPending && !IsBusy())
         _loadPending = false;
     emit NumberOfComicsChanged(NumberOfComics());
@@ -84,30 +87,30 @@ bool LibraryLoader::Filter(const QString& text) {
     }
     _searchAfterScan = false;
     const QString folded = text.toCaseFolded();
-    for (auto& [key, library] : _libraries) {
+    for (auto& entry : _libraries) {
         if (text.isEmpty())
-            library.Unfilter(_libraryComicItems[key], true);
+            entry.second.Unfilter(*_model, _view);
         else
-            library.Filter(_libraryComicItems[key], folded);
+            entry.second.Filter(*_model, _view, folded);
     }
     return true;
 }
 
 void LibraryLoader::LoadLibraries() {
+    // A refresh finds about as many rows as before: room for them spares growing
+    // them step by step on the interface thread while the scan fills them.
+    std::map<std::string, std::pair<size_t, size_t>> previous;
+    for (const auto& [key, library] : _libraries)
+        if (const LibraryRows* rows = _model->Rows(library.id))
+            previous[key] = {size_t(rows->NodeCount()), rows->Comics().size()};
     std::vector<std::string> keys;
     for (const auto& entry : _libraries)
         keys.push_back(entry.first);
     for (const std::string& key : keys)
         DiscardLibrary(key);
-    // No record may keep pointing at an old item, not even for a library no longer
-    // registered; the items themselves are deleted in the background.
-    QTreeWidget* tree = _tree;
-    tree->setCurrentItem(nullptr);
-    const int oldItems = tree->topLevelItemCount();
-    std::map<std::string, size_t> previousComics;
-    for (const auto& [key, comics] : _libraryComicItems)
-        previousComics[key] = comics.size();
-    _libraryComicItems.clear();
+    // The old rows leave the view at once and are freed in the background.
+    _view->setCurrentIndex(QModelIndex());
+    DisposeLater(_model->TakeAll());
     _libraries.clear();
     _announceWhenScanned.clear();
     _loadPending = true;
@@ -115,18 +118,9 @@ void LibraryLoader::LoadLibraries() {
     for (const auto& [name, path] : libraries) {
         ShowLibrary(QString::fromUtf8(name.data(), qsizetype(name.size())),
                     QString::fromUtf8(path.data(), qsizetype(path.size())));
-        // A refresh finds about as many comics as before: room for them spares the
-        // records growing step by step while the scan fills them.
-        const size_t expected = previousComics[name];
-        _libraryComicItems[name].reserve(expected);
-        _libraries[name].foldedNames.reserve(expected);
+        if (const auto found = previous.find(name); found != previous.end())
+            _model->Reserve(_libraries[name].id, found->second.first, found->second.second);
     }
-    // Taking a large tree out walks every item of it; the new walks are already
-    // under way meanwhile. The new libraries come after the old ones.
-    QList<QTreeWidgetItem*> old;
-    for (int i = 0; i < oldItems; ++i)
-        old.append(tree->takeTopLevelItem(0));
-    DisposeItemsLater(old);
     if (!IsBusy()) {
         _loadPending = false;
         emit NumberOfComicsChanged(NumberOfComics());
@@ -134,17 +128,13 @@ void LibraryLoader::LoadLibraries() {
 }
 
 void LibraryLoader::ShowLibrary(QString name, QString path) {
-    auto* item = new LibraryTreeItem(LibraryTreeItem::Kind::Library, name);
-
     const std::string key = name.toUtf8().toStdString();
-    _libraryComicItems[key].clear();
     DiscardLibrary(key);
     LibraryTree& library = _libraries[key];
-    library.item = item;
+    // The library shows at once, named; its folders follow as the scan finds them.
+    library.id = _model->AddLibrary(name);
     library.folder = path;
-    // The library shows at once, named; its folders follow as the walk finds them.
-    _tree->addTopLevelItem(item);
-    item->setExpanded(true);
+    _view->expand(_model->IndexOf(library.id, 0));
     // The tree comes from the index at once; the folder itself is only read in the
     // background, so a share that is slow or not mounted holds nothing.
     StartScan(key);
@@ -184,7 +174,7 @@ void LibraryLoader::ApplyScanResults() {
             continue;
         LibraryTree& library = found->second;
         const int applied = library.batchesApplied;
-        if (!library.ApplyScanBatches(_libraryComicItems[key], _preview->PageCounts(), budget))
+        if (!library.ApplyScanBatches(*_model, _preview->PageCounts(), budget))
             waiting = true;
         else if (library.walkEnded)
             ended.push_back(key);
@@ -203,7 +193,7 @@ void LibraryLoader::ApplyScanResults() {
 void LibraryLoader::ReportScanProgress() {
     long count = 0;
     for (const auto& entry : _libraries)
-        count += long(entry.second.scan ? entry.second.comicsSeen : _libraryComicItems[entry.first].size());
+        count += entry.second.scan ? entry.second.comicsSeen : ComicsOf(entry.second);
     emit ScanProgress(count);
 }
 
@@ -215,21 +205,22 @@ void LibraryLoader::ScanFinished(const std::string& key) {
     delete library.scan;
     library.scan = nullptr;
     DisposePool()->start([results = std::move(results)]() mutable { results = {}; });
+    const LibraryRows* rows = _model->Rows(library.id);
     QStringList uncounted;
-    for (auto read = library.readComics.constBegin(); read != library.readComics.constEnd(); ++read)
-        if (read.value()->PageCount() <= 0 && !_preview->PageCounts().contains(read.key()))
+    for (auto read = library.readComics.constBegin(); rows && read != library.readComics.constEnd(); ++read)
+        if (rows->Node(read.value()).pageCount <= 0 && !_preview->PageCounts().contains(read.key()))
             uncounted << read.key();
     if (!uncounted.isEmpty())
         _preview->CountPages(uncounted);
 
     // Only a reload has folders to open again: a start asks no folder for its path.
-    if (!library.expandAfterScan.isEmpty())
-        for (const auto& [folderItem, parent] : library.folders)
-            if (library.expandAfterScan.contains(static_cast<LibraryTreeItem*>(folderItem)->Path()))
-                folderItem->setExpanded(true);
+    if (rows && !library.expandAfterScan.isEmpty())
+        for (const std::int32_t folder : rows->Folders())
+            if (library.expandAfterScan.contains(rows->Node(folder).folder))
+                _view->expand(_model->IndexOf(library.id, folder));
     library.expandAfterScan.clear();
-    library.foldedNames.squeeze();
-    static_cast<LibraryTreeItem*>(library.item)->SetUnavailable(library.missing);
+    _model->Squeeze(library.id);
+    _model->SetUnavailable(library.id, library.missing);
     const bool checkNow = std::exchange(library.checkAfterScan, false) | std::exchange(library.recheck, false);
     if (checkNow)
         StartCheck(key, library.walked->load() || std::exchange(library.recheckFull, false));
@@ -284,19 +275,19 @@ void LibraryLoader::CheckFinished(const std::string& key) {
     const bool walked = library.walked->exchange(false);
     if (!outcome.cancelled) {
         library.missing = outcome.missing;
-        static_cast<LibraryTreeItem*>(library.item)->SetUnavailable(outcome.missing);
+        _model->SetUnavailable(library.id, outcome.missing);
         if (!outcome.missing)
             _watcher->Watch(QString::fromStdString(key), outcome.folders);
     }
     // Page counts told while the first walk's comics were not stored yet are stored now.
-    if (walked && !outcome.cancelled)
-        for (LibraryTreeItem* read : std::as_const(library.readComics))
-            if (read->PageCount() > 0)
-                LibraryReadingState::Instance().StorePageCount(read->Path(), read->PageCount());
+    if (const LibraryRows* rows = _model->Rows(library.id); walked && !outcome.cancelled && rows)
+        for (const std::int32_t read : std::as_const(library.readComics))
+            if (rows->Node(read).pageCount > 0)
+                LibraryReadingState::Instance().StorePageCount(rows->Node(read).Path(), rows->Node(read).pageCount);
     // A comic copied in or removed is put into or taken out of the tree where it lies;
     // folders that came or went, or a tree by series, are built anew from the index.
     const bool patched = outcome.changed && !walked && !outcome.foldersChanged && !_bySeries &&
-                         library.Patch(_libraryComicItems[key], outcome.comics);
+                         library.Patch(*_model, outcome.comics);
     if (patched && !_loadPending)
         emit NumberOfComicsChanged(NumberOfComics());
     if (outcome.changed && !walked && !patched) {
@@ -326,7 +317,7 @@ void LibraryLoader::StartInfoRead(const std::string& key) {
         // joined, is built anew from the index.
         const LibraryCheck::InfoFound info = watcher->result();
         if (info.count > 0 && (_bySeries || !info.complete ||
-                               !found->second.AddAbout(_libraryComicItems[key], info.about)))
+                               !found->second.AddAbout(*_model, info.about)))
             ReloadLibrary(key);
         AnnounceLoadWhenDone();
     });
@@ -337,34 +328,31 @@ void LibraryLoader::ReloadLibrary(const std::string& key) {
     const auto found = _libraries.find(key);
     if (found == _libraries.end())
         return;
-    QTreeWidget* tree = _tree;
-    QTreeWidgetItem* old = found->second.item;
-    const int position = tree->indexOfTopLevelItem(old);
+    const LibraryTreeModel::Id id = found->second.id;
     const QString folder = found->second.folder;
     const bool missing = found->second.missing;
-    const bool expanded = old->isExpanded();
     const bool recheck = found->second.recheck;
     const bool recheckFull = found->second.recheckFull;
     const bool readingInfo = found->second.info != nullptr;
     QSet<QString> openFolders;
-    for (const auto& [folderItem, parent] : found->second.folders)
-        if (folderItem->isExpanded())
-            openFolders.insert(folderItem->data(LibraryTreeItem::PathColumn, Qt::UserRole).toString());
+    if (const LibraryRows* rows = _model->Rows(id); rows && !rows->IsFiltered())
+        for (const std::int32_t folderNode : rows->Folders())
+            if (_view->isExpanded(_model->IndexOf(id, folderNode)))
+                openFolders.insert(rows->Node(folderNode).folder);
     DiscardLibrary(key);
-    _libraryComicItems[key].clear();
-    DisposeItemsLater({tree->takeTopLevelItem(position)});
+    // The library's row stays, open or not; what was under it goes at once.
+    std::vector<std::unique_ptr<LibraryRows>> old;
+    old.push_back(_model->EmptyLibrary(id));
+    DisposeLater(std::move(old));
 
-    auto* item = new LibraryTreeItem(LibraryTreeItem::Kind::Library, QString::fromUtf8(key.data(), qsizetype(key.size())));
     LibraryTree& library = _libraries[key];
-    library.item = item;
+    library.id = id;
     library.folder = folder;
     library.missing = missing;
     library.checkAfterScan = false;
     library.recheck = recheck;
     library.recheckFull = recheckFull;
     library.expandAfterScan = openFolders;
-    tree->insertTopLevelItem(position, item);
-    item->setExpanded(expanded);
     if (!_loadPending)
         _announceWhenScanned.insert(QString::fromStdString(key));
     // The new tree comes unfiltered; the filter in force is applied again once it is in.
@@ -376,9 +364,11 @@ void LibraryLoader::ReloadLibrary(const std::string& key) {
 }
 
 void LibraryLoader::RecordPageCount(const QString& path, int pages) {
-    for (auto& entry : _libraries)
-        if (LibraryTreeItem* item = entry.second.readComics.value(path))
-            item->SetReading(item->RememberedPage(), pages);
+    for (const auto& entry : _libraries) {
+        const std::int32_t node = entry.second.readComics.value(path, -1);
+        if (const LibraryRows* rows = _model->Rows(entry.second.id); rows && node >= 0)
+            _model->SetReading(entry.second.id, node, rows->Node(node).rememberedPage, pages);
+    }
     LibraryReadingState::Instance().StorePageCount(path, pages);
 }
 
@@ -387,23 +377,26 @@ void LibraryLoader::ShowRememberedPage(const QString& path, int page) {
     const QString folder = file.path();
     const QString name = file.fileName();
     bool uncounted = false;
-    for (auto& [key, library] : _libraries) {
-        LibraryTreeItem* item = library.readComics.value(path);
-        if (!item) {
+    for (auto& entry : _libraries) {
+        LibraryTree& library = entry.second;
+        const LibraryRows* rows = _model->Rows(library.id);
+        if (!rows)
+            continue;
+        std::int32_t node = library.readComics.value(path, -1);
+        if (node < 0) {
             // Read for the first time: one look through the library, once per comic.
-            for (const TreeComicItem& comic : _libraryComicItems[key]) {
-                auto* candidate = static_cast<LibraryTreeItem*>(comic.comicItem);
-                if (candidate->IsAt(folder, name)) {
-                    item = candidate;
-                    library.readComics.insert(path, item);
+            for (const std::int32_t candidate : rows->Comics()) {
+                if (rows->Node(candidate).IsAt(folder, name)) {
+                    node = candidate;
+                    library.readComics.insert(path, node);
                     break;
                 }
             }
         }
-        if (!item)
+        if (node < 0)
             continue;
-        item->SetReading(page, item->PageCount());
-        uncounted = uncounted || item->PageCount() <= 0;
+        _model->SetReading(library.id, node, page, rows->Node(node).pageCount);
+        uncounted = uncounted || rows->Node(node).pageCount <= 0;
     }
     if (uncounted)
         _preview->CountPages({path});
@@ -418,12 +411,13 @@ void LibraryLoader::CancelScan(LibraryTree& library) {
     library.scan = nullptr;
 }
 
-void LibraryLoader::DisposeItemsLater(const QList<QTreeWidgetItem*>& items) {
-    if (items.isEmpty())
+void LibraryLoader::DisposeLater(std::vector<std::unique_ptr<LibraryRows>> rows) {
+    if (rows.empty())
         return;
-    // Items out of the tree touch nothing but themselves when deleted, so a refresh
+    // Rows out of the model touch nothing but themselves when freed, so a refresh
     // of a large library frees the old tree on a thread of its own.
-    DisposePool()->start([items] { qDeleteAll(items); });
+    auto held = std::make_shared<std::vector<std::unique_ptr<LibraryRows>>>(std::move(rows));
+    DisposePool()->start([held] { held->clear(); });
 }
 
 QThreadPool* LibraryLoader::DisposePool() {
@@ -448,15 +442,28 @@ void LibraryLoader::DiscardLibrary(const std::string& key) {
         found->second.info->deleteLater();
         found->second.info = nullptr;
     }
-    DisposeItemsLater(found->second.Unfilter(_libraryComicItems[key], false));
     _libraries.erase(found);
+}
+
+long LibraryLoader::ComicsOf(const LibraryTree& library) const {
+    const LibraryRows* rows = _model->Rows(library.id);
+    return rows ? long(rows->Comics().size()) : 0;
 }
 
 long LibraryLoader::NumberOfComics() const {
     long count = 0;
-    for (const auto& entry : _libraryComicItems)
-        count += long(entry.second.size());
+    for (const auto& entry : _libraries)
+        count += ComicsOf(entry.second);
     return count;
+}
+
+Velloran::ComicUtilities::ComicListMap LibraryLoader::ComicList() const {
+    Velloran::ComicUtilities::ComicListMap list;
+    for (const auto& [key, library] : _libraries)
+        if (const LibraryRows* rows = _model->Rows(library.id))
+            for (const std::int32_t comic : rows->Comics())
+                list[key].push_back(rows->Node(comic).name.toUtf8().toStdString());
+    return list;
 }
 
 bool LibraryLoader::IsBusy() const {

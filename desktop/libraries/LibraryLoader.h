@@ -1,7 +1,7 @@
 #pragma once
 
+#include "ComicUtilities.h"
 #include "libraries/LibraryTree.h"
-#include "libraries/TreeComicItem.h"
 
 #include <QList>
 #include <QObject>
@@ -17,8 +17,7 @@
 class LibraryCoverPreview;
 class LibraryWatcher;
 class QThreadPool;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 
 // Fills the library panel's tree and keeps it in step with the disk: each library's
 // tree from the index (or a first walk), then the check of its folders, its ComicInfo
@@ -32,7 +31,8 @@ public:
     // `preview` counts the pages of comics read before; `filterInForce` tells whether a
     // search filters the tree now (a tree built anew is filtered again once it is in).
     // Shows the libraries of `settings`.
-    LibraryLoader(QTreeWidget* tree, LibraryCoverPreview* preview, const ReaderSettings& settings,
+    // The loader gives `view` its model.
+    LibraryLoader(QTreeView* view, LibraryCoverPreview* preview, const ReaderSettings& settings,
                   std::function<bool()> filterInForce, QObject* parent = nullptr);
     ~LibraryLoader() override;
 
@@ -40,14 +40,16 @@ public:
     long NumberOfComics() const;
     // True while any library is still being shown, checked or read for ComicInfo.
     bool IsBusy() const;
-    const std::map<std::string, std::vector<TreeComicItem>>& Comics() const { return _libraryComicItems; }
+    LibraryTreeModel* Model() const { return _model; }
+    // The shown name of every comic, by library, searched out or not.
+    Velloran::ComicUtilities::ComicListMap ComicList() const;
 
     // Every registered library anew, the old tree freed in the background.
     void LoadLibraries();
     // A library just registered: shown at the end, its count announced once it is in.
     void AddLibrary(const QString& name, const QString& folder);
     // Takes the library out of the tree and the index.
-    void RemoveLibrary(QTreeWidgetItem* libraryItem);
+    void RemoveLibrary(const QString& name);
     // Compares every library with its folders again; `full` reads every folder.
     void CheckAll(bool full);
     // Filters each library by `text` (empty: every comic back in its folder); while the
@@ -77,19 +79,20 @@ private:
     void ReportScanProgress();
     void RecordPageCount(const QString& path, int pages);
     void ShowRememberedPage(const QString& path, int page);
-    // Frees items already out of the tree in the background, so that a refresh of
+    // Frees rows already out of the model in the background, so that a refresh of
     // a large library does not hold the window while it deletes.
-    void DisposeItemsLater(const QList<QTreeWidgetItem*>& items);
+    void DisposeLater(std::vector<std::unique_ptr<LibraryRows>> rows);
     static QThreadPool* DisposePool();
-    // Frees everything of one library, also the items a filter keeps out of the tree.
+    // Stops everything still working for one library and forgets it; its rows stay in the model.
     void DiscardLibrary(const std::string& key);
+    long ComicsOf(const LibraryTree& library) const;
 
-    QTreeWidget* _tree;
+    QTreeView* _view;
+    LibraryTreeModel* _model;
     LibraryCoverPreview* _preview;
     const ReaderSettings& _settings;
     std::function<bool()> _filterInForce;
     bool _bySeries = false;
-    std::map<std::string, std::vector<TreeComicItem>> _libraryComicItems;
     std::map<std::string, LibraryTree> _libraries;
     QTimer _scanApplyTimer;
     LibraryWatcher* _watcher = nullptr;

@@ -4,7 +4,6 @@
 #include "common/DesktopLogging.h"
 #include "common/WorkerPool.h"
 #include "libraries/LibraryCheck.h"
-#include "libraries/LibraryTreeItem.h"
 
 #include <QFile>
 #include <QThreadPool>
@@ -70,11 +69,13 @@ void LibraryScanBuilder::Take(std::vector<LibraryWalkStep>& steps, bool last) {
         Flush();
 }
 
-void LibraryScanBuilder::StoreShownNames() {
-    if (_toStore.empty())
+void LibraryScanBuilder::StoreShownNames() { StoreShown(std::exchange(_toStore, {})); }
+
+void LibraryScanBuilder::StoreShown(std::vector<Velloran::ShownComic> comics) {
+    if (comics.empty())
         return;
     StoringPool()->start([file = QFile::encodeName(LibraryCheck::IndexFile()).toStdString(),
-                          comics = std::exchange(_toStore, {})] {
+                          comics = std::move(comics)] {
         Velloran::LibraryIndex index(
             file, [](const std::string& line) { qCWarning(libraryLog).noquote() << QString::fromStdString(line); });
         index.SetShown(comics);
@@ -82,8 +83,7 @@ void LibraryScanBuilder::StoreShownNames() {
 }
 
 void LibraryScanBuilder::Enter(LibraryWalkStep& step) {
-    _pending.push_back(
-        PendingFolder{std::move(step.name), std::move(step.path), nullptr, _pending.empty(), step.literalName});
+    _pending.push_back(PendingFolder{std::move(step.name), std::move(step.path), 0, _pending.empty(), step.literalName});
 }
 
 void LibraryScanBuilder::Leave(LibraryWalkStep& step) {
@@ -96,26 +96,29 @@ void LibraryScanBuilder::Leave(LibraryWalkStep& step) {
             return;
         LibraryListed& file = step.comics[i];
         ReportPendingFolders();
-        PendingFolder& folder = _pending.back();
-        LibraryTreeItem* parent = folder.item;
         const bool known = !file.shown.isEmpty() && !file.searched.isEmpty();
-        QString name = file.shown.isEmpty() ? PrettyName(file.name) : std::move(file.shown);
-        QString searched = file.searched;
+        LibraryNode node;
+        node.name = file.shown.isEmpty() ? PrettyName(file.name) : std::move(file.shown);
+        QString searched = std::move(file.searched);
         if (searched.isEmpty())
-            searched = (file.about.isEmpty() ? name : name + QLatin1Char('\n') + file.about).toCaseFolded();
+            searched = (file.about.isEmpty() ? node.name : node.name + QLatin1Char('\n') + file.about).toCaseFolded();
         if (file.fromIndex && !known)
             _toStore.push_back(Velloran::ShownComic{std::move(file.indexPath), file.modified, file.infoModified,
-                                                    name.toStdString(), searched.toStdString()});
-        auto* item = new LibraryTreeItem(LibraryTreeItem::Kind::Comic, std::move(name),
-                                         file.folder.isEmpty() ? folderPath : file.folder, std::move(file.name),
-                                         file.comicType);
-        if (file.fromIndex)
-            item->SetReading(file.rememberedPage, file.pages);
-        else if (anyRemembered)
-            item->SetReading(_pages.PageOf(item->Path()).value_or(-1), 0);
-        _batch->comics.push_back(LibraryScanComic{item, parent, std::move(searched)});
+                                                    node.name.toStdString(), searched.toStdString()});
+        node.folder = file.folder.isEmpty() ? folderPath : std::move(file.folder);
+        node.fileName = std::move(file.name);
+        node.parent = _pending.back().node;
+        node.kind = LibraryNode::Kind::Comic;
+        node.comicType = std::uint8_t(file.comicType);
+        if (file.fromIndex) {
+            node.rememberedPage = file.rememberedPage;
+            node.pageCount = file.pages;
+        } else if (anyRemembered) {
+            node.rememberedPage = _pages.PageOf(node.Path()).value_or(-1);
+        }
+        _batch->folded.push_back(searched);
         ++_comics;
-        Add(folder, item);
+        Add(std::move(node));
     }
     _pending.pop_back();
 }
@@ -126,39 +129,28 @@ void LibraryScanBuilder::ReportPendingFolders() {
         if (folder.reported)
             continue;
         folder.reported = true;
-        folder.item = new LibraryTreeItem(LibraryTreeItem::Kind::Folder,
-                                          folder.literalName ? folder.fileName : PrettyName(folder.fileName),
-                                          folder.path);
-        folder.batch = _batchNumber;
-        _batch->folders.emplace_back(folder.item, _pending[i - 1].item);
-        Add(_pending[i - 1], folder.item);
+        LibraryNode node;
+        node.name = folder.literalName ? folder.fileName : PrettyName(folder.fileName);
+        node.folder = folder.path;
+        node.parent = _pending[i - 1].node;
+        node.kind = LibraryNode::Kind::Folder;
+        folder.node = _nextNode;
+        Add(std::move(node));
     }
 }
 
-// A folder made for this batch is still this thread's alone, out of any tree: its
-// children join it here, and the window attaches only what goes under folders it
-// has already, a handful of insertions per batch instead of one per folder.
-void LibraryScanBuilder::Add(PendingFolder& parentFolder, LibraryTreeItem* item) {
-    LibraryTreeItem* parent = parentFolder.item;
-    if (parent && parentFolder.batch == _batchNumber) {
-        parent->addChild(item);
-    } else {
-        auto group = _groupOf.find(parent);
-        if (group == _groupOf.end()) {
-            group = _groupOf.insert(parent, _batch->groups.size());
-            _batch->groups.push_back(LibraryScanGroup{parent, {}});
-        }
-        _batch->groups[*group].children.append(item);
-    }
+void LibraryScanBuilder::Add(LibraryNode node) {
+    _batch->nodes.push_back(std::move(node));
+    ++_nextNode;
     if (++_entries >= BatchEntries || _sinceFlush.elapsed() >= BatchMilliseconds)
         Flush();
 }
 
 void LibraryScanBuilder::NewBatch() {
-    ++_batchNumber;
     _batch = std::make_shared<LibraryScanBatch>();
-    _batch->comics.reserve(BatchEntries);
-    _groupOf.clear();
+    _batch->firstNode = _nextNode;
+    _batch->nodes.reserve(BatchEntries);
+    _batch->folded.reserve(BatchEntries);
     _entries = 0;
     _sinceFlush.start();
 }

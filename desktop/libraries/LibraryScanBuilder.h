@@ -19,7 +19,7 @@ namespace Velloran {
 struct ShownComic;
 }
 
-// A comic as a walk or the index lists it, before it is an item.
+// A comic as a walk or the index lists it, before it is a row of the tree.
 struct LibraryListed {
     QString name;
     int comicType = 0;
@@ -60,7 +60,7 @@ struct LibraryScanState {
     std::unique_ptr<LibraryScanBuilder> builder; // made on the building worker with the first chunk
 };
 
-// Turns the listing into tree items, names cleaned and case-folded and reading
+// Turns the listing into rows of the tree, names cleaned and case-folded and reading
 // state looked up, and reports them in batches. Names the index did not hold yet are
 // stored in it once the last batch is out, so the next start does no string work.
 class LibraryScanBuilder {
@@ -71,15 +71,16 @@ public:
     // Hands a chunk of the listing to the building worker, a pool of one thread, so the
     // chunks of a scan are built in listing order without any thread waiting for another.
     static void Hand(const std::shared_ptr<LibraryScanState>& scan, std::vector<LibraryWalkStep> steps, bool last);
+    // Stores names worked out for index rows in the background, for the next start.
+    static void StoreShown(std::vector<Velloran::ShownComic> comics);
 
 private:
     struct PendingFolder {
         QString fileName;
         QString path;
-        LibraryTreeItem* item = nullptr; // once reported; the root stays nullptr
+        std::int32_t node = 0; // once reported; the root is the library, node 0
         bool reported = false;
         bool literalName = false;
-        int batch = -1; // the batch it was reported in
     };
 
     // Builds one chunk of the listing; the last chunk also sends what is left.
@@ -90,19 +91,18 @@ private:
     void Leave(LibraryWalkStep& step);
     // A folder is reported with its first comic, so empty folders never reach the tree.
     void ReportPendingFolders();
-    void Add(PendingFolder& parentFolder, LibraryTreeItem* item);
+    void Add(LibraryNode node);
     void NewBatch();
     void Flush();
 
     QPromise<LibraryScanBatchPointer>& _promise;
     ComicMemory::RememberedPages _pages;
     std::shared_ptr<LibraryScanBatch> _batch;
-    QHash<LibraryTreeItem*, size_t> _groupOf;
     std::vector<PendingFolder> _pending;
     QElapsedTimer _sinceFlush;
     std::string _utf8;
     size_t _entries = 0;
     long _comics = 0;
-    int _batchNumber = 0;
+    std::int32_t _nextNode = 1;
     std::vector<Velloran::ShownComic> _toStore;
 };

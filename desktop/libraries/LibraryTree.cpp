@@ -1,173 +1,116 @@
 #include "libraries/LibraryTree.h"
 
+#include "libraries/LibraryScanBatch.h"
 #include "libraries/LibraryShownName.h"
-#include "libraries/LibraryTreeItem.h"
 #include "common/NativePath.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QTreeWidgetItem>
+#include <QTreeView>
 
-#include <algorithm>
-
-bool LibraryTree::ApplyScanBatches(std::vector<TreeComicItem>& comics, const QHash<QString, int>& pageCounts,
+bool LibraryTree::ApplyScanBatches(LibraryTreeModel& model, const QHash<QString, int>& pageCounts,
                                    const QElapsedTimer& budget) {
     const QFuture<LibraryScanBatchPointer> future = scan->future();
-    const auto parentItem = [this](LibraryTreeItem* parent) -> QTreeWidgetItem* { return parent ? parent : item; };
-
-    // The items come built from the scanning thread; here they only join the tree,
-    // one insertion per parent, a folder new in the batch filled before it is attached.
-    // The names are copied into the library's block; the batch is freed with the scan's results.
-    for (; batchesApplied < future.resultCount() && budget.elapsed() < 8; ++batchesApplied) {
+    const LibraryRows* rows = model.Rows(id);
+    // The rows come built from the scanning thread; here they only join the model.
+    // The batch is freed with the scan's results.
+    for (; rows && batchesApplied < future.resultCount() && budget.elapsed() < 8; ++batchesApplied) {
         LibraryScanBatch& batch = *future.resultAt(batchesApplied);
-        for (const auto& [folderItem, parent] : batch.folders)
-            folders.emplace_back(folderItem, parentItem(parent));
-        for (LibraryScanComic& comic : batch.comics) {
-            LibraryTreeItem* comicItem = comic.item;
-            if (comicItem->RememberedPage() >= 0) {
-                // The index knows most page counts; the cover pass tells the rest.
-                if (comicItem->PageCount() <= 0)
-                    comicItem->SetReading(comicItem->RememberedPage(), pageCounts.value(comicItem->Path(), 0));
-                readComics.insert(comicItem->Path(), comicItem);
-            }
-            comics.push_back(TreeComicItem{comicItem, parentItem(comic.folder)});
-            foldedNames.push_back(comic.foldedName);
+        if (batch.firstNode != rows->NodeCount())
+            continue; // not this tree's: a scan is never applied to rows it did not start
+        for (size_t i = 0; i < batch.nodes.size(); ++i) {
+            LibraryNode& node = batch.nodes[i];
+            if (node.kind != LibraryNode::Kind::Comic || node.rememberedPage < 0)
+                continue;
+            // The index knows most page counts; the cover pass tells the rest.
+            const QString path = node.Path();
+            if (node.pageCount <= 0)
+                node.pageCount = pageCounts.value(path, 0);
+            readComics.insert(path, batch.firstNode + std::int32_t(i));
         }
-        for (auto group = batch.groups.rbegin(); group != batch.groups.rend(); ++group)
-            parentItem(group->parent)->addChildren(group->children);
-        batch.attached = true;
+        model.Append(id, batch);
         comicsSeen = batch.comicsSoFar;
     }
     return batchesApplied == future.resultCount();
 }
 
-bool LibraryTree::Patch(std::vector<TreeComicItem>& comics,
-                        const std::vector<LibraryCheck::Outcome::FolderComics>& changes) {
-    if (_filtered)
+bool LibraryTree::Patch(LibraryTreeModel& model, const std::vector<LibraryCheck::Outcome::FolderComics>& changes) {
+    const LibraryRows* rows = model.Rows(id);
+    if (!rows || rows->IsFiltered())
         return false;
-    QHash<QString, QTreeWidgetItem*> folderItems;
-    folderItems.insert(QDir::cleanPath(folder), item);
-    for (const auto& [folderItem, parent] : folders)
-        folderItems.insert(folderItem->data(LibraryTreeItem::PathColumn, Qt::UserRole).toString(), folderItem);
-    for (const auto& change : changes)
-        if (!folderItems.contains(change.folder))
-            return false;
-
-    const auto place = [&comics](QTreeWidgetItem* comicItem) {
-        return size_t(std::find_if(comics.begin(), comics.end(),
-                                   [comicItem](const TreeComicItem& comic) { return comic.comicItem == comicItem; }) -
-                      comics.begin());
-    };
-    std::string buffer;
+    const QString root = QDir::cleanPath(folder);
+    std::vector<std::int32_t> folderNodes;
     for (const auto& change : changes) {
-        QTreeWidgetItem* parent = folderItems.value(change.folder);
-        for (int child = parent->childCount() - 1; child >= 0; --child) {
-            auto* comicItem = static_cast<LibraryTreeItem*>(parent->child(child));
-            if (comicItem->ItemKind() != LibraryTreeItem::Kind::Comic || !change.removed.contains(comicItem->FileName()))
+        folderNodes.push_back(change.folder == root ? 0 : rows->FolderAt(change.folder));
+        if (folderNodes.back() < 0)
+            return false;
+    }
+
+    std::string buffer;
+    for (size_t c = 0; c < changes.size(); ++c) {
+        const auto& change = changes[c];
+        const std::int32_t parent = folderNodes[c];
+        for (int row = rows->ChildCount(parent) - 1; row >= 0; --row) {
+            const LibraryNode& comic = rows->Node(rows->Child(parent, row));
+            if (comic.kind != LibraryNode::Kind::Comic || !change.removed.contains(comic.fileName))
                 continue;
-            const size_t at = place(comicItem);
-            if (at < comics.size()) {
-                comics.erase(comics.begin() + long(at));
-                foldedNames.erase(at);
-            }
-            readComics.remove(comicItem->Path());
-            delete parent->takeChild(child);
+            readComics.remove(comic.Path());
+            model.RemoveComic(id, parent, row);
         }
-        for (const Velloran::IndexedComic& comic : change.added) {
-            const QString fileName = NativePath::Decode(comic.path.substr(comic.path.find_last_of('/') + 1));
-            auto* comicItem = new LibraryTreeItem(LibraryTreeItem::Kind::Comic,
-                                                  LibraryShownName::Of(fileName, buffer), change.folder, fileName,
-                                                  comic.kind);
-            comicItem->SetReading(comic.rememberedPage, comic.pages);
-            if (comic.rememberedPage >= 0)
-                readComics.insert(comicItem->Path(), comicItem);
-            // Subfolders first, then the comics by file name, as a walk lists them.
-            int row = parent->childCount();
-            for (int child = 0; child < parent->childCount(); ++child) {
-                const auto* sibling = static_cast<const LibraryTreeItem*>(parent->child(child));
-                if (sibling->ItemKind() == LibraryTreeItem::Kind::Comic && fileName < sibling->FileName()) {
-                    row = child;
-                    break;
-                }
-            }
-            // The records keep the walk's order too, which a search and its clearing follow.
-            const size_t at = row < parent->childCount() ? place(parent->child(row)) : comics.size();
-            comics.insert(comics.begin() + long(at), TreeComicItem{comicItem, parent});
-            foldedNames.insert(at, comicItem->Name().toCaseFolded());
-            parent->insertChild(row, comicItem);
+        for (const Velloran::IndexedComic& added : change.added) {
+            LibraryNode comic;
+            comic.fileName = NativePath::Decode(added.path.substr(added.path.find_last_of('/') + 1));
+            comic.name = LibraryShownName::Of(comic.fileName, buffer);
+            comic.folder = change.folder;
+            comic.comicType = std::uint8_t(added.kind);
+            comic.rememberedPage = added.rememberedPage;
+            comic.pageCount = added.pages;
+            const QString folded = comic.name.toCaseFolded();
+            const QString path = comic.Path();
+            const std::int32_t node = model.InsertComic(id, parent, std::move(comic), folded);
+            if (added.rememberedPage >= 0)
+                readComics.insert(path, node);
         }
     }
     return true;
 }
 
-bool LibraryTree::AddAbout(const std::vector<TreeComicItem>& comics, const QHash<QString, QString>& about) {
-    if (_filtered)
+bool LibraryTree::AddAbout(LibraryTreeModel& model, const QHash<QString, QString>& about) {
+    const LibraryRows* rows = model.Rows(id);
+    if (!rows || rows->IsFiltered())
         return false;
     QSet<QString> fileNames;
     for (auto entry = about.constBegin(); entry != about.constEnd(); ++entry)
         fileNames.insert(entry.key().mid(entry.key().lastIndexOf(QLatin1Char('/')) + 1));
-    for (size_t i = 0; i < comics.size(); ++i) {
-        const auto* comic = static_cast<const LibraryTreeItem*>(comics[i].comicItem);
-        if (!fileNames.contains(comic->FileName()))
+    for (const std::int32_t number : rows->Comics()) {
+        const LibraryNode& comic = rows->Node(number);
+        if (!fileNames.contains(comic.fileName))
             continue;
-        const auto found = about.constFind(comic->Path());
+        const auto found = about.constFind(comic.Path());
         if (found != about.constEnd())
-            foldedNames.set(i, (comic->Name() + QLatin1Char('\n') + *found).toCaseFolded());
+            model.SetFolded(id, number, (comic.name + QLatin1Char('\n') + *found).toCaseFolded());
     }
     return true;
 }
 
-void LibraryTree::Filter(const std::vector<TreeComicItem>& comics, const QString& foldedText) {
-    const bool libraryExpanded = item->isExpanded();
-
-    // The tree holds only the matches while filtered: hiding or moving rows one by
-    // one costs the view a walk over its bookkeeping per row.
-    if (!_filtered) {
+void LibraryTree::Filter(LibraryTreeModel& model, QTreeView* view, const QString& foldedText) {
+    const LibraryRows* rows = model.Rows(id);
+    if (!rows)
+        return;
+    if (!rows->IsFiltered()) {
         _expandedFolders.clear();
-        for (const auto& [folderItem, parent] : folders)
-            if (folderItem->isExpanded())
-                _expandedFolders.append(folderItem);
-        item->takeChildren();
-        for (const auto& [folderItem, parent] : folders)
-            folderItem->takeChildren();
-        _filtered = true;
-    } else {
-        item->takeChildren();
+        for (const std::int32_t folderNode : rows->Folders())
+            if (view->isExpanded(model.IndexOf(id, folderNode)))
+                _expandedFolders.push_back(folderNode);
     }
-
-    // Comics directly in the library first, then the others, each in scan order.
-    QList<QTreeWidgetItem*> matches;
-    for (bool direct : {true, false})
-        for (size_t i = 0; i < comics.size(); ++i)
-            if ((comics[i].folderItem == item) == direct && foldedNames[i].contains(foldedText))
-                matches.append(comics[i].comicItem);
-    item->addChildren(matches);
-    item->setExpanded(libraryExpanded);
+    model.Filter(id, foldedText);
 }
 
-QList<QTreeWidgetItem*> LibraryTree::Unfilter(const std::vector<TreeComicItem>& comics, bool intoTree) {
-    if (!_filtered)
-        return {};
-    const bool libraryExpanded = item->isExpanded();
-    item->takeChildren();
-
-    // Each folder gets its subfolders and then its comics in scan order, as the scan
-    // built it; deeper folders are filled first, while still outside the tree.
-    QHash<QTreeWidgetItem*, QList<QTreeWidgetItem*>> children;
-    for (const auto& [folderItem, parent] : folders)
-        children[parent].append(folderItem);
-    for (const TreeComicItem& comic : comics)
-        children[comic.folderItem].append(comic.comicItem);
-    for (auto folderItem = folders.rbegin(); folderItem != folders.rend(); ++folderItem)
-        folderItem->first->addChildren(children.take(folderItem->first));
-    const QList<QTreeWidgetItem*> top = children.take(item);
-    _filtered = false;
-    const QList<QTreeWidgetItem*> expanded = std::exchange(_expandedFolders, {});
-    if (!intoTree)
-        return top;
-    item->addChildren(top);
-    item->setExpanded(libraryExpanded);
-    for (QTreeWidgetItem* folderItem : expanded)
-        folderItem->setExpanded(true);
-    return {};
+void LibraryTree::Unfilter(LibraryTreeModel& model, QTreeView* view) {
+    const LibraryRows* rows = model.Rows(id);
+    if (!rows || !rows->IsFiltered())
+        return;
+    model.Unfilter(id);
+    for (const std::int32_t folderNode : std::exchange(_expandedFolders, {}))
+        view->expand(model.IndexOf(id, folderNode));
 }

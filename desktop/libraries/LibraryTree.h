@@ -1,39 +1,31 @@
 #pragma once
 
-#include "libraries/FoldedNames.h"
 #include "libraries/LibraryCheck.h"
 #include "libraries/LibraryScanner.h"
-#include "libraries/TreeComicItem.h"
+#include "libraries/LibraryTreeModel.h"
 
 #include <QFutureWatcher>
 #include <QHash>
-#include <QList>
 #include <QSet>
 #include <QString>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
-#include <utility>
 #include <vector>
 
-class LibraryTreeItem;
 class QElapsedTimer;
-class QTreeWidgetItem;
+class QTreeView;
 
-// One library's part of the panel's tree: its item, what its scan put under it, the
-// case-folded names the search looks through, and the search's own state. The
-// library's TreeComicItem records are the panel's and are passed in.
+// One library of the panel: its rows in the model, the scan filling them, the checks
+// and ComicInfo pass keeping them in step with the disk, and the search's own state.
 class LibraryTree {
 public:
-    QTreeWidgetItem* item = nullptr;
+    LibraryTreeModel::Id id = 0;
     QString folder;
-    // Parallel to the library's TreeComicItem records: each name case-folded once.
-    FoldedNames foldedNames;
-    // Folder items in scan order (a parent before its subfolders), with their parents.
-    std::vector<std::pair<QTreeWidgetItem*, QTreeWidgetItem*>> folders;
     QFutureWatcher<LibraryScanBatchPointer>* scan = nullptr;
     // Comics opened before, by path: they need a page count for their state.
-    QHash<QString, LibraryTreeItem*> readComics;
+    QHash<QString, std::int32_t> readComics;
     long comicsSeen = 0;
     // Batches of the scan already in the tree, and whether the walk has ended.
     int batchesApplied = 0;
@@ -55,26 +47,22 @@ public:
     // Folders open before a reload, by path, opened again once it is done.
     QSet<QString> expandAfterScan;
 
-    // Adds the scan's waiting batches to the tree while `budget` is under 8 ms;
+    // Adds the scan's waiting batches to the model while `budget` is under 8 ms;
     // true once every batch the scan has reported so far is in.
-    bool ApplyScanBatches(std::vector<TreeComicItem>& comics, const QHash<QString, int>& pageCounts,
-                          const QElapsedTimer& budget);
+    bool ApplyScanBatches(LibraryTreeModel& model, const QHash<QString, int>& pageCounts, const QElapsedTimer& budget);
     // Takes the comics a check found gone out of the tree and puts the new ones in,
     // in name order, without building the tree again. False (and nothing touched) when
     // the tree must be built anew: it is filtered, or a changed folder is not in it.
-    bool Patch(std::vector<TreeComicItem>& comics, const std::vector<LibraryCheck::Outcome::FolderComics>& changes);
+    bool Patch(LibraryTreeModel& model, const std::vector<LibraryCheck::Outcome::FolderComics>& changes);
     // The search reads what ComicInfo says of these comics (path -> text) too. False when
     // filtered: the tree is then built anew.
-    bool AddAbout(const std::vector<TreeComicItem>& comics, const QHash<QString, QString>& about);
+    bool AddAbout(LibraryTreeModel& model, const QHash<QString, QString>& about);
     // Leaves only the comics whose name holds `foldedText` in the tree, flat under the library.
-    void Filter(const std::vector<TreeComicItem>& comics, const QString& foldedText);
-    // Puts the folders and comics back where the scan put them. Unless `intoTree`,
-    // the library's own children stay out of the tree and are returned to be freed.
-    QList<QTreeWidgetItem*> Unfilter(const std::vector<TreeComicItem>& comics, bool intoTree);
+    void Filter(LibraryTreeModel& model, QTreeView* view, const QString& foldedText);
+    // Puts the folders and comics back where the scan put them, the folders open before opened again.
+    void Unfilter(LibraryTreeModel& model, QTreeView* view);
 
 private:
-    // While filtered, only the matching comics hang in the tree: the folders
-    // and the other comics wait outside it, and these folders were open.
-    bool _filtered = false;
-    QList<QTreeWidgetItem*> _expandedFolders;
+    // Folders that were open when the search began.
+    std::vector<std::int32_t> _expandedFolders;
 };

@@ -8,7 +8,8 @@
 #include "libraries/LibraryDialogs.h"
 #include "libraries/LibraryItemDelegate.h"
 #include "libraries/LibraryLoader.h"
-#include "libraries/LibraryTreeItem.h"
+#include "libraries/LibraryNode.h"
+#include "libraries/LibraryTreeModel.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -18,20 +19,14 @@
 #include <QHideEvent>
 #include <QMenu>
 #include <QToolButton>
-#include <QTreeWidgetItem>
-
-const int LibraryViewContent::_itemTypeLibrary = static_cast<int>(LibraryTreeItem::Kind::Library);
-const int LibraryViewContent::_itemTypeFolder = static_cast<int>(LibraryTreeItem::Kind::Folder);
-const int LibraryViewContent::_itemTypeFile = static_cast<int>(LibraryTreeItem::Kind::Comic);
-const int LibraryViewContent::_itemColumnDataType = LibraryTreeItem::KindColumn;
-const int LibraryViewContent::_itemColumnDataPath = LibraryTreeItem::PathColumn;
-const int LibraryViewContent::_itemColumnDataComicType = LibraryTreeItem::ComicTypeColumn;
+#include <QItemSelectionModel>
+#include <QTreeView>
 
 namespace {
 
-int ItemType(const QTreeWidgetItem* item) {
-    return item->data(LibraryViewContent::_itemColumnDataType, Qt::UserRole).toInt();
-}
+constexpr int KindLibrary = int(LibraryNode::Kind::Library);
+constexpr int KindFolder = int(LibraryNode::Kind::Folder);
+constexpr int KindComic = int(LibraryNode::Kind::Comic);
 
 } // namespace
 
@@ -41,7 +36,7 @@ LibraryViewContent::LibraryViewContent(ReaderSettings& settings, QWidget* parent
     _noPreviewText = tr("No Preview");
     _ui.labelPreview->setText(_noPreviewText);
     _preview = new LibraryCoverPreview(_ui.labelPreview, _noPreviewText, settings, this);
-    _loader = new LibraryLoader(_ui.treeWidgetLibraries, _preview, settings,
+    _loader = new LibraryLoader(_ui.treeViewLibraries, _preview, settings,
                                 [this] { return !_searchTimer.isActive() && !_ui.lineEditSearch->text().isEmpty(); }, this);
     connect(_loader, &LibraryLoader::NumberOfComicsChanged, this, &LibraryViewContent::NumberOfComicsChanged);
     connect(_loader, &LibraryLoader::ScanProgress, this, &LibraryViewContent::ScanProgress);
@@ -92,19 +87,21 @@ LibraryViewContent::LibraryViewContent(ReaderSettings& settings, QWidget* parent
     connect(_ui.action_RefreshLibraries, &QAction::triggered, this, &LibraryViewContent::Refresh);
     connect(_ui.action_ExportLibraryList, &QAction::triggered, this, &LibraryViewContent::Export);
     connect(_ui.action_CopyComicName, &QAction::triggered, this, &LibraryViewContent::CopyNameToClipboard);
-    connect(_ui.treeWidgetLibraries, &QTreeWidget::itemSelectionChanged, this,
+    connect(_ui.treeViewLibraries->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &LibraryViewContent::ComicSelectionChanged);
-    connect(_ui.treeWidgetLibraries, &QTreeWidget::itemActivated, this, &LibraryViewContent::ComicActivated);
-    connect(_ui.treeWidgetLibraries, &QWidget::customContextMenuRequested, this,
+    connect(_ui.treeViewLibraries, &QTreeView::activated, this, &LibraryViewContent::ComicActivated);
+    connect(_ui.treeViewLibraries, &QWidget::customContextMenuRequested, this,
             &LibraryViewContent::TreeContextMenuRequested);
     connect(_ui.lineEditSearch, &QLineEdit::textChanged, this, &LibraryViewContent::SearchTextChanged);
     connect(_ui.toolButtonClearSearch, &QToolButton::clicked, this, &LibraryViewContent::ClearSearchTriggered);
     connect(&_searchTimer, &QTimer::timeout, this, &LibraryViewContent::SearchReady);
-    _ui.treeWidgetLibraries->setContextMenuPolicy(Qt::CustomContextMenu);
+    _ui.treeViewLibraries->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Every row is one line: the view works out no heights, whatever the library holds.
+    _ui.treeViewLibraries->setUniformRowHeights(true);
     // Names take the panel's width, cut at its edge with the full name as tool tip.
-    _ui.treeWidgetLibraries->setItemDelegate(new LibraryItemDelegate(_ui.treeWidgetLibraries));
-    _ui.treeWidgetLibraries->header()->setStretchLastSection(true);
-    _ui.treeWidgetLibraries->setTextElideMode(Qt::ElideRight);
+    _ui.treeViewLibraries->setItemDelegate(new LibraryItemDelegate(_ui.treeViewLibraries));
+    _ui.treeViewLibraries->header()->setStretchLastSection(true);
+    _ui.treeViewLibraries->setTextElideMode(Qt::ElideRight);
 
     _ui.splitter->restoreState(DesktopSettings().LibrarySplitFactor());
 }
@@ -112,6 +109,12 @@ LibraryViewContent::LibraryViewContent(ReaderSettings& settings, QWidget* parent
 LibraryViewContent::~LibraryViewContent() {
     // Before the tree goes: the loader frees what a filter keeps out of it.
     delete _loader;
+}
+
+LibraryTreeModel* LibraryViewContent::Model() const { return _loader->Model(); }
+
+int LibraryViewContent::KindOf(const QModelIndex& index) const {
+    return index.isValid() ? index.data(LibraryTreeModel::KindRole).toInt() : -1;
 }
 
 long LibraryViewContent::NumberOfComicsInLibrary() const { return _loader->NumberOfComics(); }
@@ -177,51 +180,50 @@ LibraryDialogs::AddOutcome LibraryViewContent::AddNamedLibrary(const QString& fo
 }
 
 void LibraryViewContent::RemoveLibrary() {
-    const QList<QTreeWidgetItem*> selected = _ui.treeWidgetLibraries->selectedItems();
-    QTreeWidgetItem* libraryItem = selected.size() == 1 ? selected.front() : nullptr;
-    while (libraryItem && ItemType(libraryItem) != _itemTypeLibrary)
-        libraryItem = libraryItem->parent();
-    if (!libraryItem) {
+    const QModelIndexList selected = _ui.treeViewLibraries->selectionModel()->selectedIndexes();
+    QModelIndex library = selected.size() == 1 ? selected.front() : QModelIndex();
+    while (library.isValid() && KindOf(library) != KindLibrary)
+        library = library.parent();
+    if (!library.isValid()) {
         LibraryDialogs::RefuseSelection(this);
         return;
     }
-    const QString name = libraryItem->text(0);
+    const QString name = library.data(Qt::DisplayRole).toString();
     if (!LibraryDialogs::ConfirmAndUnregister(this, _settings, name))
         return;
 
-    _loader->RemoveLibrary(libraryItem);
+    _loader->RemoveLibrary(name);
 }
 
 void LibraryViewContent::Open() {
-    if (QTreeWidgetItem* item = _ui.treeWidgetLibraries->currentItem())
-        ComicActivated(item, 0);
+    ComicActivated(_ui.treeViewLibraries->currentIndex());
 }
 
-void LibraryViewContent::ComicActivated(QTreeWidgetItem* item, int /*column*/) {
-    if (!item || ItemType(item) != _itemTypeFile)
+void LibraryViewContent::ComicActivated(const QModelIndex& index) {
+    if (KindOf(index) != KindComic)
         return;
-    emit ComicChosen(item->data(_itemColumnDataPath, Qt::UserRole).toString());
+    emit ComicChosen(index.data(LibraryTreeModel::PathRole).toString());
 }
 
 void LibraryViewContent::TreeContextMenuRequested(const QPoint& pos) {
     QMenu* menu = nullptr;
-    if (QTreeWidgetItem* item = _ui.treeWidgetLibraries->itemAt(pos)) {
-        const int type = ItemType(item);
-        if (type == _itemTypeLibrary || type == _itemTypeFolder)
+    if (const QModelIndex index = _ui.treeViewLibraries->indexAt(pos); index.isValid()) {
+        const int type = KindOf(index);
+        if (type == KindLibrary || type == KindFolder)
             menu = _libraryMenu;
-        else if (type == _itemTypeFile)
+        else if (type == KindComic)
             menu = _fileMenu;
     } else {
         menu = _emptyMenu;
     }
-    // The request comes in viewport coordinates, which is also what itemAt takes.
+    // The request comes in viewport coordinates, which is also what indexAt takes.
     if (menu)
-        menu->popup(_ui.treeWidgetLibraries->viewport()->mapToGlobal(pos));
+        menu->popup(_ui.treeViewLibraries->viewport()->mapToGlobal(pos));
 }
 
 void LibraryViewContent::CopyNameToClipboard() {
-    if (QTreeWidgetItem* item = _ui.treeWidgetLibraries->currentItem())
-        QApplication::clipboard()->setText(item->text(0), QClipboard::Clipboard);
+    if (const QModelIndex index = _ui.treeViewLibraries->currentIndex(); index.isValid())
+        QApplication::clipboard()->setText(index.data(Qt::DisplayRole).toString(), QClipboard::Clipboard);
 }
 
 void LibraryViewContent::SearchTextChanged(const QString& /*text*/) { _searchTimer.start(1000); }
@@ -234,8 +236,9 @@ void LibraryViewContent::ClearSearchTriggered() {
 void LibraryViewContent::SearchReady() {
     const QString text = _ui.lineEditSearch->text();
     _searchTimer.stop();
-    _ui.treeWidgetLibraries->setCurrentItem(nullptr);
-    QTreeWidget* tree = _ui.treeWidgetLibraries;
+    QTreeView* tree = _ui.treeViewLibraries;
+    tree->clearSelection();
+    tree->setCurrentIndex(QModelIndex());
     tree->setUpdatesEnabled(false);
     const bool filtered = _loader->Filter(text);
     tree->setUpdatesEnabled(true);
@@ -244,31 +247,24 @@ void LibraryViewContent::SearchReady() {
 }
 
 void LibraryViewContent::ComicSelectionChanged() {
-    const QList<QTreeWidgetItem*> selected = _ui.treeWidgetLibraries->selectedItems();
+    const QModelIndexList selected = _ui.treeViewLibraries->selectionModel()->selectedIndexes();
     if (selected.size() != 1) {
         qCDebug(libraryLog) << "Selection changed to non-file";
         _preview->ShowNothing();
         return;
     }
-    const QTreeWidgetItem* item = selected.front();
-    if (ItemType(item) != _itemTypeFile) {
+    if (KindOf(selected.front()) != KindComic) {
         _preview->ShowNothing();
         return;
     }
-    const QString path = item->data(_itemColumnDataPath, Qt::UserRole).toString();
+    const QString path = selected.front().data(LibraryTreeModel::PathRole).toString();
     qCDebug(libraryLog).noquote() << "Selection changed to: " + path;
     _preview->Show(path);
 }
 
 void LibraryViewContent::Export() {
     // Names come from the tree, so the list shows what the user sees, hidden or not.
-    LibraryDialogs::Export(this, [this] {
-        Velloran::ComicUtilities::ComicListMap list;
-        for (const auto& [library, comics] : _loader->Comics())
-            for (const TreeComicItem& comic : comics)
-                list[library].push_back(comic.comicItem->text(0).toUtf8().toStdString());
-        return list;
-    });
+    LibraryDialogs::Export(this, [this] { return _loader->ComicList(); });
 }
 
 void LibraryViewContent::hideEvent(QHideEvent* event) {

@@ -18,9 +18,9 @@
 class QDir;
 class QHideEvent;
 class QMenu;
+class QModelIndex;
 class QThreadPool;
-class QTreeWidgetItem;
-class LibraryTreeItem;
+class LibraryTreeModel;
 class ReaderSettings;
 
 // The library panel: a tree of every registered library folder and the comics
@@ -28,13 +28,6 @@ class ReaderSettings;
 class LibraryViewContent : public QFrame {
     Q_OBJECT
 public:
-    static const int _itemTypeLibrary;
-    static const int _itemTypeFolder;
-    static const int _itemTypeFile;
-    static const int _itemColumnDataType;
-    static const int _itemColumnDataPath;
-    static const int _itemColumnDataComicType;
-
     // Shows and edits the libraries of `settings`.
     explicit LibraryViewContent(ReaderSettings& settings, QWidget* parent = nullptr);
     ~LibraryViewContent() override;
@@ -64,7 +57,7 @@ private slots:
     void RemoveLibrary();
     void Open();
     void ComicSelectionChanged();
-    void ComicActivated(QTreeWidgetItem* item, int column);
+    void ComicActivated(const QModelIndex& index);
     void SearchTextChanged(const QString& text);
     void ClearSearchTriggered();
     void TreeContextMenuRequested(const QPoint& pos);
@@ -73,6 +66,8 @@ private slots:
 
 private:
     LibraryDialogs::AddOutcome AddNamedLibrary(const QString& folder);
+    int KindOf(const QModelIndex& index) const;
+    LibraryTreeModel* Model() const;
     void CreateMenus();
 
     Ui_LibraryViewClass _ui;

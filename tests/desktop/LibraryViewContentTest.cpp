@@ -5,7 +5,7 @@
 #include "common/ReaderSettings.h"
 #include "ComicUtilities.h"
 #include "libraries/ThumbnailCache.h"
-#include "libraries/TreeComicItem.h"
+#include "libraries/LibraryTreeModel.h"
 #include "common/DesktopSettings.h"
 #include "common/DesktopComicUtilities.h"
 #include "DialogScript.h"
@@ -44,7 +44,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -89,38 +89,39 @@ void BuildComicFolder(const fs::path& root) {
     Touch(root / "TextOnly" / "readme.txt");
 }
 
-// One line per tree item, indented by depth; hidden items are marked.
-std::string DumpTree(const QTreeWidget* tree) {
+// One line per row the model shows, indented by depth.
+std::string DumpTree(const QTreeView* tree) {
+    const QAbstractItemModel* model = tree->model();
     std::string out;
-    std::function<void(const QTreeWidgetItem*, int)> dump = [&](const QTreeWidgetItem* item, int depth) {
-        out += std::string(size_t(depth) * 2, ' ') + item->text(0).toStdString() + (item->isHidden() ? " (hidden)" : "") + "\n";
-        for (int i = 0; i < item->childCount(); ++i)
-            dump(item->child(i), depth + 1);
+    std::function<void(const QModelIndex&, int)> dump = [&](const QModelIndex& parent, int depth) {
+        for (int i = 0; i < model->rowCount(parent); ++i) {
+            const QModelIndex row = model->index(i, 0, parent);
+            out += std::string(size_t(depth) * 2, ' ') + row.data().toString().toStdString() + "\n";
+            dump(row, depth + 1);
+        }
     };
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        dump(tree->topLevelItem(i), 0);
+    dump(QModelIndex(), 0);
     return out;
 }
 
-// The tree as the user sees it: hidden items and what hangs below them are left out.
-std::string DumpShown(const QTreeWidget* tree) {
-    std::string out;
-    std::function<void(const QTreeWidgetItem*, int)> dump = [&](const QTreeWidgetItem* item, int depth) {
-        if (item->isHidden())
-            return;
-        out += std::string(size_t(depth) * 2, ' ') + item->text(0).toStdString() + "\n";
-        for (int i = 0; i < item->childCount(); ++i)
-            dump(item->child(i), depth + 1);
-    };
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        dump(tree->topLevelItem(i), 0);
-    return out;
+// Rows named `text` anywhere in the tree.
+QModelIndexList FindAll(const QTreeView* tree, const QString& text) {
+    const QAbstractItemModel* model = tree->model();
+    if (model->rowCount() == 0)
+        return {};
+    return model->match(model->index(0, 0), Qt::DisplayRole, text, -1, Qt::MatchExactly | Qt::MatchRecursive);
 }
 
-QTreeWidgetItem* FindItem(const QTreeWidget* tree, const QString& text) {
-    const auto found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-    return found.isEmpty() ? nullptr : found.front();
+QModelIndex FindItem(const QTreeView* tree, const QString& text) {
+    const QModelIndexList found = FindAll(tree, text);
+    return found.isEmpty() ? QModelIndex() : found.front();
 }
+
+QString ToolTip(const QModelIndex& index) { return index.data(Qt::ToolTipRole).toString(); }
+bool Bold(const QModelIndex& index) { return index.data(Qt::FontRole).value<QFont>().bold(); }
+bool Enabled(const QModelIndex& index) { return index.flags().testFlag(Qt::ItemIsEnabled); }
+QString Text(const QModelIndex& index) { return index.data().toString(); }
+QModelIndex Child(const QModelIndex& parent, int row) { return parent.model()->index(row, 0, parent); }
 
 void Wait(int milliseconds) {
     QEventLoop loop;
@@ -177,21 +178,18 @@ protected:
         }
         return *_panel;
     }
-    bool Shown(const QString& text) {
-        const QTreeWidgetItem* item = FindItem(Tree(), text);
-        for (; item; item = item->parent())
-            if (item->isHidden())
-                return false;
-        return FindItem(Tree(), text) != nullptr;
-    }
+    bool Shown(const QString& text) { return Find(text).isValid(); }
+    QModelIndex Find(const QString& text) { return FindItem(Tree(), text); }
+    QModelIndex Top(int row) { return Tree()->model()->index(row, 0); }
+    int TopCount() { return Tree()->model()->rowCount(); }
     void WaitForScan() { ASSERT_TRUE(WaitUntil([&] { return !Panel().IsScanning(); })); }
-    QTreeWidget* Tree() { return Panel().findChild<QTreeWidget*>("treeWidgetLibraries"); }
+    QTreeView* Tree() { return Panel().findChild<QTreeView*>("treeViewLibraries"); }
     QAction* Action(const char* name) { return Panel().findChild<QAction*>(name); }
     void Invoke(const char* slot) { ASSERT_TRUE(QMetaObject::invokeMethod(&Panel(), slot)); }
-    void SelectOnly(QTreeWidgetItem* item) {
+    void SelectOnly(const QModelIndex& index) {
         Tree()->clearSelection();
-        Tree()->setCurrentItem(item);
-        item->setSelected(true);
+        Tree()->setCurrentIndex(index);
+        Tree()->selectionModel()->select(index, QItemSelectionModel::Select);
     }
     void Search(const QString& text) {
         Panel().findChild<QLineEdit*>("lineEditSearch")->setText(text);
@@ -227,14 +225,17 @@ TEST_F(LibraryViewContentTest, ScanOrdersFoldersFirstSkipsHiddenEmptyAndLoopsAnd
     // Libraries in byte order of their names; a missing folder is listed empty.
     EXPECT_EQ("Beta\n  Saga #1\n" + std::string(ComicsTree) + "Missing\n", DumpTree(Tree()));
     EXPECT_EQ(9, Panel().NumberOfComicsInLibrary());
-    for (int i = 0; i < Tree()->topLevelItemCount(); ++i)
-        EXPECT_TRUE(Tree()->topLevelItem(i)->isExpanded());
+    for (int i = 0; i < TopCount(); ++i)
+        EXPECT_TRUE(Tree()->isExpanded(Top(i)));
 }
 
 TEST_F(LibraryViewContentTest, ItemsCarryTheirKindPathAndComicKind) {
     Register("Comics", _comics);
-    const auto role = [&](const QString& text, int column) {
-        return FindItem(Tree(), text)->data(column, Qt::UserRole);
+    const auto role = [&](const QString& text, int which) {
+        const int roles[] = {LibraryTreeModel::KindRole, LibraryTreeModel::PathRole, LibraryTreeModel::ComicTypeRole};
+        const QModelIndex found = Find(text);
+        EXPECT_TRUE(found.isValid());
+        return found.data(roles[which]);
     };
     const QString comics = QString::fromStdString(_comics.string());
     struct Expected {
@@ -281,7 +282,7 @@ TEST_F(LibraryViewContentTest, AddingAppendsTheLibraryStoresItAndAnnouncesTheNew
     ASSERT_EQ(1, counts.size());
     EXPECT_EQ(1 + 2, counts[0]);
     // Appended after the existing library until the next load sorts it in.
-    EXPECT_EQ("Alpha", Tree()->topLevelItem(1)->text(0).toStdString());
+    EXPECT_EQ("Alpha", Text(Top(1)).toStdString());
     EXPECT_EQ(2u, _settings.LibraryDirectories().size());
     const QString stored = SettingsFileText();
     EXPECT_TRUE(stored.contains("Name0=Alpha\n")) << stored.toStdString();
@@ -289,7 +290,7 @@ TEST_F(LibraryViewContentTest, AddingAppendsTheLibraryStoresItAndAnnouncesTheNew
     EXPECT_EQ(QString::fromStdString(extra.string()), TestSupport::SettingsStore()->value("InitialLibraryDirectory"));
 
     Action("action_RefreshLibraries")->trigger();
-    EXPECT_EQ("Alpha", Tree()->topLevelItem(0)->text(0).toStdString());
+    EXPECT_EQ("Alpha", Text(Top(0)).toStdString());
     WaitForScan();
 }
 
@@ -349,7 +350,7 @@ TEST_F(LibraryViewContentTest, ADuplicateNameOrFolderAsksToChooseAgain) {
             EXPECT_EQ(1, dialogs.FileRequests().size());
         }
         EXPECT_EQ(1u, _settings.LibraryDirectories().size());
-        EXPECT_EQ(1, Tree()->topLevelItemCount());
+        EXPECT_EQ(1, TopCount());
     }
     EXPECT_TRUE(SettingsFileText().isEmpty());
 }
@@ -365,7 +366,7 @@ TEST_F(LibraryViewContentTest, CancellingTheNamePromptKeepsOnlyTheChosenFolder) 
     Action("action_AddLibrary")->trigger();
 
     EXPECT_TRUE(_settings.LibraryDirectories().empty());
-    EXPECT_EQ(0, Tree()->topLevelItemCount());
+    EXPECT_EQ(0, TopCount());
     EXPECT_EQ(0, counts.size());
     EXPECT_EQ(QString::fromStdString(_comics.string()), TestSupport::SettingsStore()->value("InitialLibraryDirectory"));
 }
@@ -375,7 +376,7 @@ TEST_F(LibraryViewContentTest, RemovingFromADeepComicRemovesItsLibraryOnlyOnYes)
     Register("Other", _comics / "Vol.1");
     std::vector<long> counts;
     QObject::connect(&Panel(), &LibraryViewContent::NumberOfComicsChanged, [&](long count) { counts.push_back(count); });
-    SelectOnly(FindItem(Tree(), "Inner")->child(0));
+    SelectOnly(Child(Find("Inner"), 0));
 
     {
         DialogScript dialogs;
@@ -384,7 +385,7 @@ TEST_F(LibraryViewContentTest, RemovingFromADeepComicRemovesItsLibraryOnlyOnYes)
         ASSERT_EQ(1, dialogs.Messages().size());
         EXPECT_EQ("Are you sure you want to remove Comics?", dialogs.Messages()[0].text);
         EXPECT_EQ(QMessageBox::No, dialogs.Messages()[0].defaultButton);
-        EXPECT_EQ(2, Tree()->topLevelItemCount());
+        EXPECT_EQ(2, TopCount());
     }
     {
         DialogScript dialogs;
@@ -406,14 +407,14 @@ TEST_F(LibraryViewContentTest, RemovingWithoutASingleSelectionIsRefused) {
     DialogScript dialogs;
     Action("action_RemoveLibrary")->trigger();
     Tree()->setSelectionMode(QAbstractItemView::MultiSelection);
-    FindItem(Tree(), "A")->setSelected(true);
-    FindItem(Tree(), "a")->setSelected(true);
+    Tree()->selectionModel()->select(Find("A"), QItemSelectionModel::Select);
+    Tree()->selectionModel()->select(Find("a"), QItemSelectionModel::Select);
     Action("action_RemoveLibrary")->trigger();
 
     ASSERT_EQ(2, dialogs.Messages().size());
     for (const auto& message : dialogs.Messages())
         EXPECT_EQ("Invalid Selection", message.title);
-    EXPECT_EQ(1, Tree()->topLevelItemCount());
+    EXPECT_EQ(1, TopCount());
 }
 
 TEST_F(LibraryViewContentTest, SearchFlattensMatchesCaseInsensitivelyAndRestoresTheScannedTree) {
@@ -421,7 +422,7 @@ TEST_F(LibraryViewContentTest, SearchFlattensMatchesCaseInsensitivelyAndRestores
     Register("Beta", _comics / "Vol.1");
     const std::string scanned = DumpTree(Tree());
     QToolButton* clear = Panel().findChild<QToolButton*>("toolButtonClearSearch");
-    Tree()->setCurrentItem(FindItem(Tree(), "Acrobat"));
+    Tree()->setCurrentIndex(Find("Acrobat"));
 
     Search("bAt");
     // Comics directly in the library first, then the others in scan order.
@@ -431,36 +432,36 @@ TEST_F(LibraryViewContentTest, SearchFlattensMatchesCaseInsensitivelyAndRestores
               "  Batman #12\n"
               "  Batman #5\n"
               "  Batman #5\n",
-              DumpShown(Tree()));
+              DumpTree(Tree()));
     EXPECT_TRUE(clear->isEnabled());
-    EXPECT_EQ(nullptr, Tree()->currentItem());
+    EXPECT_FALSE(Tree()->currentIndex().isValid());
 
     Search("Saga");
-    EXPECT_EQ(2, Tree()->findItems("Saga #1", Qt::MatchExactly | Qt::MatchRecursive).size());
+    EXPECT_EQ(2, FindAll(Tree(), "Saga #1").size());
 
-    Tree()->setCurrentItem(FindItem(Tree(), "Acrobat"));
+    Tree()->setCurrentIndex(Find("Acrobat"));
     Search("");
     EXPECT_EQ(scanned, DumpTree(Tree()));
     EXPECT_FALSE(clear->isEnabled());
-    EXPECT_EQ(nullptr, Tree()->currentItem());
+    EXPECT_FALSE(Tree()->currentIndex().isValid());
 }
 
 TEST_F(LibraryViewContentTest, FoldersTheUserOpenedStayOpenThroughASearch) {
     Register("Comics", _comics);
     Register("Beta", _comics / "Vol.1");
     for (const char* folder : {"Heroes", "Inner", "Vol"})
-        FindItem(Tree(), folder)->setExpanded(true);
+        Tree()->expand(Find(folder));
 
     Search("spawn");
-    EXPECT_TRUE(Tree()->topLevelItem(0)->isExpanded());
-    EXPECT_TRUE(Tree()->topLevelItem(1)->isExpanded());
+    EXPECT_TRUE(Tree()->isExpanded(Top(0)));
+    EXPECT_TRUE(Tree()->isExpanded(Top(1)));
     Search("");
 
     for (const char* folder : {"Heroes", "Inner", "Vol"})
-        EXPECT_TRUE(FindItem(Tree(), folder)->isExpanded()) << folder;
-    EXPECT_FALSE(FindItem(Tree(), "Shortcut")->isExpanded());
-    EXPECT_TRUE(Tree()->topLevelItem(0)->isExpanded());
-    EXPECT_TRUE(Tree()->topLevelItem(1)->isExpanded());
+        EXPECT_TRUE(Tree()->isExpanded(Find(folder))) << folder;
+    EXPECT_FALSE(Tree()->isExpanded(Find("Shortcut")));
+    EXPECT_TRUE(Tree()->isExpanded(Top(0)));
+    EXPECT_TRUE(Tree()->isExpanded(Top(1)));
 }
 
 TEST_F(LibraryViewContentTest, TypingFiltersOneSecondAfterTheLastEditAndClearingAlmostAtOnce) {
@@ -499,11 +500,9 @@ TEST_F(LibraryViewContentTest, RefreshDuringASearchShowsTheNewScanThenFiltersItA
     EXPECT_EQ(std::vector<long>{9}, counts);
 
     ASSERT_TRUE(WaitUntil([&] { return !Shown("A"); }));
-    const QTreeWidgetItem* library = Tree()->topLevelItem(0);
     QStringList shown;
-    for (int i = 0; i < library->childCount(); ++i)
-        if (!library->child(i)->isHidden())
-            shown << library->child(i)->text(0);
+    for (int i = 0; i < Tree()->model()->rowCount(Top(0)); ++i)
+        shown << Text(Child(Top(0), i));
     EXPECT_EQ(QStringList({"Batman #12", "Batman #5", "Batman Annual", "Batman #5"}), shown);
 }
 
@@ -582,24 +581,24 @@ TEST_F(LibraryViewContentTest, ActivatingAComicOpensItInATabAndOtherItemsOpenNot
     auto* panel = window.findChild<LibraryViewContent*>();
     ASSERT_NE(nullptr, panel);
     ASSERT_TRUE(WaitUntil([&] { return !panel->IsScanning(); }));
-    auto* tree = panel->findChild<QTreeWidget*>("treeWidgetLibraries");
+    auto* tree = panel->findChild<QTreeView*>("treeViewLibraries");
     auto* tabs = window.findChild<QTabWidget*>("tabWidget");
     const int before = tabs->count();
 
     // A comic is listed in the background before its tab opens.
     const auto opened = [&] { return WaitUntil([&] { return !window.IsOpeningComics(); }); };
     for (const char* text : {"Real", "Inside"})
-        emit tree->itemActivated(FindItem(tree, text), 0);
+        emit tree->activated(FindItem(tree, text));
     ASSERT_TRUE(opened());
     EXPECT_EQ(before, tabs->count());
 
-    emit tree->itemActivated(FindItem(tree, "Red #1"), 0);
+    emit tree->activated(FindItem(tree, "Red #1"));
     ASSERT_TRUE(opened());
     ASSERT_EQ(before + 1, tabs->count());
     EXPECT_EQ("Red #1", tabs->tabText(tabs->currentIndex()));
 
     // Open works on the current item the same way.
-    tree->setCurrentItem(FindItem(tree, "Blue"));
+    tree->setCurrentIndex(FindItem(tree, "Blue"));
     panel->findChild<QAction*>("action_OpenFile")->trigger();
     ASSERT_TRUE(opened());
     ASSERT_EQ(before + 2, tabs->count());
@@ -621,7 +620,7 @@ TEST_F(LibraryViewContentTest, ContextMenuDependsOnTheItemUnderThePointer) {
             }
         return texts.join('|');
     };
-    const auto centre = [&](const char* text) { return Tree()->visualItemRect(FindItem(Tree(), text)).center(); };
+    const auto centre = [&](const char* text) { return Tree()->visualRect(Find(text)).center(); };
     const QString library = "&Remove Library|-|&Add Library|&Refresh Libraries";
 
     EXPECT_EQ(library, menuAt(centre("Comics")));
@@ -636,7 +635,7 @@ TEST_F(LibraryViewContentTest, CopyPutsTheShownNameOnTheClipboard) {
     Action("action_CopyComicName")->trigger();
     EXPECT_EQ("before", QApplication::clipboard()->text());
 
-    Tree()->setCurrentItem(FindItem(Tree(), "Batman #12"));
+    Tree()->setCurrentIndex(Find("Batman #12"));
     Action("action_CopyComicName")->trigger();
     EXPECT_EQ("Batman #12", QApplication::clipboard()->text());
 }
@@ -651,7 +650,7 @@ TEST_F(LibraryViewContentTest, PreviewShowsTheSelectedComicsTitleImageAndOtherwi
     QLabel* preview = Panel().findChild<QLabel*>("labelPreview");
     EXPECT_EQ("No Preview", preview->text());
 
-    SelectOnly(FindItem(Tree(), "Red"));
+    SelectOnly(Find("Red"));
     ASSERT_TRUE(WaitUntil([&] { return !preview->pixmap().isNull(); }));
     const QImage shown = preview->pixmap().toImage();
     EXPECT_EQ(QColor(Qt::red), shown.pixelColor(shown.width() / 2, shown.height() / 2));
@@ -660,7 +659,7 @@ TEST_F(LibraryViewContentTest, PreviewShowsTheSelectedComicsTitleImageAndOtherwi
     const int size = ThumbnailCache::StandardSize(std::max({preview->width(), preview->height(), 256}));
     EXPECT_TRUE(ThumbnailCache::Lookup(QString::fromStdString((_root / "Real" / "Red.cbz").string()), size).has_value());
 
-    SelectOnly(FindItem(Tree(), "Heroes"));
+    SelectOnly(Find("Heroes"));
     EXPECT_EQ("No Preview", preview->text());
     EXPECT_TRUE(preview->pixmap().isNull());
     Tree()->clearSelection();
@@ -674,7 +673,7 @@ TEST_F(LibraryViewContentTest, PreviewShowsTheSelectedComicsTitleImageAndOtherwi
         if (type == QtWarningMsg && QLatin1String(context.category) == QLatin1String("tessarine.preview"))
             warnings.append(text);
     });
-    SelectOnly(FindItem(Tree(), "Acrobat"));
+    SelectOnly(Find("Acrobat"));
     EXPECT_TRUE(WaitUntil([&] { return preview->text() == "Preview Failed"; }));
     qInstallMessageHandler(previous);
     ASSERT_EQ(1, warnings.size());
@@ -800,20 +799,20 @@ TEST_F(LibraryViewContentTest, TheFirstLibraryOfAFreshProfileShowsAtOnceNamedWit
     dialogs.AnswerText(true, "Clockwork");
     Action("action_AddLibrary")->trigger();
 
-    QTreeWidgetItem* library = Tree()->topLevelItem(0);
-    ASSERT_NE(nullptr, library);
-    EXPECT_EQ("Clockwork", library->text(0));
-    const auto nameFits = [&](QTreeWidgetItem* item) {
-        const QRect rect = Tree()->visualItemRect(item);
-        return rect.width() >= Tree()->fontMetrics().horizontalAdvance(item->text(0));
+    const QModelIndex library = Top(0);
+    ASSERT_TRUE(library.isValid());
+    EXPECT_EQ("Clockwork", Text(library));
+    const auto nameFits = [&](const QModelIndex& index) {
+        const QRect rect = Tree()->visualRect(index);
+        return rect.width() >= Tree()->fontMetrics().horizontalAdvance(Text(index));
     };
     EXPECT_TRUE(nameFits(library));
     WaitForScan();
     EXPECT_EQ("Clockwork\n  Series\n    Clockwork Fox - The Very Long Title Of The First Issue\n", DumpTree(Tree()));
-    EXPECT_TRUE(nameFits(FindItem(Tree(), "Series")));
+    EXPECT_TRUE(nameFits(Find("Series")));
     // Names the panel cuts short are readable in full as tool tips.
     for (const char* name : {"Clockwork", "Series", "Clockwork Fox - The Very Long Title Of The First Issue"})
-        EXPECT_EQ(name, FindItem(Tree(), name)->toolTip(0));
+        EXPECT_EQ(name, ToolTip(Find(name)));
 }
 
 TEST_F(LibraryViewContentTest, SearchingThousandsOfComicsShowsTheSameResultAndRestoresTheTree) {
@@ -829,16 +828,14 @@ TEST_F(LibraryViewContentTest, SearchingThousandsOfComicsShowsTheSameResultAndRe
     Register("Big", big);
     const std::string scanned = DumpTree(Tree());
     ASSERT_EQ(3000, Panel().NumberOfComicsInLibrary());
-    QTreeWidgetItem* opened = Tree()->topLevelItem(0)->child(7);
-    opened->setExpanded(true);
+    const QPersistentModelIndex opened = Child(Top(0), 7);
+    Tree()->expand(opened);
 
     Search("SAGA 1");
     // Flat under the library, in scan order: shelves sort by name, so 1, 10..19, 21, ...
     QStringList shown;
-    const QTreeWidgetItem* library = Tree()->topLevelItem(0);
-    for (int i = 0; i < library->childCount(); ++i)
-        if (!library->child(i)->isHidden())
-            shown << library->child(i)->text(0);
+    for (int i = 0; i < Tree()->model()->rowCount(Top(0)); ++i)
+        shown << Text(Child(Top(0), i));
     QStringList wanted;
     for (const QString& shelf : QDir(QString::fromStdString(big.string())).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
         for (const QString& file : QDir(QString::fromStdString((big).string()) + "/" + shelf).entryList(QDir::Files, QDir::Name)) {
@@ -852,8 +849,9 @@ TEST_F(LibraryViewContentTest, SearchingThousandsOfComicsShowsTheSameResultAndRe
 
     Search("");
     EXPECT_EQ(scanned, DumpTree(Tree()));
-    EXPECT_TRUE(opened->isExpanded());
-    EXPECT_FALSE(Tree()->topLevelItem(0)->child(6)->isExpanded());
+    // The row opened before the search is open again (the one before it is a different row).
+    EXPECT_TRUE(Tree()->isExpanded(Child(Top(0), 7)));
+    EXPECT_FALSE(Tree()->isExpanded(Child(Top(0), 6)));
 }
 
 
@@ -878,16 +876,16 @@ TEST_F(LibraryViewContentTest, ComicsShowWhetherTheyAreUnreadInProgressOrFinishe
     Register("Shelf", folder);
 
     // The page counts come from the cover pass in the background.
-    ASSERT_TRUE(WaitUntil([&] { return FindItem(Tree(), "Done")->toolTip(0) == "Done\nFinished"; }))
-        << FindItem(Tree(), "Done")->toolTip(0).toStdString();
-    ASSERT_TRUE(WaitUntil([&] { return FindItem(Tree(), "Halfway")->toolTip(0) == "Halfway\npage 2 of 4"; }))
-        << FindItem(Tree(), "Halfway")->toolTip(0).toStdString();
-    EXPECT_TRUE(FindItem(Tree(), "Halfway")->font(0).bold());
-    EXPECT_TRUE(WaitUntil([&] { return FindItem(Tree(), "Lately")->toolTip(0) == "Lately\npage 3 of 4"; }))
-        << FindItem(Tree(), "Lately")->toolTip(0).toStdString();
-    EXPECT_EQ(QApplication::palette().brush(QPalette::Disabled, QPalette::Text), FindItem(Tree(), "Done")->foreground(0));
-    EXPECT_EQ("Fresh", FindItem(Tree(), "Fresh")->toolTip(0));
-    EXPECT_FALSE(FindItem(Tree(), "Fresh")->font(0).bold());
+    ASSERT_TRUE(WaitUntil([&] { return ToolTip(Find("Done")) == "Done\nFinished"; }))
+        << ToolTip(Find("Done")).toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return ToolTip(Find("Halfway")) == "Halfway\npage 2 of 4"; }))
+        << ToolTip(Find("Halfway")).toStdString();
+    EXPECT_TRUE(Bold(Find("Halfway")));
+    EXPECT_TRUE(WaitUntil([&] { return ToolTip(Find("Lately")) == "Lately\npage 3 of 4"; }))
+        << ToolTip(Find("Lately")).toStdString();
+    EXPECT_EQ(QApplication::palette().brush(QPalette::Disabled, QPalette::Text), Find("Done").data(Qt::ForegroundRole).value<QBrush>());
+    EXPECT_EQ("Fresh", ToolTip(Find("Fresh")));
+    EXPECT_FALSE(Bold(Find("Fresh")));
     // The pass left the covers in the desktop's cache.
     EXPECT_TRUE(ThumbnailCache::Lookup(QString::fromStdString((folder / "Done.cbz").string()), 256).has_value());
     EXPECT_FALSE(ThumbnailCache::Lookup(QString::fromStdString((folder / "Fresh.cbz").string()), 256).has_value());
@@ -917,13 +915,12 @@ TEST_F(LibraryViewContentTest, EveryKindTheReaderOpensIsListedSearchedAndPreview
     EXPECT_EQ(5, Panel().NumberOfComicsInLibrary());
 
     Search("tale");
-    EXPECT_EQ(DumpTree(Tree()), DumpShown(Tree()));
-    EXPECT_EQ(5, Tree()->topLevelItem(0)->childCount());
+    EXPECT_EQ(5, Tree()->model()->rowCount(Top(0)));
     Search(QString());
 
     QLabel* preview = Panel().findChild<QLabel*>("labelPreview");
     for (const char* name : {"Paper Tale", "Rared Tale", "Seven Tale", "Taped Tale", "Zipped Tale"}) {
-        SelectOnly(FindItem(Tree(), name));
+        SelectOnly(Find(name));
         ASSERT_TRUE(WaitUntil([&] { return !preview->pixmap().isNull(); })) << name << ": " << preview->text().toStdString();
         const QImage shown = preview->pixmap().toImage();
         EXPECT_EQ(QColor(Qt::red), shown.pixelColor(shown.width() / 2, shown.height() / 2)) << name;
@@ -938,13 +935,12 @@ TEST_F(LibraryViewContentTest, NamesUseThePanelsWidthWithTheFullNameAsToolTipOnl
     Register("Names", folder);
     Panel().resize(250, 600);
     Panel().show();
-    for (QTreeWidgetItem* item : Tree()->findItems("*", Qt::MatchWildcard | Qt::MatchRecursive))
-        item->setExpanded(true);
+    Tree()->expandAll();
     QCoreApplication::processEvents();
     const auto* delegate = qobject_cast<LibraryItemDelegate*>(Tree()->itemDelegate());
     ASSERT_NE(nullptr, delegate);
     const auto tipOf = [&](const std::string& name) {
-        return delegate->ToolTipFor(Tree(), Tree()->indexFromItem(FindItem(Tree(), QString::fromStdString(name))));
+        return delegate->ToolTipFor(Tree(), Find(QString::fromStdString(name)));
     };
 
     // The column fills the panel, whatever was expanded when the tree was built.
@@ -970,7 +966,7 @@ TEST_F(LibraryViewContentTest, APreviewTallerThanTheLargeThumbnailReadsALargerSt
     QLabel* preview = Panel().findChild<QLabel*>("labelPreview");
     ASSERT_GT(preview->height(), ThumbnailCache::LargeSize);
 
-    SelectOnly(FindItem(Tree(), "Tall"));
+    SelectOnly(Find("Tall"));
     ASSERT_TRUE(WaitUntil([&] { return !preview->pixmap().isNull(); }));
     EXPECT_GT(preview->pixmap().height(), ThumbnailCache::LargeSize);
     const auto cached = ThumbnailCache::Lookup(comic, ThumbnailCache::StandardSize(preview->height()));
@@ -989,13 +985,13 @@ TEST_F(LibraryViewContentTest, APlaceholderStandsInWhileASlowCoverIsRead) {
     Panel().resize(250, 600);
     Panel().show();
     QLabel* preview = Panel().findChild<QLabel*>("labelPreview");
-    SelectOnly(FindItem(Tree(), "Red"));
+    SelectOnly(Find("Red"));
     ASSERT_TRUE(WaitUntil([&] { return !preview->pixmap().isNull(); }));
 
     // The cover thread is held, as a slow disk or a large page would hold it.
     QSemaphore release;
     ComicCover::Pool()->start([&] { release.acquire(); });
-    SelectOnly(FindItem(Tree(), "Blue"));
+    SelectOnly(Find("Blue"));
     Wait(50);
     EXPECT_TRUE(preview->pixmap().isNull());
     EXPECT_EQ("Loading Preview", preview->text());
@@ -1047,14 +1043,14 @@ TEST_F(LibraryViewContentTest, ReadingStateLivesInTheIndexAndFollowsThePageMemor
     ComicMemory(comicPath("Before")).WritePage(3);
     Register("Shelf", shelf);
     WaitForScan();
-    ASSERT_TRUE(WaitUntil([&] { return FindItem(Tree(), "Before")->toolTip(0) == "Before\nFinished"; }))
-        << FindItem(Tree(), "Before")->toolTip(0).toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return ToolTip(Find("Before")) == "Before\nFinished"; }))
+        << ToolTip(Find("Before")).toStdString();
 
     // Read while the panel is open: the tree follows at once, without a refresh.
     ComicMemory(comicPath("During")).WritePage(1);
-    ASSERT_TRUE(WaitUntil([&] { return FindItem(Tree(), "During")->toolTip(0) == "During\npage 2 of 4"; }))
-        << FindItem(Tree(), "During")->toolTip(0).toStdString();
-    EXPECT_TRUE(FindItem(Tree(), "During")->font(0).bold());
+    ASSERT_TRUE(WaitUntil([&] { return ToolTip(Find("During")) == "During\npage 2 of 4"; }))
+        << ToolTip(Find("During")).toStdString();
+    EXPECT_TRUE(Bold(Find("During")));
     // The writes land on a worker of their own: what follows reads them from the index.
     ASSERT_TRUE(WaitUntil([&] {
         return IndexedReading(comicPath("Before")) == std::pair(3, 4) && IndexedReading(comicPath("During")) == std::pair(1, 4);
@@ -1068,11 +1064,11 @@ TEST_F(LibraryViewContentTest, ReadingStateLivesInTheIndexAndFollowsThePageMemor
         fs::remove(comicPath(name));
     HeldScan hold(shelf);
     _panel = std::make_unique<LibraryViewContent>(_settings);
-    ASSERT_TRUE(WaitUntil([&] { return hold.Held() && FindItem(Tree(), "During") != nullptr; }));
-    EXPECT_TRUE(WaitUntil([&] { return FindItem(Tree(), "During")->toolTip(0) == "During\npage 2 of 4"; }))
-        << FindItem(Tree(), "During")->toolTip(0).toStdString();
-    EXPECT_EQ("Before\nFinished", FindItem(Tree(), "Before")->toolTip(0));
-    EXPECT_EQ("Untouched", FindItem(Tree(), "Untouched")->toolTip(0));
+    ASSERT_TRUE(WaitUntil([&] { return hold.Held() && Shown("During"); }));
+    EXPECT_TRUE(WaitUntil([&] { return ToolTip(Find("During")) == "During\npage 2 of 4"; }))
+        << ToolTip(Find("During")).toStdString();
+    EXPECT_EQ("Before\nFinished", ToolTip(Find("Before")));
+    EXPECT_EQ("Untouched", ToolTip(Find("Untouched")));
     // Comics outside the libraries keep their page in the settings file alone.
     const std::string outside = (_root / "Loose.cbz").string();
     ComicMemory(outside).WritePage(5);
@@ -1139,13 +1135,13 @@ TEST_F(LibraryViewContentTest, RefreshReadsChangedFoldersAndRescanReadsEveryFold
     AgeFolders(_comics);
     Action("action_RefreshLibraries")->trigger();
     WaitForScan();
-    EXPECT_NE(nullptr, FindItem(Tree(), "Saga #1"));
+    EXPECT_TRUE(Shown("Saga #1"));
 
     std::vector<long> counts;
     QObject::connect(&Panel(), &LibraryViewContent::NumberOfComicsChanged, [&](long count) { counts.push_back(count); });
     Panel().findChild<QAction*>("action_RescanLibraries")->trigger();
     WaitForScan();
-    EXPECT_EQ(nullptr, FindItem(Tree(), "Saga #1"));
+    EXPECT_FALSE(Shown("Saga #1"));
     EXPECT_EQ(std::vector<long>{7}, counts);
 }
 
@@ -1153,19 +1149,19 @@ TEST_F(LibraryViewContentTest, ComicsCopiedInOrRemovedShowWithoutARefresh) {
     Register("Comics", _comics);
     WaitForScan();
     Tree()->collapseAll();
-    FindItem(Tree(), "Heroes")->setExpanded(true);
-    const QTreeWidgetItem* spawn = FindItem(Tree(), "Spawn (2010) V3");
+    Tree()->expand(Find("Heroes"));
+    const QPersistentModelIndex spawn = Find("Spawn (2010) V3");
     Touch(_comics / "Heroes" / "Inner" / "Live Wire.cbz");
     Touch(_comics / "Heroes" / "Inner" / "Aardvark.cbz");
     const auto shown = [&](const char* name) {
-        return Tree()->findItems(name, Qt::MatchExactly | Qt::MatchRecursive).size();
+        return FindAll(Tree(), name).size();
     };
     ASSERT_TRUE(WaitUntil([&] { return shown("Live Wire") == 2 && shown("Aardvark") == 2; }, 8000));
     WaitForScan();
     // Put in where a walk lists them (also through the Shortcut link), the rest of the
     // tree untouched: the same items, the folders the reader had open still open.
-    EXPECT_EQ(spawn, FindItem(Tree(), "Spawn (2010) V3"));
-    EXPECT_TRUE(FindItem(Tree(), "Heroes")->isExpanded());
+    EXPECT_EQ(spawn, QPersistentModelIndex(Find("Spawn (2010) V3")));
+    EXPECT_TRUE(Tree()->isExpanded(Find("Heroes")));
     EXPECT_EQ("Comics\n"
               "  Heroes\n"
               "    Inner\n"
@@ -1185,12 +1181,12 @@ TEST_F(LibraryViewContentTest, ComicsCopiedInOrRemovedShowWithoutARefresh) {
               "  a\n",
               DumpTree(Tree()));
     Search("live");
-    EXPECT_EQ("Comics\n  Live Wire\n  Live Wire\n", DumpShown(Tree()));
+    EXPECT_EQ("Comics\n  Live Wire\n  Live Wire\n", DumpTree(Tree()));
     Search(QString());
     EXPECT_EQ(12, Panel().NumberOfComicsInLibrary());
     Touch(_comics / "New Shelf" / "Fresh.cbz");
     fs::remove(_comics / "Acrobat.cbr");
-    ASSERT_TRUE(WaitUntil([&] { return FindItem(Tree(), "Fresh") && !FindItem(Tree(), "Acrobat"); }, 8000));
+    ASSERT_TRUE(WaitUntil([&] { return Shown("Fresh") && !Shown("Acrobat"); }, 8000));
     WaitForScan();
     // 8, one removed, one in a new folder, and the two new comics twice: also through the Shortcut link.
     EXPECT_EQ(12, Panel().NumberOfComicsInLibrary());
@@ -1206,10 +1202,10 @@ TEST_F(LibraryViewContentTest, AnAbsentLibraryKeepsItsTreeGreyedUntilItIsBack) {
     WaitForScan();
     EXPECT_EQ(ComicsTree, DumpTree(Tree()));
     EXPECT_EQ(8, Panel().NumberOfComicsInLibrary());
-    QTreeWidgetItem* library = Tree()->topLevelItem(0);
-    EXPECT_TRUE(library->isDisabled());
-    EXPECT_TRUE(FindItem(Tree(), "Batman #5")->isDisabled());
-    EXPECT_EQ("Comics\nThe library folder is not available.", library->toolTip(0));
+    const QModelIndex library = Top(0);
+    EXPECT_FALSE(Enabled(library));
+    EXPECT_FALSE(Enabled(Find("Batman #5")));
+    EXPECT_EQ("Comics\nThe library folder is not available.", ToolTip(library));
 
     // Still there after a refresh while absent, and usable again once back.
     Action("action_RefreshLibraries")->trigger();
@@ -1218,7 +1214,7 @@ TEST_F(LibraryViewContentTest, AnAbsentLibraryKeepsItsTreeGreyedUntilItIsBack) {
     fs::rename(away, _comics);
     Action("action_RefreshLibraries")->trigger();
     WaitForScan();
-    EXPECT_FALSE(Tree()->topLevelItem(0)->isDisabled());
+    EXPECT_TRUE(Enabled(Top(0)));
     EXPECT_EQ(ComicsTree, DumpTree(Tree()));
 }
 
@@ -1255,12 +1251,12 @@ TEST_F(LibraryViewContentTest, AComicNamedInBytesThatAreNotUtf8IsListedOpenedAnd
     Panel().resize(250, 600);
     Panel().show();
     ASSERT_EQ(1, Panel().NumberOfComicsInLibrary());
-    QTreeWidgetItem* comic = Tree()->topLevelItem(0)->child(0);
-    ASSERT_NE(nullptr, comic);
+    const QModelIndex comic = Child(Top(0), 0);
+    ASSERT_TRUE(comic.isValid());
 
     QString chosen;
     QObject::connect(&Panel(), &LibraryViewContent::ComicChosen, [&](const QString& path) { chosen = path; });
-    Tree()->setCurrentItem(comic);
+    Tree()->setCurrentIndex(comic);
     Action("action_OpenFile")->trigger();
     EXPECT_EQ(file, NativePath::Encode(chosen).toStdString());
 
@@ -1271,7 +1267,7 @@ TEST_F(LibraryViewContentTest, AComicNamedInBytesThatAreNotUtf8IsListedOpenedAnd
     // The same from the index on the next start.
     _panel.reset();
     ASSERT_EQ(1, Panel().NumberOfComicsInLibrary());
-    Tree()->setCurrentItem(Tree()->topLevelItem(0)->child(0));
+    Tree()->setCurrentIndex(Child(Top(0), 0));
     QObject::connect(&Panel(), &LibraryViewContent::ComicChosen, [&](const QString& path) { chosen = path; });
     Action("action_OpenFile")->trigger();
     EXPECT_EQ(file, NativePath::Encode(chosen).toStdString());
@@ -1298,11 +1294,11 @@ TEST_F(LibraryViewContentTest, ComicInfoIsReadInTheBackgroundForSearchAndGroupin
     WaitForScan();
 
     Search("vaughan");
-    EXPECT_EQ("Shelf\n  First Issue\n  Second Issue\n  Tenth Issue\n", DumpShown(Tree()));
+    EXPECT_EQ("Shelf\n  First Issue\n  Second Issue\n  Tenth Issue\n", DumpTree(Tree()));
     Search("2014");
-    EXPECT_EQ("Shelf\n  Tenth Issue\n", DumpShown(Tree()));
+    EXPECT_EQ("Shelf\n  Tenth Issue\n", DumpTree(Tree()));
     Search("loose");
-    EXPECT_EQ("Shelf\n  Loose\n", DumpShown(Tree()));
+    EXPECT_EQ("Shelf\n  Loose\n", DumpTree(Tree()));
     Search(QString());
 
     Panel().findChild<QAction*>("action_GroupBySeries")->trigger();
@@ -1319,7 +1315,7 @@ TEST_F(LibraryViewContentTest, ComicInfoIsReadInTheBackgroundForSearchAndGroupin
     // Grouped comics still open from where they lie.
     QString chosen;
     QObject::connect(&Panel(), &LibraryViewContent::ComicChosen, [&](const QString& path) { chosen = path; });
-    Tree()->setCurrentItem(FindItem(Tree(), "Tenth Issue"));
+    Tree()->setCurrentIndex(Find("Tenth Issue"));
     Action("action_OpenFile")->trigger();
     EXPECT_EQ((shelf / "Later" / "Tenth Issue.cbz").string(), chosen.toStdString());
 
@@ -1349,7 +1345,7 @@ TEST_F(LibraryViewContentTest, ComicInfoIsReadInTheBackgroundForSearchAndGroupin
     WaitForScan();
     EXPECT_EQ("Shelf\n  Later\n    Tenth Issue\n  First Issue\n  Loose\n  Second Issue\n", DumpTree(Tree()));
     Search("vaughan");
-    EXPECT_EQ("Shelf\n  First Issue\n  Second Issue\n  Tenth Issue\n", DumpShown(Tree()));
+    EXPECT_EQ("Shelf\n  First Issue\n  Second Issue\n  Tenth Issue\n", DumpTree(Tree()));
 }
 
 } // namespace

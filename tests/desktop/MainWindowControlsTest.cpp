@@ -14,7 +14,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolBar>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -82,18 +82,19 @@ TEST_F(MainWindowControlsTest, TheLibraryTreeKeepsItsOwnArrowKeys) {
     StoreLibrary("Shelf", shelf.Path());
     MainWindow window;
     ComicViewWidget* comic = OpenComic(window, 6);
-    auto* tree = window.findChild<QTreeWidget*>("treeWidgetLibraries");
+    auto* tree = window.findChild<QTreeView*>("treeViewLibraries");
     ASSERT_NE(tree, nullptr);
-    ASSERT_EQ(tree->topLevelItemCount(), 1);
-    tree->setCurrentItem(tree->topLevelItem(0));
+    ASSERT_EQ(tree->model()->rowCount(), 1);
+    const QModelIndex library = tree->model()->index(0, 0);
+    tree->setCurrentIndex(library);
     tree->collapseAll();
     tree->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), tree);
 
     Type(tree, Qt::Key_Right);
-    EXPECT_TRUE(tree->topLevelItem(0)->isExpanded());
+    EXPECT_TRUE(tree->isExpanded(library));
     Type(tree, Qt::Key_End);
-    EXPECT_NE(tree->currentItem(), tree->topLevelItem(0));
+    EXPECT_NE(tree->currentIndex(), library);
     EXPECT_EQ(Page(comic), 0);
     // Keys with Ctrl are still the window's.
     Type(tree, Qt::Key_End, Qt::ControlModifier);
