@@ -378,6 +378,7 @@ void ComicView::ReadOnAfterPaint() {
         return;
     _afterPaint.pending = false;
     _afterPaintLimit.stop();
+    StartupTimeline::Mark("first page painted");
     // At the size the view has now: a window laid out since the page was drawn reads
     // ahead at its own size, not at the one it had before.
     const bool twoAcross = _afterPaint.twoAcross;
