@@ -136,6 +136,10 @@ void ComicView::DrawText(const QString& text) {
 }
 
 void ComicView::DrawImage() {
+    // Reads ahead of a spread drawn before are not wanted once the target moved on: they
+    // would narrow the loader's window and drop the pages now waited for.
+    _afterPaint.pending = false;
+    _afterPaintLimit.stop();
     PageLoader* loader = _session->Loader();
     if (!loader)
         return;
@@ -194,7 +198,6 @@ void ComicView::DrawImage() {
         _afterPaint = {true, spread.lower, last, twoAcross};
         _afterPaintLimit.start();
     } else {
-        _afterPaint.pending = false;
         loader->SetPosition(spread.lower, last, box, twoAcross ? 2 * PagesAhead : PagesAhead,
                             twoAcross ? 2 * PagesBehind : PagesBehind);
     }

@@ -7,7 +7,6 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QPoint>
-#include <QSize>
 #include <QTimer>
 
 #include <memory>

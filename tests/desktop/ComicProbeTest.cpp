@@ -22,10 +22,28 @@ using Velloran::PageOrder;
 
 struct Answer {
     bool done = false;
+    std::string path;
     std::vector<std::string> pages;
     QString failure;
     EarlyPage early;
 };
+
+// A probe that writes its answers into `answer`.
+std::unique_ptr<ComicProbe> ProbeInto(QWidget& parent, Answer& answer) {
+    return std::make_unique<ComicProbe>(
+        &parent,
+        [&answer](const std::string& path, std::shared_ptr<ComicDocument> document, EarlyPage early) {
+            answer.path = path;
+            answer.pages = document->PageNames();
+            answer.early = std::move(early);
+            answer.done = true;
+        },
+        [&answer](const std::string& path, const QString& failure) {
+            answer.path = path;
+            answer.failure = failure;
+            answer.done = true;
+        });
+}
 
 // Asks `probe` for `path` in `order` and waits for its answer.
 Answer Ask(ComicProbe& probe, const std::string& path, PageOrder order, Answer& answer) {
@@ -61,20 +79,11 @@ TEST(ComicProbeTest, RequestAfterPrefetchGetsTheComicAndOrderItAskedFor) {
         SCOPED_TRACE(c.what);
         QWidget parent;
         Answer answer;
-        ComicProbe probe(
-            &parent,
-            [&](const std::string& path, std::shared_ptr<ComicDocument> document, EarlyPage) {
-                EXPECT_EQ(c.requested, path);
-                answer.pages = document->PageNames();
-                answer.done = true;
-            },
-            [&](const std::string&, const QString& failure) {
-                answer.failure = failure;
-                answer.done = true;
-            });
+        const auto probe = ProbeInto(parent, answer);
         ComicProbe::Prefetch(c.prefetched, c.prefetchOrder);
-        const Answer got = Ask(probe, c.requested, c.requestOrder, answer);
+        const Answer got = Ask(*probe, c.requested, c.requestOrder, answer);
         EXPECT_TRUE(got.failure.isEmpty()) << got.failure.toStdString();
+        EXPECT_EQ(got.path, c.requested);
         EXPECT_EQ(c.expected, got.pages);
     }
 }
@@ -87,23 +96,14 @@ TEST(ComicProbeTest, PrefetchIsTakenOnlyOnce) {
     TestSupport::WriteColorComic(path, {{"a.png", 20, 30, Qt::red}});
     QWidget parent;
     Answer answer;
-    ComicProbe probe(
-        &parent,
-        [&](const std::string&, std::shared_ptr<ComicDocument> document, EarlyPage) {
-            answer.pages = document->PageNames();
-            answer.done = true;
-        },
-        [&](const std::string&, const QString& failure) {
-            answer.failure = failure;
-            answer.done = true;
-        });
+    const auto probe = ProbeInto(parent, answer);
     ComicProbe::Prefetch(path, Velloran::PageOrderNatural);
-    EXPECT_EQ(std::vector<std::string>{"a.png"}, Ask(probe, path, Velloran::PageOrderNatural, answer).pages);
+    EXPECT_EQ(std::vector<std::string>{"a.png"}, Ask(*probe, path, Velloran::PageOrderNatural, answer).pages);
 
     TestSupport::WriteColorComic(path, {{"a.png", 20, 30, Qt::red}, {"b.png", 20, 30, Qt::blue}});
     answer = Answer{};
     const std::vector<std::string> both{"a.png", "b.png"};
-    EXPECT_EQ(both, Ask(probe, path, Velloran::PageOrderNatural, answer).pages);
+    EXPECT_EQ(both, Ask(*probe, path, Velloran::PageOrderNatural, answer).pages);
 }
 
 // A launch's comic is listed with the page its tab opens at, decoded to fit the box asked
@@ -131,19 +131,9 @@ TEST(ComicProbeTest, PrefetchReadsTheOpeningPageForTheRequestThatTakesIt) {
         SCOPED_TRACE(c.what);
         QWidget parent;
         Answer answer;
-        ComicProbe probe(
-            &parent,
-            [&](const std::string&, std::shared_ptr<ComicDocument> document, EarlyPage early) {
-                answer.pages = document->PageNames();
-                answer.early = std::move(early);
-                answer.done = true;
-            },
-            [&](const std::string&, const QString& failure) {
-                answer.failure = failure;
-                answer.done = true;
-            });
+        const auto probe = ProbeInto(parent, answer);
         ComicProbe::Prefetch(path, Velloran::PageOrderNatural, c.opening);
-        const Answer got = Ask(probe, c.requested, Velloran::PageOrderNatural, answer);
+        const Answer got = Ask(*probe, c.requested, Velloran::PageOrderNatural, answer);
         ASSERT_TRUE(got.failure.isEmpty()) << got.failure.toStdString();
         EXPECT_EQ(got.early.page, c.expectedPage);
         if (c.expectedPage < 0)
