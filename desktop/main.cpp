@@ -2,6 +2,7 @@
 #include "CatalogAddress.h"
 #include "common/ReaderSettings.h"
 #include "common/NativePath.h"
+#include "common/PictureFormat.h"
 #include "common/ProgramTranslations.h"
 #include "common/StartupTimeline.h"
 #include "common/WorkerPool.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QScreen>
 #include <QSplashScreen>
 #include <QTextStream>
@@ -85,7 +87,13 @@ int main(int argc, char* argv[]) {
     loadStyleSheet();
     StartupTimeline::Mark("style sheet");
 
-    auto splashPicture = std::make_unique<QPixmap>(":/Orvandel/Resources/TessarineSplash.png");
+    QImageReader splashReader(QStringLiteral(":/Orvandel/Resources/TessarineSplash.png"), "png");
+    splashReader.setAutoDetectImageFormat(false);
+    auto splashPicture = std::make_unique<QPixmap>(QPixmap::fromImage(splashReader.read()));
+    // The window's icons are read by name, which asks every image plugin; loaded meanwhile
+    // on a worker, they are there when the icons are. Started after the splash picture,
+    // which would otherwise wait for the plugins' loader.
+    PictureFormat::LoadPluginsAside();
     auto splash = std::make_unique<QSplashScreen>(*splashPicture);
     splash->show();
     QApplication::processEvents();

@@ -76,4 +76,15 @@ void CbzComicFile::ReadEntry(std::size_t index, const std::string& name, VByteAr
     throw FileFormatMinizipException("The file could not be read.", 0);
 }
 
+void CbzComicFile::ReadEntryHead(std::size_t index, const std::string& name, long limit, VByteArray& out) const {
+    std::lock_guard<std::mutex> guard(_lock);
+    if (index < _entries.size() && _entries[index].name == name) {
+        if (!_handle)
+            _handle = VZip(FilePath().c_str()).OpenFile();
+        VZip::ReadEntryHeadAt(_handle, _entries[index].offset, limit, out);
+        return;
+    }
+    throw FileFormatMinizipException("The file could not be read.", 0);
+}
+
 } // namespace Velloran

@@ -25,6 +25,7 @@ public:
 protected:
     std::vector<Entry> ListEntries() const override;
     void ReadEntry(std::size_t index, const std::string& name, VByteArray& out) const override;
+    void ReadEntryHead(std::size_t index, const std::string& name, long limit, VByteArray& out) const override;
 
 private:
     friend class ComicFile;

@@ -237,6 +237,13 @@ void ComicFile::GetPage(int page, VByteArray& out) const {
     ReadEntry(index, _listedNames[index], out);
 }
 
+void ComicFile::GetPageHead(int page, long limit, VByteArray& out) const {
+    if (page < 0 || static_cast<std::size_t>(page) >= _imageEntries.size())
+        throw ArgumentException("The page does not exist.");
+    const std::size_t index = _imageEntries[static_cast<std::size_t>(page)];
+    ReadEntryHead(index, _listedNames[index], limit, out);
+}
+
 std::vector<ComicFile::Entry> ComicFile::ListEntries() const {
     std::vector<Entry> entries;
     for (std::string& name : GetFileList()) {
@@ -247,6 +254,12 @@ std::vector<ComicFile::Entry> ComicFile::ListEntries() const {
 }
 
 void ComicFile::ReadEntry(std::size_t, const std::string& name, VByteArray& out) const { ReadFile(name.c_str(), out); }
+
+void ComicFile::ReadEntryHead(std::size_t index, const std::string& name, long limit, VByteArray& out) const {
+    ReadEntry(index, name, out);
+    if (out.Size() > limit)
+        out.Resize(std::max(0L, limit), 0);
+}
 
 bool ComicFile::GetComicInformation(VByteArray& out) {
     if (_comicInformationEntry.empty())

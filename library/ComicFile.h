@@ -77,6 +77,8 @@ public:
     // Bytes of page `page` (from 0), which is the entry it was listed from even when
     // another entry carries the same name. Throws ArgumentException out of range.
     void GetPage(int page, VByteArray& out) const;
+    // At most the first `limit` bytes of page `page`: enough for a picture's header.
+    void GetPageHead(int page, long limit, VByteArray& out) const;
     std::string FilePath() const;
     std::vector<std::string> ImageList() const;
     std::vector<std::string> NonImageList() const;
@@ -111,6 +113,9 @@ protected:
     // Bytes of entry `index` of the last ListEntries. By default read by name, which
     // suits readers whose names are unique.
     virtual void ReadEntry(std::size_t index, const std::string& name, VByteArray& out) const;
+    // The first `limit` bytes of that entry. By default the whole entry is read and cut,
+    // which suits readers that cannot stop part way.
+    virtual void ReadEntryHead(std::size_t index, const std::string& name, long limit, VByteArray& out) const;
 
 private:
     std::string _path;

@@ -84,7 +84,8 @@ bool LocateEntry(unzFile handle, const char* name) {
 }
 
 // Reads the current entry whole. `out` changes only on success.
-void ReadCurrentEntry(unzFile handle, VByteArray& out) {
+// `limit` below zero reads the whole entry; otherwise at most that many of its first bytes.
+void ReadCurrentEntry(unzFile handle, VByteArray& out, long limit = -1) {
     unz_file_info64 info;
     std::string current;
     bool named = false;
@@ -96,7 +97,8 @@ void ReadCurrentEntry(unzFile handle, VByteArray& out) {
         throw EncryptedComicException();
     if (info.uncompressed_size > static_cast<ZPOS64_T>(ComicFile::MaximumEntryBytes))
         throw FileFormatMinizipException(ReadFailure, UNZ_BADZIPFILE);
-    const long declared = static_cast<long>(info.uncompressed_size);
+    const long whole = static_cast<long>(info.uncompressed_size);
+    const long declared = limit >= 0 ? std::min(limit, whole) : whole;
 
     status = unzOpenCurrentFilePassword(handle, nullptr);
     if (status != UNZ_OK)
@@ -180,6 +182,13 @@ void VZip::ReadEntryAt(void* handle, std::uint64_t offset, VByteArray& out) {
     if (status != UNZ_OK)
         throw FileFormatMinizipException(ReadFailure, status);
     ReadCurrentEntry(static_cast<unzFile>(handle), out);
+}
+
+void VZip::ReadEntryHeadAt(void* handle, std::uint64_t offset, long limit, VByteArray& out) {
+    const int status = unzSetOffset64(static_cast<unzFile>(handle), offset);
+    if (status != UNZ_OK)
+        throw FileFormatMinizipException(ReadFailure, status);
+    ReadCurrentEntry(static_cast<unzFile>(handle), out, std::max(0L, limit));
 }
 
 bool VZip::HasZip64Directory(const std::string& path) {

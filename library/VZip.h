@@ -47,6 +47,8 @@ public:
     // Reads the entry whose directory record is at `offset` through `handle` (from
     // OpenFile); the handle stays open. Not for concurrent use of one handle.
     static void ReadEntryAt(void* handle, std::uint64_t offset, VByteArray& out);
+    // At most the first `limit` bytes of that entry, inflating no further.
+    static void ReadEntryHeadAt(void* handle, std::uint64_t offset, long limit, VByteArray& out);
     static void CloseFile(void* handle);
 
     // Whether the archive ends with ZIP64 records (entries or offsets past 4 GiB,

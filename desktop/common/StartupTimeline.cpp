@@ -37,6 +37,12 @@ qint64 SinceProcessStart() {
     return qint64((double(now.tv_sec) + now.tv_nsec / 1e9 - started) * 1000);
 }
 
+qint64 CpuMilliseconds(clockid_t clock) {
+    timespec used{};
+    clock_gettime(clock, &used);
+    return qint64(used.tv_sec) * 1000 + used.tv_nsec / 1000000;
+}
+
 } // namespace
 
 void Start() {
@@ -52,7 +58,10 @@ void Mark(const char* step) {
     if (seen.contains(step))
         return;
     seen.insert(step);
-    qCDebug(startupLog).noquote() << Clock().elapsed() << "ms:" << step;
+    // The processor time tells work from waiting on a machine shared with other work.
+    qCDebug(startupLog).noquote() << Clock().elapsed() << "ms:" << step << "| cpu"
+                                  << CpuMilliseconds(CLOCK_THREAD_CPUTIME_ID) << "ms here,"
+                                  << CpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID) << "ms in all";
 }
 
 } // namespace StartupTimeline

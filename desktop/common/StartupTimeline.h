@@ -2,7 +2,8 @@
 
 // Marks on the way from launch to the first page, logged under tessarine.startup
 // (QT_LOGGING_RULES="tessarine.startup.debug=true") in milliseconds since main()
-// began; the first mark also tells how long the process ran before main().
+// began, with the processor time of the interface thread and of the whole process so far;
+// the first mark also tells how long the process ran before main().
 // Interface thread only.
 namespace StartupTimeline {
 

@@ -67,6 +67,15 @@ std::string ComicDocument::PageName(int page) const {
     return page >= 0 && page < PageCount() ? _names[static_cast<std::size_t>(page)] : std::string();
 }
 
+void ComicDocument::ReadPageHead(int page, long limit, Velloran::VByteArray& out) const {
+    if (_remote) {
+        _remote->Read(page, 0, out);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(_archiveLock);
+    _file->GetPageHead(page, limit, out);
+}
+
 bool ComicDocument::RenderPage(int page, const QSize& box, QImage& image, QSize& fullSize) const {
     const auto* drawn = dynamic_cast<const PdfComicFile*>(_file.get());
     if (!drawn || page < 0 || page >= PageCount())

@@ -55,6 +55,9 @@ public:
     // Bytes of page `page` (from 0); `width` is the width it is shown at, which remote
     // pages are fetched at. Throws what the reader throws.
     void ReadPage(int page, Velloran::VByteArray& out, int width = 0) const;
+    // At most the first `limit` bytes of page `page`, enough for its picture's header,
+    // where the archive can stop part way; otherwise the whole page. Throws like ReadPage.
+    void ReadPageHead(int page, long limit, Velloran::VByteArray& out) const;
     // Comics whose pages are drawn, not stored (PDF): page `page` drawn straight into
     // `box` (empty: the reading size) in a drawing format, and in `fullSize` the size
     // ReadPage's picture has. False for comics of stored pictures, which ReadPage reads.

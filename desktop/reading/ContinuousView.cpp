@@ -200,7 +200,9 @@ int ContinuousView::PageLeft(int page) const {
 }
 
 void ContinuousView::UpdateBands() {
-    if (!_provider || _geometry.PageCount() == 0 || viewport()->height() <= 0)
+    // Put aside for the paged view: its decodes would only take the processor from the
+    // pages on screen. Showing it asks for them.
+    if (!_provider || isHidden() || _geometry.PageCount() == 0 || viewport()->height() <= 0)
         return;
     const int viewportHeight = viewport()->height();
     std::vector<StripGeometry::Band> wanted =
@@ -355,6 +357,11 @@ void ContinuousView::paintEvent(QPaintEvent* event) {
         qCDebug(stripLog).nospace() << "painted " << exposed.width() << "x" << exposed.height() << " at "
                                     << exposed.y() << ", " << drawn << " bands, in " << timer.nsecsElapsed() / 1000
                                     << " us";
+}
+
+void ContinuousView::showEvent(QShowEvent* event) {
+    QAbstractScrollArea::showEvent(event);
+    UpdateBands();
 }
 
 void ContinuousView::resizeEvent(QResizeEvent* event) {

@@ -2,6 +2,7 @@
 
 #include "BorderCrop.h"
 #include "VByteArray.h"
+#include "common/PictureFormat.h"
 #include "common/WorkerPool.h"
 #include "document/ComicDocument.h"
 #include "reading/PageBandDecoder.h"
@@ -75,6 +76,32 @@ struct DocumentBandProvider::Shared {
         } catch (const std::exception&) {
         }
         return QByteArray();
+    }
+
+    // The page's size from its first bytes, which hold any picture's header but for
+    // rare files with more than that of metadata first: those are read whole.
+    QSize SizeOf(const std::shared_ptr<const ComicDocument>& from, int page) {
+        constexpr long HeadBytes = 64 * 1024;
+        try {
+            Velloran::VByteArray head;
+            from->ReadPageHead(page, HeadBytes, head);
+            QByteArray bytes = QByteArray::fromRawData(head.ConstData(), static_cast<qsizetype>(head.Size()));
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::ReadOnly);
+            QImageReader reader(&buffer);
+            PictureFormat::Apply(reader, bytes);
+            const QSize size = reader.size();
+            if (size.isValid() || head.Size() < HeadBytes)
+                return size;
+        } catch (const std::exception&) {
+            return QSize();
+        }
+        QByteArray bytes = ReadPage(from, page);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        PictureFormat::Apply(reader, bytes);
+        return reader.size();
     }
 
     // The page's decoder, read from the archive when no longer kept.
@@ -227,10 +254,7 @@ void DocumentBandProvider::ScanSizes(int first, int count) {
                     if (size.isValid())
                         size.rwidth() -= sides.left + sides.right;
                 } else {
-                    QByteArray bytes = shared->ReadPage(document, page);
-                    QBuffer buffer(&bytes);
-                    buffer.open(QIODevice::ReadOnly);
-                    size = QImageReader(&buffer).size();
+                    size = shared->SizeOf(document, page);
                 }
                 sizes.append(size.isValid() ? size : QSize());
             }

@@ -2,6 +2,7 @@
 
 #include "PngRows.h"
 #include "common/DesktopComicUtilities.h"
+#include "common/PictureFormat.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -41,6 +42,7 @@ PageBandDecoder::PageBandDecoder(QByteArray bytes, qint64 pixelLimit)
     buffer.setData(_bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
+    PictureFormat::Apply(reader, _bytes);
     _fullSize = reader.size();
     if (reader.format() == "jpeg" && reader.supportsOption(QImageIOHandler::ScaledClipRect)) {
         _method = Method::Clipped;
@@ -87,6 +89,7 @@ PageBandDecoder::Band PageBandDecoder::DecodeClipped(int width, int top, int hei
     buffer.setData(_bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "jpeg");
+    reader.setAutoDetectImageFormat(false); // it is one: the constructor found that
     if (width >= _fullSize.width()) {
         // Asked to enlarge, the decoder would build the whole page first: read the
         // rows at their own size and scale the piece here.
@@ -190,6 +193,7 @@ PageBandDecoder::Band PageBandDecoder::DecodeWhole(int width, int top, int heigh
         buffer.setData(_bytes);
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer);
+        PictureFormat::Apply(reader, _bytes);
         QImage image;
         if (!reader.read(&image))
             return Failed(reader.errorString());

@@ -4,6 +4,7 @@
 
 #include "ComicUtilities.h"
 #include "common/DesktopComicUtilities.h"
+#include "common/PictureFormat.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -103,7 +104,7 @@ ScaledImageDecoder::Result ScaledImageDecoder::Decode(const QByteArray& bytes, c
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    reader.setAutoDetectImageFormat(true);
+    PictureFormat::Apply(reader, bytes);
     result.fullSize = reader.size();
     const QSize wanted = ShrunkSize(result.fullSize, box);
     // Any other scaled size makes the JPEG decoder resample the whole picture itself;

@@ -166,6 +166,25 @@ TEST(ContinuousViewTest, AsksForBandsNearTheWindowAndDropsStaleOnes) {
     EXPECT_EQ(f.provider.asked.size(), asked);
 }
 
+// Put aside while the paged view shows, it decodes nothing until it is shown itself.
+TEST(ContinuousViewTest, AHiddenViewAsksForNoBandsUntilShown) {
+    FakeBandProvider provider;
+    QWidget window;
+    window.resize(400, 300);
+    auto* view = new ContinuousView(&provider, &window);
+    view->resize(400, 300);
+    view->hide();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    view->SetPageSizes(std::vector<QSize>(5, QSize(800, 2400)));
+    view->SetZoom(2);
+    EXPECT_TRUE(provider.asked.empty());
+    view->show();
+    ASSERT_FALSE(provider.open.empty());
+    for (const auto& [request, r] : provider.open)
+        EXPECT_EQ(r.page, 0);
+}
+
 TEST(ContinuousViewTest, DrawsPagesCentredOneUnderAnother) {
     // Page 1 is narrow and small: kept at its size when small pages are not enlarged.
     Fixture f({{800, 2400}, {100, 200}, {800, 2400}});

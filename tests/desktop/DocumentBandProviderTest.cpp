@@ -88,4 +88,36 @@ TEST_F(DocumentBandProviderTest, ReadsSizesAndCutsSideMarginsWhenCropping) {
         EXPECT_NE(band.pixelColor(x, 10), QColor(Qt::white)) << x;
 }
 
+// Sizes come from the pages' first bytes; a JPEG with more than that of comments before
+// its frame header is read whole and still measured.
+TEST(DocumentBandProviderSizes, APageWithItsHeaderFarIntoTheFileIsStillMeasured) {
+    QImage picture(120, 340, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "JPG"));
+    QByteArray comments;
+    for (int i = 0; i < 2; ++i) {
+        const int length = 60000; // the segment's length counts its own two bytes
+        comments += QByteArray("\xFF\xFE", 2) + char(length >> 8) + char(length & 0xFF) + QByteArray(length - 2, 'c');
+    }
+    jpeg.insert(2, comments);
+    TestSupport::TempDir folder;
+    const std::string path = folder.File("far.cbz");
+    TestSupport::WriteZip(path, {{"a.jpg", TestSupport::ToStdString(jpeg)},
+                                 {"b.png", TestSupport::ToStdString(TestSupport::FramedPageBytes(70, 90, 5, Qt::red))}});
+    DocumentBandProvider provider;
+    provider.SetDocument(ComicDocument::Open(path, Velloran::PageOrderNatural));
+    std::map<int, QSize> sizes;
+    QObject::connect(&provider, &DocumentBandProvider::SizesFound, [&](int first, const QList<QSize>& found) {
+        for (int i = 0; i < found.size(); ++i)
+            sizes[first + i] = found[i];
+    });
+    provider.ScanSizes(0, 2);
+    ASSERT_TRUE(TestSupport::ProcessEventsUntil([&] { return sizes.size() == 2; }));
+    EXPECT_EQ(sizes[0], QSize(120, 340));
+    EXPECT_EQ(sizes[1], QSize(70, 90));
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "reading/ScaledImageDecoder.h"
 
 #include "TestImages.h"
+#include "common/PictureFormat.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -121,6 +122,42 @@ TEST(ScaledImageDecoderTest, DrawingFormatsKeepTheirColours) {
             EXPECT_EQ(result.image.pixelColor(25, 12).alpha(), 0);
         }
     }
+}
+
+// Told by their first bytes, pages go straight to their decoder; the rest are guessed as
+// before, and a name never counts.
+TEST(ScaledImageDecoderTest, EachFormatIsToldByItsSignatureAndDecodes) {
+    const QImage picture = HalfAndHalf(120, 60, QImage::Format_RGB32);
+    struct Case {
+        const char* written;
+        QByteArray told;
+    };
+    const Case cases[] = {{"JPG", "jpeg"}, {"PNG", "png"}, {"WEBP", "webp"}, {"BMP", ""}, {"TIFF", ""}, {"PPM", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        const QByteArray bytes = Encode(picture, c.written);
+        ASSERT_FALSE(bytes.isEmpty());
+        EXPECT_EQ(PictureFormat::Of(bytes), c.told);
+        const ScaledImageDecoder::Result result = ScaledImageDecoder::Decode(bytes, QSize(60, 60));
+        ASSERT_EQ(result.image.size(), QSize(60, 30)) << result.error.toStdString();
+        EXPECT_LT(result.image.pixelColor(55, 15).lightness(), 256);
+        EXPECT_GT(result.image.pixelColor(55, 15).lightness(), 200);
+        EXPECT_LT(result.image.pixelColor(5, 15).lightness(), 60);
+    }
+    // The toolkit writes no GIF: one pixel of it, by hand.
+    const QByteArray gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01\x00\x00\x00\x00,"
+                         "\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;",
+                         43);
+    EXPECT_EQ(PictureFormat::Of(gif), QByteArray("gif"));
+    EXPECT_EQ(ScaledImageDecoder::Decode(gif, QSize(60, 60)).image.size(), QSize(1, 1));
+    // Cut short, a signature is no longer one.
+    EXPECT_EQ(PictureFormat::Of(QByteArray("\xFF\xD8", 2)), QByteArray());
+    EXPECT_EQ(PictureFormat::Of(QByteArray("RIFF\0\0\0\0WEB", 11)), QByteArray());
+    // A damaged page with a good signature still fails with a reason.
+    QByteArray damaged = Encode(picture, "JPG").left(40);
+    const ScaledImageDecoder::Result broken = ScaledImageDecoder::Decode(damaged, QSize(60, 60));
+    EXPECT_TRUE(broken.image.isNull());
+    EXPECT_FALSE(broken.error.isEmpty());
 }
 
 TEST(ScaledImageDecoderTest, BytesThatAreNoPictureGiveANullImageAndAReason) {

@@ -112,3 +112,30 @@ TEST(SharedComicRead, ReadsGoOnPastADamagedPage) {
         EXPECT_EQ(Bytes(out), PageBytes(page)) << page;
     }
 }
+
+// A page's head is its first bytes, whether the reader stops part way (ZIP) or cuts a
+// whole read (RAR); a read stopped part way leaves the next reads whole.
+TEST(SharedComicRead, APageHeadIsItsFirstBytes) {
+    TempDir dir;
+    for (const char* file : {"comic.cbz", "comic.cbr"}) {
+        SCOPED_TRACE(file);
+        const std::string path = dir.File(file);
+        if (std::string(file) == "comic.cbz")
+            TestSupport::WriteZip(path, Pages(4));
+        else
+            TestSupport::WriteRar(path, Pages(4), {});
+        std::unique_ptr<ComicFile> comic = TestSupport::Open(path);
+        for (long limit : {0L, 6L, 1000L, 1L << 20}) {
+            for (int page : {3, 1}) {
+                VByteArray head;
+                comic->GetPageHead(page, limit, head);
+                EXPECT_EQ(Bytes(head), PageBytes(page).substr(0, std::size_t(limit))) << limit << " " << page;
+                VByteArray whole;
+                comic->GetPage(page, whole);
+                EXPECT_EQ(Bytes(whole), PageBytes(page));
+            }
+        }
+        VByteArray out;
+        EXPECT_THROW(comic->GetPageHead(4, 10, out), std::exception);
+    }
+}
