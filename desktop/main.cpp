@@ -2,7 +2,6 @@
 #include "CatalogAddress.h"
 #include "common/ReaderSettings.h"
 #include "common/NativePath.h"
-#include "common/PictureFormat.h"
 #include "common/ProgramTranslations.h"
 #include "common/StartupTimeline.h"
 #include "common/WorkerPool.h"
@@ -89,11 +88,8 @@ int main(int argc, char* argv[]) {
 
     QImageReader splashReader(QStringLiteral(":/Orvandel/Resources/TessarineSplash.png"), "png");
     splashReader.setAutoDetectImageFormat(false);
+    // Named, the format spares loading every image plugin to ask each about the picture.
     auto splashPicture = std::make_unique<QPixmap>(QPixmap::fromImage(splashReader.read()));
-    // The window's icons are read by name, which asks every image plugin; loaded meanwhile
-    // on a worker, they are there when the icons are. Started after the splash picture,
-    // which would otherwise wait for the plugins' loader.
-    PictureFormat::LoadPluginsAside();
     auto splash = std::make_unique<QSplashScreen>(*splashPicture);
     splash->show();
     QApplication::processEvents();

@@ -1,10 +1,6 @@
 #include "common/PictureFormat.h"
 
-#include "common/WorkerPool.h"
-
-#include <QBuffer>
 #include <QImageReader>
-#include <QThreadPool>
 
 QByteArray PictureFormat::Of(const QByteArray& head) {
     if (head.startsWith("\xFF\xD8\xFF"))
@@ -24,15 +20,4 @@ void PictureFormat::Apply(QImageReader& reader, const QByteArray& head) {
         return;
     reader.setFormat(format);
     reader.setAutoDetectImageFormat(false);
-}
-
-void PictureFormat::LoadPluginsAside() {
-    static QThreadPool* const pool = WorkerPool::Create(1);
-    pool->start([] {
-        // Bytes no format claims: the guess asks every plugin, loading each.
-        QBuffer nothing;
-        nothing.setData(QByteArray(16, '\0'));
-        nothing.open(QIODevice::ReadOnly);
-        QImageReader(&nothing).canRead();
-    });
 }

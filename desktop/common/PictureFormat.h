@@ -17,7 +17,4 @@ public:
     // Sets `reader`, not yet read from, to the format of `head` (the first bytes of its
     // device) when that is known.
     static void Apply(QImageReader& reader, const QByteArray& head);
-    // Loads every image plugin on a worker, ahead of the first picture whose reading asks
-    // them all (icons, which are read by name), so the interface thread finds them loaded.
-    static void LoadPluginsAside();
 };
