@@ -413,8 +413,9 @@ void BM_IndexQueryFloor(benchmark::State& state) {
     state.counters["rows"] = double(rows);
 }
 
-// The same rows as the tree reads them, in the walk's order and handed on one by one,
-// with nothing done with them: what the tree from the index is measured against.
+// The same rows as the tree reads them, the tree's own statement in the walk's order,
+// each handed on as it stands in the query's memory with nothing done with it (nothing
+// copied either): what the tree from the index is measured against.
 void BM_IndexTreeOrderFloor(benchmark::State& state) {
     Panel();
     const std::string key = LibraryCheck::Key(QString::fromStdString(Library().root.string()));
@@ -422,7 +423,7 @@ void BM_IndexTreeOrderFloor(benchmark::State& state) {
     Timed(state, &indexTreeOrderSeconds, [&] {
         rows = 0;
         Velloran::LibraryIndex index(LibraryCheck::IndexFile().toStdString());
-        index.EachComicInTreeOrder(key, [&](Velloran::IndexedComic&& comic) {
+        index.EachComicInTreeOrder(key, [&](const Velloran::IndexedComicView& comic) {
             benchmark::DoNotOptimize(comic.path.data());
             ++rows;
             return true;

@@ -39,11 +39,11 @@ bool LibraryIndexReplay::Run(const QString& folder) {
         return false;
     if (!_bySeries) {
         // By folder the rows are sorted into folders as they are read, in the walk's order.
-        LibraryIndexRows rows(_scan, root, key);
-        index.EachComicInTreeOrder(key, [this, &rows](Velloran::IndexedComic&& comic) {
+        LibraryIndexRows rows(_scan, key);
+        index.EachComicInTreeOrder(key, [this, &rows](const Velloran::IndexedComicView& comic) {
             if (_scan->promise.isCanceled())
                 return false;
-            rows.Add(std::move(comic));
+            rows.Add(comic);
             return true;
         });
         rows.Finish();

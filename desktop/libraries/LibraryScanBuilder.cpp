@@ -2,6 +2,7 @@
 
 #include "LibraryIndex.h"
 #include "common/DesktopLogging.h"
+#include "common/NativePath.h"
 #include "common/WorkerPool.h"
 #include "libraries/LibraryCheck.h"
 
@@ -89,7 +90,7 @@ void LibraryScanBuilder::Enter(LibraryWalkStep& step) {
 void LibraryScanBuilder::Leave(LibraryWalkStep& step) {
     if (_pending.empty())
         return;
-    const QString& folderPath = _pending.back().path;
+    const QByteArray folderPath = NativePath::Encode(_pending.back().path);
     const bool anyRemembered = !_pages.byPath.isEmpty() || !_pages.byLegacyKey.isEmpty();
     for (size_t i = 0; i < step.comics.size(); ++i) {
         if (i % 256 == 255 && _promise.isCanceled())
@@ -97,28 +98,27 @@ void LibraryScanBuilder::Leave(LibraryWalkStep& step) {
         LibraryListed& file = step.comics[i];
         ReportPendingFolders();
         const bool known = !file.shown.isEmpty() && !file.searched.isEmpty();
-        LibraryNode node;
-        node.name = file.shown.isEmpty() ? PrettyName(file.name) : std::move(file.shown);
+        const QString name = file.shown.isEmpty() ? PrettyName(file.name) : std::move(file.shown);
         QString searched = std::move(file.searched);
         if (searched.isEmpty())
-            searched = (file.about.isEmpty() ? node.name : node.name + QLatin1Char('\n') + file.about).toCaseFolded();
+            searched = (file.about.isEmpty() ? name : name + QLatin1Char('\n') + file.about).toCaseFolded();
+        const QByteArray shownBytes = name.toUtf8();
+        const QByteArray searchedBytes = searched.toUtf8();
         if (file.fromIndex && !known)
             _toStore.push_back(Velloran::ShownComic{std::move(file.indexPath), file.modified, file.infoModified,
-                                                    node.name.toStdString(), searched.toStdString()});
-        node.folder = file.folder.isEmpty() ? folderPath : std::move(file.folder);
-        node.fileName = std::move(file.name);
-        node.parent = _pending.back().node;
-        node.kind = LibraryNode::Kind::Comic;
+                                                    shownBytes.toStdString(), searchedBytes.toStdString()});
+        const QByteArray folder = file.folder.isEmpty() ? folderPath : NativePath::Encode(file.folder);
+        LibraryNode& node = _batch->AddComic(_pending.back().node, folder, NativePath::Encode(file.name), shownBytes,
+                                             searchedBytes);
         node.comicType = std::uint8_t(file.comicType);
         if (file.fromIndex) {
             node.rememberedPage = file.rememberedPage;
             node.pageCount = file.pages;
         } else if (anyRemembered) {
-            node.rememberedPage = _pages.PageOf(node.Path()).value_or(-1);
+            node.rememberedPage = _pages.PageOf(_batch->text.Path(node.folder, node.fileName)).value_or(-1);
         }
-        _batch->folded.push_back(searched);
         ++_comics;
-        Add(std::move(node));
+        Added();
     }
     _pending.pop_back();
 }
@@ -129,18 +129,17 @@ void LibraryScanBuilder::ReportPendingFolders() {
         if (folder.reported)
             continue;
         folder.reported = true;
-        LibraryNode node;
-        node.name = folder.literalName ? folder.fileName : PrettyName(folder.fileName);
-        node.folder = folder.path;
-        node.parent = _pending[i - 1].node;
-        node.kind = LibraryNode::Kind::Folder;
+        const QByteArray path = NativePath::Encode(folder.path);
+        if (folder.literalName)
+            _batch->AddNamedFolder(_pending[i - 1].node, path, folder.fileName.toUtf8());
+        else
+            _batch->AddFolder(_pending[i - 1].node, path);
         folder.node = _nextNode;
-        Add(std::move(node));
+        Added();
     }
 }
 
-void LibraryScanBuilder::Add(LibraryNode node) {
-    _batch->nodes.push_back(std::move(node));
+void LibraryScanBuilder::Added() {
     ++_nextNode;
     if (++_entries >= BatchEntries || _sinceFlush.elapsed() >= BatchMilliseconds)
         Flush();

@@ -91,7 +91,8 @@ private:
     void Leave(LibraryWalkStep& step);
     // A folder is reported with its first comic, so empty folders never reach the tree.
     void ReportPendingFolders();
-    void Add(LibraryNode node);
+    // Counts the node just put into the batch, which goes once it is full.
+    void Added();
     void NewBatch();
     void Flush();
 

@@ -20,6 +20,7 @@
 namespace fs = std::filesystem;
 using Velloran::FolderListing;
 using Velloran::IndexedComic;
+using Velloran::IndexedComicView;
 using Velloran::IndexedFolder;
 using Velloran::LibraryFolderCheck;
 using Velloran::LibraryIndex;
@@ -208,16 +209,21 @@ TEST(LibraryIndex, ComicsComeInDepthFirstTreeOrderAsTheyAreRead) {
                        FolderListing{"/l/ab", 1, {{"u.cbz", 1, 1, Zip}}, {}}},
                 {});
     index.Apply("/other", {FolderListing{"/other", 1, {{"o.cbz", 1, 1, Zip}}, {}}}, {});
+    index.SetShown({{"/l/a/x.cbz", 1, 0, "X", "x"}});
     std::vector<std::string> order;
-    index.EachComicInTreeOrder("/l", [&](IndexedComic&& comic) {
-        order.push_back(comic.path);
+    index.EachComicInTreeOrder("/l", [&](const IndexedComicView& comic) {
+        order.push_back(std::string(comic.path));
+        // The row's own columns, read where the query keeps them.
+        EXPECT_EQ(comic.path.substr(0, comic.folder.size() + 1), std::string(comic.folder) + "/");
+        EXPECT_EQ(Zip, comic.kind);
+        EXPECT_EQ(comic.path == "/l/a/x.cbz" ? "X|x" : "|", std::string(comic.shown) + "|" + std::string(comic.searched));
         return true;
     });
     EXPECT_EQ((std::vector<std::string>{"/l/m.cbz", "/l/z.cbz", "/l/a/x.cbz", "/l/a/c/y.cbz", "/l/a b/s.cbz",
                                         "/l/a-c/t.cbz", "/l/ab/u.cbz"}),
               order);
     int taken = 0;
-    index.EachComicInTreeOrder("/l", [&](IndexedComic&&) { return ++taken < 2; });
+    index.EachComicInTreeOrder("/l", [&](const IndexedComicView&) { return ++taken < 2; });
     EXPECT_EQ(2, taken);
 }
 
