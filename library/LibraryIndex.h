@@ -57,6 +57,13 @@ struct IndexedComicView {
     std::string_view shown, searched;
 };
 
+// A view of a comic read into memory; valid while `comic` is.
+inline IndexedComicView ViewOf(const IndexedComic& comic) {
+    return IndexedComicView{comic.path,   comic.folder, comic.modified, comic.kind,   comic.pages,
+                            comic.rememberedPage, comic.infoModified, comic.series, comic.title,
+                            comic.writer, comic.publisher, comic.year,   comic.shown,  comic.searched};
+}
+
 struct IndexedFolder {
     std::string path;
     std::int64_t modified = 0;

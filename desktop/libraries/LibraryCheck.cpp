@@ -191,8 +191,7 @@ int LibraryCheck::ReadBatch(std::vector<Velloran::IndexedComic>& batch) {
 }
 
 QString LibraryCheck::About(const Velloran::IndexedComic& comic) {
-    return About(Velloran::IndexedComicView{{}, {}, 0, 0, 0, -1, 0, comic.series, comic.title, comic.writer,
-                                            comic.publisher, comic.year, {}, {}});
+    return About(Velloran::ViewOf(comic));
 }
 
 QString LibraryCheck::About(const Velloran::IndexedComicView& comic) {

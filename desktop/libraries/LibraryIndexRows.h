@@ -1,9 +1,7 @@
 #pragma once
 
-#include "libraries/LibraryScanBatch.h"
+#include "libraries/LibraryBatchWriter.h"
 #include "libraries/LibraryText.h"
-
-#include <QElapsedTimer>
 
 #include <memory>
 #include <string>
@@ -12,7 +10,6 @@
 
 namespace Velloran {
 struct IndexedComicView;
-struct ShownComic;
 } // namespace Velloran
 
 struct LibraryScanState;
@@ -20,8 +17,7 @@ struct LibraryScanState;
 // The rows of a library by folder, made from the index rows as they are read, in the
 // order a walk lists them: a folder before what lies in it, its subfolders before its
 // own comics, those by file name. The names are copied as the index holds them, bytes
-// and UTF-8, and decoded only when shown. Names stored at an earlier start are taken as
-// they are; the rest are worked out here and stored for the next start once the scan is done.
+// and UTF-8, and decoded only when shown.
 class LibraryIndexRows {
 public:
     // `key` is the library folder as the index spells it.
@@ -32,17 +28,19 @@ public:
     void Add(const Velloran::IndexedComicView& comic);
     // Sends what is left and ends the scan.
     void Finish();
+    bool Canceled() const { return _writer.Canceled(); }
 
 private:
     struct Open {
-        size_t length = 0;      // of its path, which `_path` starts with
-        std::int32_t node = 0;  // the library is node 0
-        size_t firstHeld = 0;   // its own comics in `_held`
-        size_t heldText = 0;    // and where their bytes start in `_heldText`
+        size_t length = 0;     // of its path, which `_path` starts with
+        std::int32_t node = 0; // the library is node 0
+        size_t firstHeld = 0;  // its own comics in `_held`
+        size_t heldText = 0;   // and where their bytes start in `_heldText`
     };
     // A folder's own comic, held until everything below the folder is in.
     struct Held {
-        LibraryText::Span fileName, shown, folded;
+        LibraryText::Span fileName;
+        LibraryBatchWriter::Names names;
         int kind = 0;
         int pages = 0;
         int rememberedPage = -1;
@@ -50,19 +48,10 @@ private:
 
     void Enter(std::string_view path);
     void Leave();
-    void Added();
-    void NewBatch();
-    void Flush();
 
-    std::shared_ptr<LibraryScanState> _scan;
+    LibraryBatchWriter _writer;
     std::string _path; // of the innermost open folder
     std::vector<Open> _open;
     std::vector<Held> _held;
     LibraryText _heldText;
-    LibraryScanBatchPointer _batch;
-    QElapsedTimer _sinceFlush;
-    std::int32_t _nextNode = 1;
-    long _comics = 0;
-    std::vector<Velloran::ShownComic> _toStore;
-    std::string _utf8;
 };
