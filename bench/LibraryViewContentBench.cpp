@@ -409,6 +409,19 @@ double ProcessCpuSeconds() {
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
+// The panel before leaves threads winding down (its folder watches being dropped, its
+// rows freed): a start of the program meets none of them, so none runs while timed.
+void WaitUntilQuiet() {
+    for (int tries = 0; tries < 100; ++tries) {
+        const double before = ProcessCpuSeconds();
+        QThread::msleep(20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        if (ProcessCpuSeconds() - before < 0.002)
+            return;
+    }
+}
+
 // The rows a second start shows, read bare from the index.
 void BM_IndexQueryFloor(benchmark::State& state) {
     Panel();
@@ -429,6 +442,7 @@ void BM_IndexTreeOrderFloor(benchmark::State& state) {
     Panel();
     const std::string key = LibraryCheck::Key(QString::fromStdString(Library().root.string()));
     size_t rows = 0;
+    WaitUntilQuiet();
     const double cpuAtStart = ProcessCpuSeconds();
     Timed(state, &indexTreeOrderSeconds, [&] {
         rows = 0;
@@ -457,6 +471,7 @@ double StartFromIndex(double* stall, const std::function<void(const QString&)>& 
             folderDelay(path);
     });
     panel.reset();
+    WaitUntilQuiet();
     const auto start = std::chrono::steady_clock::now();
     const double cpuAtStart = ProcessCpuSeconds();
     panel = std::make_unique<LibraryViewContent>(BenchSettings());

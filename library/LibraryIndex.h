@@ -101,7 +101,7 @@ struct FolderDifference {
 // not shared.
 class LibraryIndex {
 public:
-    static constexpr int SchemaVersion = 4;
+    static constexpr int SchemaVersion = 5;
 
     // Opens or creates the file; one of version 1 to 3 is brought up to date in place. A
     // damaged file, or one of a version this program does not know, is renamed aside

@@ -263,8 +263,10 @@ TEST(LibraryIndex, AVersionTwoFileGainsTheReadingTimeKeepingItsRows) {
     {
         sqlite3* db = nullptr;
         sqlite3_open(file.c_str(), &db);
-        ASSERT_EQ(SQLITE_OK, sqlite3_exec(db, "ALTER TABLE comics DROP COLUMN read_at; PRAGMA user_version=2;", nullptr,
-                                          nullptr, nullptr));
+        ASSERT_EQ(SQLITE_OK, sqlite3_exec(db,
+                                          "DROP INDEX comics_in_progress; ALTER TABLE comics DROP COLUMN read_at; "
+                                          "PRAGMA user_version=2;",
+                                          nullptr, nullptr, nullptr));
         sqlite3_close(db);
     }
     std::vector<std::string> log;
@@ -319,6 +321,32 @@ TEST(LibraryIndex, AVersionThreeFileGainsShownNamesKeepingItsRows) {
     EXPECT_EQ("", index.Comics("/l")[0].shown);
     index.SetShown({{"/l/a.cbz", 1, 0, "A", "a"}});
     EXPECT_EQ("A", index.Comics("/l")[0].shown);
+}
+
+// "Continue reading" is read at every start: through the comics opened before, never
+// every row of the library, in a new file as in one of version 4.
+TEST(LibraryIndex, ComicsInProgressAreFoundWithoutReadingTheLibrary) {
+    TestSupport::TempDir temp;
+    const std::string file = OlderIndexFile(temp, "DROP INDEX comics_in_progress; PRAGMA user_version=4;");
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    std::vector<std::string> log;
+    {
+        LibraryIndex index(file, [&](const std::string& line) { log.push_back(line); });
+        ASSERT_EQ(1u, index.InProgress({"/l"}, 10).size());
+    }
+    EXPECT_TRUE(log.empty());
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_stmt* plan = nullptr;
+    sqlite3_prepare_v2(db, "EXPLAIN QUERY PLAN SELECT path FROM comics WHERE library IN ('/l') AND remembered_page>=0 "
+                           "AND (pages<=0 OR remembered_page<pages-1) ORDER BY read_at DESC, path",
+                       -1, &plan, nullptr);
+    std::string detail;
+    while (sqlite3_step(plan) == SQLITE_ROW)
+        detail += reinterpret_cast<const char*>(sqlite3_column_text(plan, 3));
+    sqlite3_finalize(plan);
+    sqlite3_close(db);
+    EXPECT_NE(std::string::npos, detail.find("comics_in_progress")) << detail;
 }
 
 TEST(LibraryIndex, ADamagedOrForeignFileIsMovedAsideAndRebuiltWithALogLine) {
