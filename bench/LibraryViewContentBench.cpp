@@ -61,6 +61,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <malloc.h>
@@ -187,6 +188,8 @@ LibraryViewContent& Panel() {
 double floorSeconds = 0, loadSeconds = 0, searchSeconds = 0, restoreSeconds = 0, longestStallMs = 0;
 double refreshClickMs = 0, idleStallMs = 0;
 double indexQuerySeconds = 0, indexTreeOrderSeconds = 0, indexStartSeconds = 0, indexStartStallMs = 0;
+// Processor time of every thread of the program: the floor's, and the start's until its tree is complete.
+double indexTreeOrderCpuSeconds = 0, indexStartCpuSeconds = 0;
 double firstStartSeconds = 0, firstStartStallMs = 0;
 double slowTreeSeconds = 0, slowCheckSeconds = 0, slowStallMs = 0;
 double checkSeconds = 0, findSeconds = 0;
@@ -400,6 +403,25 @@ BENCHMARK(BM_CoverRender)->Unit(benchmark::kMillisecond)->UseManualTime()->Itera
 BENCHMARK(BM_ThumbnailerProgram)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(BM_CoverPreviewFromCache)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
+double ProcessCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// The panel before leaves threads winding down (its folder watches being dropped, its
+// rows freed): a start of the program meets none of them, so none runs while timed.
+void WaitUntilQuiet() {
+    for (int tries = 0; tries < 100; ++tries) {
+        const double before = ProcessCpuSeconds();
+        QThread::msleep(20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        if (ProcessCpuSeconds() - before < 0.002)
+            return;
+    }
+}
+
 // The rows a second start shows, read bare from the index.
 void BM_IndexQueryFloor(benchmark::State& state) {
     Panel();
@@ -413,27 +435,31 @@ void BM_IndexQueryFloor(benchmark::State& state) {
     state.counters["rows"] = double(rows);
 }
 
-// The same rows as the tree reads them, in the walk's order and handed on one by one,
-// with nothing done with them: what the tree from the index is measured against.
+// The same rows as the tree reads them, the tree's own statement in the walk's order,
+// each handed on as it stands in the query's memory with nothing done with it (nothing
+// copied either): what the tree from the index is measured against.
 void BM_IndexTreeOrderFloor(benchmark::State& state) {
     Panel();
     const std::string key = LibraryCheck::Key(QString::fromStdString(Library().root.string()));
     size_t rows = 0;
+    WaitUntilQuiet();
+    const double cpuAtStart = ProcessCpuSeconds();
     Timed(state, &indexTreeOrderSeconds, [&] {
         rows = 0;
         Velloran::LibraryIndex index(LibraryCheck::IndexFile().toStdString());
-        index.EachComicInTreeOrder(key, [&](Velloran::IndexedComic&& comic) {
+        index.EachComicInTreeOrder(key, [&](const Velloran::IndexedComicView& comic) {
             benchmark::DoNotOptimize(comic.path.data());
             ++rows;
             return true;
         });
     });
+    indexTreeOrderCpuSeconds = (ProcessCpuSeconds() - cpuAtStart) / double(state.iterations());
     state.counters["rows"] = double(rows);
 }
 
 // A new panel until its whole tree is in, the folders never read: the check of the
 // disk is held at the library folder until the tree is complete.
-double StartFromIndex(double* stall, const std::function<void(const QString&)>& folderDelay) {
+double StartFromIndex(double* stall, const std::function<void(const QString&)>& folderDelay, double* cpu = nullptr) {
     const QString root = QString::fromStdString(Library().root.string());
     // Shared with the hook, which the check may still call after this returns.
     auto release = std::make_shared<QSemaphore>();
@@ -445,12 +471,17 @@ double StartFromIndex(double* stall, const std::function<void(const QString&)>& 
             folderDelay(path);
     });
     panel.reset();
+    WaitUntilQuiet();
     const auto start = std::chrono::steady_clock::now();
+    const double cpuAtStart = ProcessCpuSeconds();
     panel = std::make_unique<LibraryViewContent>(BenchSettings());
     double shown = 0;
     *stall = LongestStallWhile([&] {
-        if (shown == 0 && panel->NumberOfComicsInLibrary() == Library().files)
+        if (shown == 0 && panel->NumberOfComicsInLibrary() == Library().files) {
             shown = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (cpu)
+                *cpu = ProcessCpuSeconds() - cpuAtStart;
+        }
         return shown == 0;
     });
     if (!folderDelay) {
@@ -475,9 +506,11 @@ void BM_StartFromIndex(benchmark::State& state) {
         QThread::msleep(200);
     }
     for (auto _ : state) {
-        const double seconds = StartFromIndex(&stall, {});
+        double cpu = 0;
+        const double seconds = StartFromIndex(&stall, {}, &cpu);
         state.SetIterationTime(seconds);
         indexStartSeconds += seconds / double(state.max_iterations);
+        indexStartCpuSeconds += cpu / double(state.max_iterations);
         longest = std::max(longest, stall);
         LongestStallWhile([] { return panel->IsScanning(); });
     }
@@ -630,6 +663,10 @@ int main(int argc, char** argv) {
                     "longest stall %.1f ms\n",
                     indexStartSeconds / indexTreeOrderSeconds, indexStartSeconds * 1000, indexTreeOrderSeconds * 1000,
                     indexStartStallMs);
+    if (indexTreeOrderCpuSeconds > 0 && indexStartCpuSeconds > 0)
+        std::printf("  processor time of the whole program, start / bare query: %.2fx (%.0f ms vs %.0f ms)\n",
+                    indexStartCpuSeconds / indexTreeOrderCpuSeconds, indexStartCpuSeconds * 1000,
+                    indexTreeOrderCpuSeconds * 1000);
     if (firstStartSeconds > 0)
         std::printf("  the first start after the rows were stored (names worked out, then stored): %.0f ms, "
                     "longest stall %.1f ms\n",

@@ -146,15 +146,32 @@ std::vector<IndexedComic> LibraryIndex::Comics(const std::string& library) const
 }
 
 void LibraryIndex::EachComicInTreeOrder(const std::string& library,
-                                       const std::function<bool(IndexedComic&&)>& take) const {
+                                       const std::function<bool(const IndexedComicView&)>& take) const {
     // With the separator turned into the lowest byte, plain byte order of the folders
     // is depth-first order: "a", "a/b", "a b" instead of "a", "a b", "a/b".
-    SqliteStatement query(_db, std::string("SELECT ") + ComicColumns +
-                             " FROM comics WHERE library=?1 ORDER BY replace(folder, '/', char(1)), path");
+    SqliteStatement query(_db, "SELECT path, folder, modified, kind, pages, remembered_page, info_modified, series, "
+                               "title, writer, publisher, year, shown, searched FROM comics WHERE library=?1 "
+                               "ORDER BY replace(folder, '/', char(1)), path");
     query.Bind(1, library);
-    while (query.Step() == SQLITE_ROW)
-        if (!take(ReadComic(query)))
+    IndexedComicView comic;
+    while (query.Step() == SQLITE_ROW) {
+        comic.path = query.View(0);
+        comic.folder = query.View(1);
+        comic.modified = query.Integer(2);
+        comic.kind = int(query.Integer(3));
+        comic.pages = int(query.Integer(4));
+        comic.rememberedPage = int(query.Integer(5));
+        comic.infoModified = query.Integer(6);
+        comic.series = query.View(7);
+        comic.title = query.View(8);
+        comic.writer = query.View(9);
+        comic.publisher = query.View(10);
+        comic.year = int(query.Integer(11));
+        comic.shown = query.View(12);
+        comic.searched = query.View(13);
+        if (!take(comic))
             return;
+    }
 }
 
 std::vector<IndexedComic> LibraryIndex::ComicsIn(const std::string& library, const std::string& folder) const {

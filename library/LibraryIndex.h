@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -42,6 +43,27 @@ struct ShownComic {
     std::string shown, searched;
 };
 
+// A comic row as the panel's tree reads it, pointing into the query's own memory:
+// valid only while it is handed on, so nothing is copied that is not kept.
+struct IndexedComicView {
+    std::string_view path, folder;
+    std::int64_t modified = 0;
+    int kind = 0;
+    int pages = 0;
+    int rememberedPage = -1;
+    std::int64_t infoModified = 0;
+    std::string_view series, title, writer, publisher;
+    int year = 0;
+    std::string_view shown, searched;
+};
+
+// A view of a comic read into memory; valid while `comic` is.
+inline IndexedComicView ViewOf(const IndexedComic& comic) {
+    return IndexedComicView{comic.path,   comic.folder, comic.modified, comic.kind,   comic.pages,
+                            comic.rememberedPage, comic.infoModified, comic.series, comic.title,
+                            comic.writer, comic.publisher, comic.year,   comic.shown,  comic.searched};
+}
+
 struct IndexedFolder {
     std::string path;
     std::int64_t modified = 0;
@@ -79,7 +101,7 @@ struct FolderDifference {
 // not shared.
 class LibraryIndex {
 public:
-    static constexpr int SchemaVersion = 4;
+    static constexpr int SchemaVersion = 5;
 
     // Opens or creates the file; one of version 1 to 3 is brought up to date in place. A
     // damaged file, or one of a version this program does not know, is renamed aside
@@ -102,7 +124,8 @@ public:
     // after the other (folders compared by their bytes, '/' before any name byte),
     // comics of one folder by path. Nothing is gathered first, so whoever takes them
     // can start on the first folder at once. `take` returning false stops the read.
-    void EachComicInTreeOrder(const std::string& library, const std::function<bool(IndexedComic&&)>& take) const;
+    void EachComicInTreeOrder(const std::string& library,
+                              const std::function<bool(const IndexedComicView&)>& take) const;
     std::vector<IndexedComic> ComicsIn(const std::string& library, const std::string& folder) const;
     bool HasLibrary(const std::string& library) const;
 

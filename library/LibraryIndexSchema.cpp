@@ -44,6 +44,7 @@ CREATE TABLE comics(
 CREATE INDEX comics_in_folder ON comics(library, folder, path);
 CREATE INDEX comics_by_path ON comics(path);
 CREATE INDEX comics_in_tree_order ON comics(library, replace(folder, '/', char(1)), path);
+CREATE INDEX comics_in_progress ON comics(library, read_at) WHERE remembered_page>=0;
 )";
 
 // Rows in the walk's order come straight from this index, the first at once, where a
@@ -51,13 +52,18 @@ CREATE INDEX comics_in_tree_order ON comics(library, replace(folder, '/', char(1
 const char* const TreeOrderIndex =
     "CREATE INDEX IF NOT EXISTS comics_in_tree_order ON comics(library, replace(folder, '/', char(1)), path)";
 
+// The comics opened before, which "continue reading" lists at every start: without it
+// the list read every row of the library, beside the start reading them for the tree.
+const char* const InProgressIndex =
+    "CREATE INDEX IF NOT EXISTS comics_in_progress ON comics(library, read_at) WHERE remembered_page>=0";
+
 // Version 1 had an index by folder without the path, which the planner passed over for
 // the primary key (it saves a sort) and so read the whole library per folder.
 const char* const FromVersion1 = "DROP INDEX IF EXISTS comics_by_folder; "
                                  "CREATE INDEX IF NOT EXISTS comics_in_folder ON comics(library, folder, path)";
 
 // Columns later versions added: version 2 did not know when a comic was last read,
-// version 3 kept no shown names.
+// version 3 kept no shown names. Version 4 lacked the index of comics in progress.
 const char* const AddedColumns[][2] = {
     {"read_at", "ALTER TABLE comics ADD COLUMN read_at INTEGER NOT NULL DEFAULT 0"},
     {"shown", "ALTER TABLE comics ADD COLUMN shown TEXT NOT NULL DEFAULT ''"},
@@ -101,6 +107,7 @@ bool LibraryIndexSchema::Prepare(sqlite3* db, std::string* why, int* failure) {
                     return false;
             }
             return SqliteStatement::Exec(db, TreeOrderIndex, why, failure) &&
+                   SqliteStatement::Exec(db, InProgressIndex, why, failure) &&
                    SqliteStatement::Exec(db, VersionPragma.c_str(), why, failure);
         };
         if (!SqliteStatement::Exec(db, "BEGIN IMMEDIATE", why, failure))

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace Velloran {
 
@@ -42,6 +43,11 @@ public:
     std::string Bytes(int column) const {
         const auto* data = static_cast<const char*>(sqlite3_column_blob(_statement, column));
         return data ? std::string(data, size_t(sqlite3_column_bytes(_statement, column))) : std::string();
+    }
+    // The column's bytes where SQLite keeps them, until the next step.
+    std::string_view View(int column) const {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(_statement, column));
+        return data ? std::string_view(data, size_t(sqlite3_column_bytes(_statement, column))) : std::string_view();
     }
     std::int64_t Integer(int column) const { return sqlite3_column_int64(_statement, column); }
 

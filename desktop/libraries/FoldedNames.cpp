@@ -1,8 +1,8 @@
 #include "libraries/FoldedNames.h"
 
-#include <QStringDecoder>
+#include <QStringEncoder>
 
-#include <utility>
+#include <string.h>
 
 void FoldedNames::reserve(size_t entries) {
     _spans.reserve(entries);
@@ -10,32 +10,39 @@ void FoldedNames::reserve(size_t entries) {
     _text.reserve(entries * 16);
 }
 
-FoldedNames::Span FoldedNames::Append(QStringView text) {
-    const Span span{std::uint32_t(_text.size()), std::uint32_t(text.size())};
-    _text.insert(_text.end(), text.utf16(), text.utf16() + text.size());
+FoldedNames::Span FoldedNames::Append(QByteArrayView utf8) {
+    const Span span{std::uint32_t(_text.size()), std::uint32_t(utf8.size())};
+    _text.insert(_text.end(), utf8.data(), utf8.data() + utf8.size());
     return span;
+}
+
+FoldedNames::Span FoldedNames::Append(QStringView text) {
+    // At most three bytes for each UTF-16 unit; encoded straight into the block.
+    const size_t offset = _text.size();
+    _text.resize(offset + size_t(text.size()) * 3);
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    char* end = encoder.appendToBuffer(_text.data() + offset, text);
+    _text.resize(size_t(end - _text.data()));
+    return Span{std::uint32_t(offset), std::uint32_t(_text.size() - offset)};
 }
 
 void FoldedNames::push_back(QStringView text) { _spans.push_back(Append(text)); }
 
-void FoldedNames::push_back_utf8(QByteArrayView text) {
-    // UTF-16 never takes more units than UTF-8 takes bytes.
-    const size_t offset = _text.size();
-    _text.resize(offset + size_t(text.size()));
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QChar* end = decoder.appendToBuffer(reinterpret_cast<QChar*>(_text.data() + offset), text);
-    const auto length = size_t(end - reinterpret_cast<const QChar*>(_text.data() + offset));
-    _text.resize(offset + length);
-    _spans.push_back(Span{std::uint32_t(offset), std::uint32_t(length)});
-}
+void FoldedNames::push_back_utf8(QByteArrayView text) { _spans.push_back(Append(text)); }
 
 void FoldedNames::append(const FoldedNames& other) {
     const auto base = std::uint32_t(_text.size());
-    for (const Span& span : other._spans) {
+    for (const Span& span : other._spans)
         _spans.push_back(Span{base + span.offset, span.length});
-    }
     _text.insert(_text.end(), other._text.begin(), other._text.end());
     _unused += other._unused;
+}
+
+bool FoldedNames::Contains(size_t at, QByteArrayView utf8) const {
+    const Span& span = _spans[at];
+    if (utf8.isEmpty())
+        return true;
+    return memmem(_text.data() + span.offset, span.length, utf8.data(), size_t(utf8.size())) != nullptr;
 }
 
 void FoldedNames::insert(size_t at, QStringView text) { _spans.insert(_spans.begin() + long(at), Append(text)); }
@@ -53,17 +60,18 @@ void FoldedNames::set(size_t at, QStringView text) {
 }
 
 void FoldedNames::squeeze() {
-    _text.shrink_to_fit();
+    if (_text.capacity() > _text.size() + _text.size() / 4)
+        _text.shrink_to_fit();
     _spans.shrink_to_fit();
 }
 
 void FoldedNames::CompactIfWasteful() {
     if (_unused < 4096 || _unused * 2 < _text.size())
         return;
-    std::vector<char16_t> text;
+    std::vector<char> text;
     text.reserve(_text.size() - _unused);
     for (Span& span : _spans) {
-        const auto* from = _text.data() + span.offset;
+        const char* from = _text.data() + span.offset;
         span.offset = std::uint32_t(text.size());
         text.insert(text.end(), from, from + span.length);
     }

@@ -191,10 +191,14 @@ int LibraryCheck::ReadBatch(std::vector<Velloran::IndexedComic>& batch) {
 }
 
 QString LibraryCheck::About(const Velloran::IndexedComic& comic) {
+    return About(Velloran::ViewOf(comic));
+}
+
+QString LibraryCheck::About(const Velloran::IndexedComicView& comic) {
     QStringList parts;
-    for (const std::string* field : {&comic.series, &comic.title, &comic.writer, &comic.publisher})
-        if (!field->empty())
-            parts << QString::fromStdString(*field);
+    for (const std::string_view field : {comic.series, comic.title, comic.writer, comic.publisher})
+        if (!field.empty())
+            parts << QString::fromUtf8(field.data(), qsizetype(field.size()));
     if (comic.year > 0)
         parts << QString::number(comic.year);
     return parts.join(QLatin1Char('\n'));

@@ -58,6 +58,7 @@ public:
     static QFuture<InfoFound> ReadInfo(const QString& folder, std::shared_ptr<std::atomic<bool>> cancel);
     // What the search reads of a comic's ComicInfo besides its name; empty when nothing.
     static QString About(const Velloran::IndexedComic& comic);
+    static QString About(const Velloran::IndexedComicView& comic);
     // Drops a removed library's rows, in the background.
     static void Forget(const QString& folder);
 

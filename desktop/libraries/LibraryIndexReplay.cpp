@@ -3,11 +3,10 @@
 #include "LibraryIndex.h"
 #include "NaturalOrder.h"
 #include "common/DesktopLogging.h"
-#include "common/NativePath.h"
+#include "libraries/LibraryBatchWriter.h"
 #include "libraries/LibraryCheck.h"
 #include "libraries/LibraryIndexRows.h"
 
-#include <QDir>
 #include <QFile>
 #include <QtDebug>
 
@@ -16,14 +15,9 @@
 
 namespace {
 
-// Steps handed to the building worker at once, as the walk hands them.
-constexpr size_t StepsPerHandOver = 64;
-
 std::string FileName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
-QString Decoded(const std::string& bytes) { return NativePath::Decode(bytes); }
-
-QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+QByteArrayView Bytes(const std::string& text) { return QByteArrayView(text.data(), qsizetype(text.size())); }
 
 } // namespace
 
@@ -31,7 +25,6 @@ LibraryIndexReplay::LibraryIndexReplay(std::shared_ptr<LibraryScanState> scan, b
     : _scan(std::move(scan)), _bySeries(bySeries) {}
 
 bool LibraryIndexReplay::Run(const QString& folder) {
-    const QString root = QDir::cleanPath(folder);
     const std::string key = LibraryCheck::Key(folder);
     Velloran::LibraryIndex index(QFile::encodeName(LibraryCheck::IndexFile()).toStdString(),
                                  [](const std::string& line) { qCWarning(libraryLog).noquote() << QString::fromStdString(line); });
@@ -39,24 +32,22 @@ bool LibraryIndexReplay::Run(const QString& folder) {
         return false;
     if (!_bySeries) {
         // By folder the rows are sorted into folders as they are read, in the walk's order.
-        LibraryIndexRows rows(_scan, root, key);
-        index.EachComicInTreeOrder(key, [this, &rows](Velloran::IndexedComic&& comic) {
-            if (_scan->promise.isCanceled())
-                return false;
-            rows.Add(std::move(comic));
-            return true;
+        LibraryIndexRows rows(_scan, key);
+        index.EachComicInTreeOrder(key, [&rows](const Velloran::IndexedComicView& comic) {
+            rows.Add(comic);
+            return !rows.Canceled();
         });
         rows.Finish();
         return true;
     }
-    Emit(LibraryWalkStep{true, QString(), root, {}});
-    std::vector<Velloran::IndexedComic> comics = index.Comics(key);
-    BySeries(root, comics);
-    LibraryScanBuilder::Hand(_scan, std::exchange(_steps, {}), true);
+    LibraryBatchWriter writer(_scan);
+    BySeries(key, index.Comics(key), writer);
+    writer.Finish();
     return true;
 }
 
-void LibraryIndexReplay::BySeries(const QString& root, const std::vector<Velloran::IndexedComic>& comics) {
+void LibraryIndexReplay::BySeries(const std::string& key, const std::vector<Velloran::IndexedComic>& comics,
+                                  LibraryBatchWriter& writer) {
     std::vector<const Velloran::IndexedComic*> order;
     for (const Velloran::IndexedComic& comic : comics)
         order.push_back(&comic);
@@ -72,60 +63,31 @@ void LibraryIndexReplay::BySeries(const QString& root, const std::vector<Vellora
             return number < 0;
         return NaturalOrder::Less(FileName(a->path), FileName(b->path));
     });
-    std::vector<LibraryListed> loose;
-    for (size_t i = 0; i < order.size();) {
-        const Velloran::IndexedComic& first = *order[i];
-        if (first.series.empty()) {
-            for (; i < order.size(); ++i)
-                loose.push_back(FromIndex(*order[i], true));
-            break;
-        }
-        const QString series = QString::fromStdString(first.series);
-        const QString seriesPath = root + QStringLiteral("/\x1fseries/") + series;
-        Emit(LibraryWalkStep{true, series, seriesPath, {}, true});
-        // A folder's own comics come when it is left: those without a volume
-        // close the series, after its volumes.
-        std::vector<LibraryListed> direct;
-        while (i < order.size() && order[i]->series == first.series) {
-            const std::string volume = order[i]->volume;
-            std::vector<LibraryListed> issues;
-            for (; i < order.size() && order[i]->series == first.series && order[i]->volume == volume; ++i)
-                issues.push_back(FromIndex(*order[i], true));
+    size_t i = 0;
+    while (i < order.size() && !order[i]->series.empty() && !writer.Canceled()) {
+        const std::string& series = order[i]->series;
+        // Not a folder of the disk: the path only tells the series apart.
+        const std::string seriesPath = key + "/\x1fseries/" + series;
+        const std::int32_t seriesNode = writer.AddNamedFolder(0, Bytes(seriesPath), Bytes(series));
+        // Comics without a volume close the series, after its volumes.
+        std::vector<const Velloran::IndexedComic*> direct;
+        while (i < order.size() && order[i]->series == series) {
+            const std::string& volume = order[i]->volume;
+            const size_t first = i;
+            while (i < order.size() && order[i]->series == series && order[i]->volume == volume)
+                ++i;
             if (volume.empty()) {
-                direct = std::move(issues);
+                direct.assign(order.begin() + long(first), order.begin() + long(i));
                 continue;
             }
-            const QString name = QString::fromStdString(volume);
-            Emit(LibraryWalkStep{true, name, seriesPath + QLatin1Char('/') + name, {}, true});
-            Emit(LibraryWalkStep{false, QString(), QString(), std::move(issues)});
+            const std::int32_t volumeNode =
+                writer.AddNamedFolder(seriesNode, Bytes(seriesPath + '/' + volume), Bytes(volume));
+            for (size_t issue = first; issue < i; ++issue)
+                writer.AddComic(volumeNode, Velloran::ViewOf(*order[issue]));
         }
-        Emit(LibraryWalkStep{false, QString(), QString(), std::move(direct)});
+        for (const Velloran::IndexedComic* comic : direct)
+            writer.AddComic(seriesNode, Velloran::ViewOf(*comic));
     }
-    Emit(LibraryWalkStep{false, QString(), QString(), std::move(loose)});
-}
-
-LibraryListed LibraryIndexReplay::FromIndex(const Velloran::IndexedComic& comic, bool ownFolder) {
-    LibraryListed listed{Decoded(FileName(comic.path)), comic.kind, false};
-    if (ownFolder)
-        listed.folder = Decoded(comic.folder);
-    listed.fromIndex = true;
-    listed.rememberedPage = comic.rememberedPage;
-    listed.pages = comic.pages;
-    if (!comic.shown.empty() && !comic.searched.empty()) {
-        // Worked out at an earlier start: nothing to clean or fold again.
-        listed.shown = FromUtf8(comic.shown);
-        listed.searched = FromUtf8(comic.searched);
-    } else {
-        listed.about = LibraryCheck::About(comic);
-        listed.indexPath = comic.path;
-        listed.modified = comic.modified;
-        listed.infoModified = comic.infoModified;
-    }
-    return listed;
-}
-
-void LibraryIndexReplay::Emit(LibraryWalkStep step) {
-    _steps.push_back(std::move(step));
-    if (_steps.size() >= StepsPerHandOver)
-        LibraryScanBuilder::Hand(_scan, std::exchange(_steps, {}), false);
+    for (; i < order.size() && !writer.Canceled(); ++i)
+        writer.AddComic(0, Velloran::ViewOf(*order[i]));
 }

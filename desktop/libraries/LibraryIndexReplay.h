@@ -1,7 +1,5 @@
 #pragma once
 
-#include "libraries/LibraryScanBuilder.h"
-
 #include <QString>
 
 #include <memory>
@@ -12,9 +10,12 @@ namespace Velloran {
 struct IndexedComic;
 }
 
+class LibraryBatchWriter;
+struct LibraryScanState;
+
 // Replays the index in the order the walk lists the folders, so the tree from the
-// index is the tree a walk would build. By folder the rows are made as they are read;
-// by series the listing goes through the builder, as a walk's does.
+// index is the tree a walk would build; or by series. Either way the rows are made
+// as they are read, on the reading thread.
 class LibraryIndexReplay {
 public:
     LibraryIndexReplay(std::shared_ptr<LibraryScanState> scan, bool bySeries);
@@ -25,12 +26,8 @@ public:
 private:
     // Series, then volume, then the comics by number in natural order; comics
     // without a series follow, directly under the library.
-    void BySeries(const QString& root, const std::vector<Velloran::IndexedComic>& comics);
-    // `ownFolder`: grouped by series, so the comic names the folder it lies in.
-    static LibraryListed FromIndex(const Velloran::IndexedComic& comic, bool ownFolder);
-    void Emit(LibraryWalkStep step);
+    void BySeries(const std::string& key, const std::vector<Velloran::IndexedComic>& comics, LibraryBatchWriter& writer);
 
     std::shared_ptr<LibraryScanState> _scan;
     bool _bySeries = false;
-    std::vector<LibraryWalkStep> _steps;
 };

@@ -1,52 +1,57 @@
 #pragma once
 
-#include "libraries/LibraryScanBatch.h"
-
-#include <QString>
+#include "libraries/LibraryBatchWriter.h"
+#include "libraries/LibraryText.h"
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Velloran {
-struct IndexedComic;
+struct IndexedComicView;
 } // namespace Velloran
 
 struct LibraryScanState;
 
-// The rows of a library by folder, made from the index rows in the order a walk lists
-// them: a folder before what lies in it, its subfolders before its own comics, those by
-// file name. The thread reading the index only sorts the rows into folders; a worker of
-// its own turns them into rows for the model meanwhile, chunk by chunk and in order.
-// Names stored at an earlier start are taken as they are; the rest are worked out
-// there and stored for the next start once the scan is done.
+// The rows of a library by folder, made from the index rows as they are read, in the
+// order a walk lists them: a folder before what lies in it, its subfolders before its
+// own comics, those by file name. The names are copied as the index holds them, bytes
+// and UTF-8, and decoded only when shown.
 class LibraryIndexRows {
 public:
-    // `root` is the library folder as shown; `key` the same as the index spells it.
-    LibraryIndexRows(std::shared_ptr<LibraryScanState> scan, const QString& root, const std::string& key);
+    // `key` is the library folder as the index spells it.
+    LibraryIndexRows(std::shared_ptr<LibraryScanState> scan, const std::string& key);
     ~LibraryIndexRows();
 
-    // Takes the rows in the index's tree order.
-    void Add(Velloran::IndexedComic&& comic);
-    // Hands on what is left; the worker finishes the scan.
+    // Takes the rows in the index's tree order (a folder's own comics before its subfolders').
+    void Add(const Velloran::IndexedComicView& comic);
+    // Sends what is left and ends the scan.
     void Finish();
-
-    struct Step {
-        bool enter = false;
-        std::string name; // entering: the folder's file name
-        std::string path; // entering: the folder's path
-        std::vector<Velloran::IndexedComic> comics; // leaving: the folder's own comics
-    };
-    class Builder;
+    bool Canceled() const { return _writer.Canceled(); }
 
 private:
-    void Leave();
-    void Emit(Step step);
-    void Hand(bool last);
+    struct Open {
+        size_t length = 0;     // of its path, which `_path` starts with
+        std::int32_t node = 0; // the library is node 0
+        size_t firstHeld = 0;  // its own comics in `_held`
+        size_t heldText = 0;   // and where their bytes start in `_heldText`
+    };
+    // A folder's own comic, held until everything below the folder is in.
+    struct Held {
+        LibraryText::Span fileName;
+        LibraryBatchWriter::Names names;
+        int kind = 0;
+        int pages = 0;
+        int rememberedPage = -1;
+    };
 
-    std::shared_ptr<LibraryScanState> _scan;
-    std::shared_ptr<Builder> _builder;
-    std::vector<std::string> _open;
-    std::vector<std::vector<Velloran::IndexedComic>> _comics; // of each open folder
-    std::vector<Step> _steps;
+    void Enter(std::string_view path);
+    void Leave();
+
+    LibraryBatchWriter _writer;
+    std::string _path; // of the innermost open folder
+    std::vector<Open> _open;
+    std::vector<Held> _held;
+    LibraryText _heldText;
 };

@@ -1,5 +1,6 @@
 #include "libraries/LibraryLoader.h"
 
+#include "common/NativePath.h"
 #include "common/ReaderSettings.h"
 #include "libraries/LibraryCheck.h"
 #include "libraries/LibraryCoverPreview.h"
@@ -99,10 +100,13 @@ bool LibraryLoader::Filter(const QString& text) {
 void LibraryLoader::LoadLibraries() {
     // A refresh finds about as many rows as before: room for them spares growing
     // them step by step on the interface thread while the scan fills them.
-    std::map<std::string, std::pair<size_t, size_t>> previous;
+    struct Size {
+        size_t nodes, comics, text;
+    };
+    std::map<std::string, Size> previous;
     for (const auto& [key, library] : _libraries)
         if (const LibraryRows* rows = _model->Rows(library.id))
-            previous[key] = {size_t(rows->NodeCount()), rows->Comics().size()};
+            previous[key] = {size_t(rows->NodeCount()), rows->Comics().size(), rows->TextBytes()};
     std::vector<std::string> keys;
     for (const auto& entry : _libraries)
         keys.push_back(entry.first);
@@ -119,7 +123,7 @@ void LibraryLoader::LoadLibraries() {
         ShowLibrary(QString::fromUtf8(name.data(), qsizetype(name.size())),
                     QString::fromUtf8(path.data(), qsizetype(path.size())));
         if (const auto found = previous.find(name); found != previous.end())
-            _model->Reserve(_libraries[name].id, found->second.first, found->second.second);
+            _model->Reserve(_libraries[name].id, found->second.nodes, found->second.comics, found->second.text);
     }
     if (!IsBusy()) {
         _loadPending = false;
@@ -214,10 +218,16 @@ void LibraryLoader::ScanFinished(const std::string& key) {
         _preview->CountPages(uncounted);
 
     // Only a reload has folders to open again: a start asks no folder for its path.
-    if (rows && !library.expandAfterScan.isEmpty())
-        for (const std::int32_t folder : rows->Folders())
-            if (library.expandAfterScan.contains(rows->Node(folder).folder))
+    if (rows && !library.expandAfterScan.isEmpty()) {
+        QSet<QByteArray> open;
+        for (const QString& folder : library.expandAfterScan)
+            open.insert(NativePath::Encode(folder));
+        for (const std::int32_t folder : rows->Folders()) {
+            const QByteArrayView path = rows->FolderBytes(folder);
+            if (open.contains(QByteArray::fromRawData(path.data(), path.size())))
                 _view->expand(_model->IndexOf(library.id, folder));
+        }
+    }
     library.expandAfterScan.clear();
     _model->Squeeze(library.id);
     _model->SetUnavailable(library.id, library.missing);
@@ -283,7 +293,7 @@ void LibraryLoader::CheckFinished(const std::string& key) {
     if (const LibraryRows* rows = _model->Rows(library.id); walked && !outcome.cancelled && rows)
         for (const std::int32_t read : std::as_const(library.readComics))
             if (rows->Node(read).pageCount > 0)
-                LibraryReadingState::Instance().StorePageCount(rows->Node(read).Path(), rows->Node(read).pageCount);
+                LibraryReadingState::Instance().StorePageCount(rows->Path(read), rows->Node(read).pageCount);
     // A comic copied in or removed is put into or taken out of the tree where it lies;
     // folders that came or went, or a tree by series, are built anew from the index.
     const bool patched = outcome.changed && !walked && !outcome.foldersChanged && !_bySeries &&
@@ -338,7 +348,7 @@ void LibraryLoader::ReloadLibrary(const std::string& key) {
     if (const LibraryRows* rows = _model->Rows(id); rows && !rows->IsFiltered())
         for (const std::int32_t folderNode : rows->Folders())
             if (_view->isExpanded(_model->IndexOf(id, folderNode)))
-                openFolders.insert(rows->Node(folderNode).folder);
+                openFolders.insert(rows->Folder(folderNode));
     DiscardLibrary(key);
     // The library's row stays, open or not; what was under it goes at once.
     std::vector<std::unique_ptr<LibraryRows>> old;
@@ -374,8 +384,9 @@ void LibraryLoader::RecordPageCount(const QString& path, int pages) {
 
 void LibraryLoader::ShowRememberedPage(const QString& path, int page) {
     const QFileInfo file(path);
-    const QString folder = file.path();
-    const QString name = file.fileName();
+    // Compared as bytes, as the rows keep them.
+    const QByteArray folder = NativePath::Encode(file.path());
+    const QByteArray name = NativePath::Encode(file.fileName());
     bool uncounted = false;
     for (auto& entry : _libraries) {
         LibraryTree& library = entry.second;
@@ -386,7 +397,7 @@ void LibraryLoader::ShowRememberedPage(const QString& path, int page) {
         if (node < 0) {
             // Read for the first time: one look through the library, once per comic.
             for (const std::int32_t candidate : rows->Comics()) {
-                if (rows->Node(candidate).IsAt(folder, name)) {
+                if (rows->IsAt(candidate, folder, name)) {
                     node = candidate;
                     library.readComics.insert(path, node);
                     break;
@@ -462,7 +473,7 @@ Velloran::ComicUtilities::ComicListMap LibraryLoader::ComicList() const {
     for (const auto& [key, library] : _libraries)
         if (const LibraryRows* rows = _model->Rows(library.id))
             for (const std::int32_t comic : rows->Comics())
-                list[key].push_back(rows->Node(comic).name.toUtf8().toStdString());
+                list[key].push_back(rows->NameBytes(comic).toByteArray().toStdString());
     return list;
 }
 

@@ -1,11 +1,5 @@
 #include "libraries/LibraryNode.h"
 
-QString LibraryNode::Path() const {
-    if (fileName.isEmpty())
-        return folder;
-    return folder.endsWith(QLatin1Char('/')) ? folder + fileName : folder + QLatin1Char('/') + fileName;
-}
-
 LibraryNode::ReadingState LibraryNode::State() const {
     if (rememberedPage < 0)
         return ReadingState::Unread;

@@ -1,6 +1,8 @@
 #include "libraries/LibraryRows.h"
 
+#include "common/NativePath.h"
 #include "libraries/LibraryScanBatch.h"
+#include "libraries/LibraryShownName.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -8,7 +10,7 @@
 
 LibraryRows::LibraryRows(QString name) {
     LibraryNode library;
-    library.name = std::move(name);
+    library.name = _text.AddUtf8(name);
     library.kind = LibraryNode::Kind::Library;
     library.childList = 0;
     _nodes.push_back(std::move(library));
@@ -40,9 +42,18 @@ int LibraryRows::RowOf(std::int32_t node) const {
     return _filtered ? _matchRow[size_t(node)] : Node(node).row;
 }
 
+QString LibraryRows::Name(std::int32_t node) const {
+    const LibraryNode& row = Node(node);
+    if (!row.cleanedName)
+        return _text.Utf8(row.name);
+    std::string buffer;
+    return LibraryShownName::Of(_text.Native(row.name), buffer);
+}
+
 std::int32_t LibraryRows::FolderAt(const QString& path) const {
+    const QByteArray bytes = NativePath::Encode(path);
     for (const std::int32_t folder : _folders)
-        if (Node(folder).folder == path)
+        if (FolderBytes(folder) == bytes)
             return folder;
     return -1;
 }
@@ -51,7 +62,9 @@ std::vector<LibraryRows::Attachment> LibraryRows::Take(LibraryScanBatch& batch) 
     const auto known = std::int32_t(_nodes.size());
     std::vector<Attachment> attachments;
     std::unordered_map<std::int32_t, size_t> attachmentOf;
+    const std::uint32_t textBase = _text.Append(batch.text);
     for (LibraryNode& node : batch.nodes) {
+        node.Shift(textBase);
         const auto number = std::int32_t(_nodes.size());
         if (node.kind == LibraryNode::Kind::Comic) {
             _comics.push_back(number);
@@ -85,11 +98,12 @@ void LibraryRows::Attach(const Attachment& attachment) {
     }
 }
 
-int LibraryRows::PlaceFor(std::int32_t folder, const QString& fileName) const {
+int LibraryRows::PlaceFor(std::int32_t folder, QByteArrayView fileName) const {
     const std::vector<std::int32_t>& siblings = _children[size_t(Node(folder).childList)];
+    // In the file system's byte order, as the index lists a folder.
     for (size_t row = 0; row < siblings.size(); ++row) {
         const LibraryNode& sibling = Node(siblings[row]);
-        if (sibling.kind == LibraryNode::Kind::Comic && fileName < sibling.fileName)
+        if (sibling.kind == LibraryNode::Kind::Comic && fileName < _text.View(sibling.fileName))
             return int(row);
     }
     return int(siblings.size());
@@ -105,7 +119,7 @@ void LibraryRows::Renumber(std::int32_t folder, int from) {
         Node(siblings[row]).row = std::int32_t(row);
 }
 
-std::int32_t LibraryRows::InsertComic(std::int32_t folder, int row, LibraryNode comic, QStringView folded) {
+std::int32_t LibraryRows::InsertComic(std::int32_t folder, int row, const NewComic& added, QStringView folded) {
     const auto number = std::int32_t(_nodes.size());
     std::vector<std::int32_t>& siblings = _children[size_t(Node(folder).childList)];
     // The comics keep the walk's order, which a search and its clearing follow: the
@@ -120,9 +134,17 @@ std::int32_t LibraryRows::InsertComic(std::int32_t folder, int row, LibraryNode 
                 break;
             }
     }
+    LibraryNode comic;
+    // A comic put into a folder shares its path.
+    comic.folder = FolderBytes(folder) == added.folder ? Node(folder).folder : _text.Add(added.folder);
+    comic.fileName = _text.Add(added.fileName);
+    comic.name = _text.AddUtf8(added.name);
+    comic.comicType = added.comicType;
+    comic.rememberedPage = added.rememberedPage;
+    comic.pageCount = added.pageCount;
     comic.parent = folder;
     comic.kind = LibraryNode::Kind::Comic;
-    _nodes.push_back(std::move(comic));
+    _nodes.push_back(comic);
     siblings.insert(siblings.begin() + row, number);
     Renumber(folder, row);
     _comics.insert(_comics.begin() + long(std::min(at, _comics.size())), number);
@@ -153,10 +175,11 @@ void LibraryRows::SetFolded(std::int32_t comic, QStringView folded) {
 }
 
 std::vector<std::int32_t> LibraryRows::Matches(QStringView foldedText) const {
+    const QByteArray utf8 = foldedText.toUtf8();
     std::vector<std::int32_t> matches;
     for (const bool direct : {true, false})
         for (size_t i = 0; i < _comics.size(); ++i)
-            if ((Node(_comics[i]).parent == 0) == direct && _folded[i].contains(foldedText))
+            if ((Node(_comics[i]).parent == 0) == direct && _folded.Contains(i, utf8))
                 matches.push_back(_comics[i]);
     return matches;
 }
@@ -175,8 +198,9 @@ void LibraryRows::ClearFilter() {
     _matchRow = {};
 }
 
-void LibraryRows::Reserve(size_t nodes, size_t comics) {
+void LibraryRows::Reserve(size_t nodes, size_t comics, size_t textBytes) {
     _nodes.reserve(nodes);
+    _text.reserve(textBytes);
     _comics.reserve(comics);
     _folded.reserve(comics);
 }
@@ -190,5 +214,6 @@ void LibraryRows::Squeeze() {
         _comics.shrink_to_fit();
     _children.shrink_to_fit();
     _folders.shrink_to_fit();
+    _text.Squeeze();
     _folded.squeeze();
 }

@@ -1,13 +1,9 @@
 #include "libraries/LibraryScanBuilder.h"
 
-#include "LibraryIndex.h"
-#include "common/DesktopLogging.h"
+#include "common/NativePath.h"
 #include "common/WorkerPool.h"
-#include "libraries/LibraryCheck.h"
 
-#include <QFile>
 #include <QThreadPool>
-#include <QtDebug>
 
 #include <utility>
 
@@ -19,12 +15,6 @@ constexpr size_t BatchEntries = 512;
 constexpr qint64 BatchMilliseconds = 100;
 
 QThreadPool* BuildingPool() {
-    static QThreadPool* pool = WorkerPool::Create(1);
-    return pool;
-}
-
-// Names are stored apart from the building, which the next scan may already need.
-QThreadPool* StoringPool() {
     static QThreadPool* pool = WorkerPool::Create(1);
     return pool;
 }
@@ -50,9 +40,6 @@ void LibraryScanBuilder::Hand(const std::shared_ptr<LibraryScanState>& scan, std
         if (!last)
             return;
         scan->promise.finish();
-        // After the tree has it all: the next start reads what was worked out here.
-        if (!scan->promise.isCanceled())
-            scan->builder->StoreShownNames();
     });
 }
 
@@ -69,56 +56,29 @@ void LibraryScanBuilder::Take(std::vector<LibraryWalkStep>& steps, bool last) {
         Flush();
 }
 
-void LibraryScanBuilder::StoreShownNames() { StoreShown(std::exchange(_toStore, {})); }
-
-void LibraryScanBuilder::StoreShown(std::vector<Velloran::ShownComic> comics) {
-    if (comics.empty())
-        return;
-    StoringPool()->start([file = QFile::encodeName(LibraryCheck::IndexFile()).toStdString(),
-                          comics = std::move(comics)] {
-        Velloran::LibraryIndex index(
-            file, [](const std::string& line) { qCWarning(libraryLog).noquote() << QString::fromStdString(line); });
-        index.SetShown(comics);
-    });
-}
-
 void LibraryScanBuilder::Enter(LibraryWalkStep& step) {
-    _pending.push_back(PendingFolder{std::move(step.name), std::move(step.path), 0, _pending.empty(), step.literalName});
+    _pending.push_back(PendingFolder{std::move(step.name), std::move(step.path), 0, _pending.empty()});
 }
 
 void LibraryScanBuilder::Leave(LibraryWalkStep& step) {
     if (_pending.empty())
         return;
-    const QString& folderPath = _pending.back().path;
+    const QByteArray folderPath = NativePath::Encode(_pending.back().path);
     const bool anyRemembered = !_pages.byPath.isEmpty() || !_pages.byLegacyKey.isEmpty();
     for (size_t i = 0; i < step.comics.size(); ++i) {
         if (i % 256 == 255 && _promise.isCanceled())
             return;
-        LibraryListed& file = step.comics[i];
+        const LibraryListed& file = step.comics[i];
         ReportPendingFolders();
-        const bool known = !file.shown.isEmpty() && !file.searched.isEmpty();
-        LibraryNode node;
-        node.name = file.shown.isEmpty() ? PrettyName(file.name) : std::move(file.shown);
-        QString searched = std::move(file.searched);
-        if (searched.isEmpty())
-            searched = (file.about.isEmpty() ? node.name : node.name + QLatin1Char('\n') + file.about).toCaseFolded();
-        if (file.fromIndex && !known)
-            _toStore.push_back(Velloran::ShownComic{std::move(file.indexPath), file.modified, file.infoModified,
-                                                    node.name.toStdString(), searched.toStdString()});
-        node.folder = file.folder.isEmpty() ? folderPath : std::move(file.folder);
-        node.fileName = std::move(file.name);
-        node.parent = _pending.back().node;
-        node.kind = LibraryNode::Kind::Comic;
+        // A first walk knows no ComicInfo yet: the search reads the name alone.
+        const QString name = PrettyName(file.name);
+        LibraryNode& node = _batch->AddComic(_pending.back().node, folderPath, NativePath::Encode(file.name),
+                                             name.toUtf8(), name.toCaseFolded().toUtf8());
         node.comicType = std::uint8_t(file.comicType);
-        if (file.fromIndex) {
-            node.rememberedPage = file.rememberedPage;
-            node.pageCount = file.pages;
-        } else if (anyRemembered) {
-            node.rememberedPage = _pages.PageOf(node.Path()).value_or(-1);
-        }
-        _batch->folded.push_back(searched);
+        if (anyRemembered)
+            node.rememberedPage = _pages.PageOf(_batch->text.Path(node.folder, node.fileName)).value_or(-1);
         ++_comics;
-        Add(std::move(node));
+        Added();
     }
     _pending.pop_back();
 }
@@ -129,18 +89,13 @@ void LibraryScanBuilder::ReportPendingFolders() {
         if (folder.reported)
             continue;
         folder.reported = true;
-        LibraryNode node;
-        node.name = folder.literalName ? folder.fileName : PrettyName(folder.fileName);
-        node.folder = folder.path;
-        node.parent = _pending[i - 1].node;
-        node.kind = LibraryNode::Kind::Folder;
+        _batch->AddFolder(_pending[i - 1].node, NativePath::Encode(folder.path));
         folder.node = _nextNode;
-        Add(std::move(node));
+        Added();
     }
 }
 
-void LibraryScanBuilder::Add(LibraryNode node) {
-    _batch->nodes.push_back(std::move(node));
+void LibraryScanBuilder::Added() {
     ++_nextNode;
     if (++_entries >= BatchEntries || _sinceFlush.elapsed() >= BatchMilliseconds)
         Flush();

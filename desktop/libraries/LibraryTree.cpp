@@ -23,7 +23,7 @@ bool LibraryTree::ApplyScanBatches(LibraryTreeModel& model, const QHash<QString,
             if (node.kind != LibraryNode::Kind::Comic || node.rememberedPage < 0)
                 continue;
             // The index knows most page counts; the cover pass tells the rest.
-            const QString path = node.Path();
+            const QString path = batch.text.Path(node.folder, node.fileName);
             if (node.pageCount <= 0)
                 node.pageCount = pageCounts.value(path, 0);
             readComics.insert(path, batch.firstNode + std::int32_t(i));
@@ -51,23 +51,23 @@ bool LibraryTree::Patch(LibraryTreeModel& model, const std::vector<LibraryCheck:
         const auto& change = changes[c];
         const std::int32_t parent = folderNodes[c];
         for (int row = rows->ChildCount(parent) - 1; row >= 0; --row) {
-            const LibraryNode& comic = rows->Node(rows->Child(parent, row));
-            if (comic.kind != LibraryNode::Kind::Comic || !change.removed.contains(comic.fileName))
+            const std::int32_t comic = rows->Child(parent, row);
+            if (rows->Node(comic).kind != LibraryNode::Kind::Comic || !change.removed.contains(rows->FileName(comic)))
                 continue;
-            readComics.remove(comic.Path());
+            readComics.remove(rows->Path(comic));
             model.RemoveComic(id, parent, row);
         }
         for (const Velloran::IndexedComic& added : change.added) {
-            LibraryNode comic;
-            comic.fileName = NativePath::Decode(added.path.substr(added.path.find_last_of('/') + 1));
-            comic.name = LibraryShownName::Of(comic.fileName, buffer);
-            comic.folder = change.folder;
+            LibraryRows::NewComic comic;
+            comic.folder = QByteArray::fromStdString(added.folder);
+            comic.fileName = QByteArray::fromStdString(added.path.substr(added.path.find_last_of('/') + 1));
+            comic.name = LibraryShownName::Of(NativePath::Decode(comic.fileName), buffer);
             comic.comicType = std::uint8_t(added.kind);
             comic.rememberedPage = added.rememberedPage;
             comic.pageCount = added.pages;
             const QString folded = comic.name.toCaseFolded();
-            const QString path = comic.Path();
-            const std::int32_t node = model.InsertComic(id, parent, std::move(comic), folded);
+            const QString path = NativePath::Decode(added.path);
+            const std::int32_t node = model.InsertComic(id, parent, comic, folded);
             if (added.rememberedPage >= 0)
                 readComics.insert(path, node);
         }
@@ -79,16 +79,17 @@ bool LibraryTree::AddAbout(LibraryTreeModel& model, const QHash<QString, QString
     const LibraryRows* rows = model.Rows(id);
     if (!rows || rows->IsFiltered())
         return false;
-    QSet<QString> fileNames;
+    // Compared as bytes: no name of the library is decoded for the few that changed.
+    QSet<QByteArray> fileNames;
     for (auto entry = about.constBegin(); entry != about.constEnd(); ++entry)
-        fileNames.insert(entry.key().mid(entry.key().lastIndexOf(QLatin1Char('/')) + 1));
+        fileNames.insert(NativePath::Encode(entry.key().mid(entry.key().lastIndexOf(QLatin1Char('/')) + 1)));
     for (const std::int32_t number : rows->Comics()) {
-        const LibraryNode& comic = rows->Node(number);
-        if (!fileNames.contains(comic.fileName))
+        const QByteArrayView fileName = rows->FileNameBytes(number);
+        if (!fileNames.contains(QByteArray::fromRawData(fileName.data(), fileName.size())))
             continue;
-        const auto found = about.constFind(comic.Path());
+        const auto found = about.constFind(rows->Path(number));
         if (found != about.constEnd())
-            model.SetFolded(id, number, (comic.name + QLatin1Char('\n') + *found).toCaseFolded());
+            model.SetFolded(id, number, (rows->Name(number) + QLatin1Char('\n') + *found).toCaseFolded());
     }
     return true;
 }

@@ -39,12 +39,12 @@ const QIcon& KindIcon(LibraryNode::Kind kind, int comicType) {
     }
 }
 
-QString ToolTip(const LibraryNode& node, bool unavailable) {
+QString ToolTip(const LibraryNode& node, const QString& name, bool unavailable) {
     if (unavailable)
-        return node.name + QLatin1Char('\n') +
+        return name + QLatin1Char('\n') +
                QApplication::translate("LibraryViewContent", "The library folder is not available.");
     if (node.rememberedPage < 0)
-        return node.name;
+        return name;
     QString line;
     if (node.State() == LibraryNode::ReadingState::Finished)
         line = QApplication::translate("LibraryViewContent", "Finished");
@@ -52,7 +52,7 @@ QString ToolTip(const LibraryNode& node, bool unavailable) {
         line = QApplication::translate("LibraryViewContent", "page %1 of %2").arg(node.rememberedPage + 1).arg(node.pageCount);
     else
         line = QApplication::translate("LibraryViewContent", "page %1").arg(node.rememberedPage + 1);
-    return node.name + QLatin1Char('\n') + line;
+    return name + QLatin1Char('\n') + line;
 }
 
 } // namespace
@@ -156,14 +156,16 @@ QVariant LibraryTreeModel::data(const QModelIndex& index, int role) const {
     const LibraryNode* node = NodeOf(index);
     if (!node)
         return {};
+    const LibraryRows& rows = *Rows(IdOf(index));
+    // Names are decoded here, for the rows the view asks about.
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return node->name;
+        return rows.Name(NodeNumber(index));
     case Qt::DecorationRole:
         return KindIcon(node->kind, node->comicType);
     case Qt::ToolTipRole:
-        return ToolTip(*node, node->kind == LibraryNode::Kind::Library && Rows(IdOf(index))->Unavailable());
+        return ToolTip(*node, rows.Name(NodeNumber(index)), node->kind == LibraryNode::Kind::Library && rows.Unavailable());
     case Qt::FontRole:
         if (node->State() == LibraryNode::ReadingState::InProgress) {
             QFont font;
@@ -178,7 +180,7 @@ QVariant LibraryTreeModel::data(const QModelIndex& index, int role) const {
     case KindRole:
         return int(node->kind);
     case PathRole:
-        return node->kind == LibraryNode::Kind::Library ? QVariant() : QVariant(node->Path());
+        return node->kind == LibraryNode::Kind::Library ? QVariant() : QVariant(rows.Path(NodeNumber(index)));
     case ComicTypeRole:
         return node->kind == LibraryNode::Kind::Comic ? QVariant(int(node->comicType)) : QVariant();
     default:
@@ -244,7 +246,7 @@ std::unique_ptr<LibraryRows> LibraryTreeModel::EmptyLibrary(Id id) {
     if (position < 0)
         return nullptr;
     Library& library = _libraries[size_t(position)];
-    auto fresh = std::make_unique<LibraryRows>(library.rows->Node(0).name);
+    auto fresh = std::make_unique<LibraryRows>(library.rows->Name(0));
     fresh->SetUnavailable(library.rows->Unavailable());
     std::unique_ptr<LibraryRows> old;
     ReplaceChildren(id, [&](LibraryRows&) { old = std::exchange(library.rows, std::move(fresh)); });
@@ -267,11 +269,12 @@ void LibraryTreeModel::Append(Id id, LibraryScanBatch& batch) {
     }
 }
 
-std::int32_t LibraryTreeModel::InsertComic(Id id, std::int32_t folder, LibraryNode comic, QStringView folded) {
+std::int32_t LibraryTreeModel::InsertComic(Id id, std::int32_t folder, const LibraryRows::NewComic& comic,
+                                           QStringView folded) {
     LibraryRows* rows = MutableRows(id);
     const int row = rows->PlaceFor(folder, comic.fileName);
     beginInsertRows(IndexOf(id, folder), row, row);
-    const std::int32_t node = rows->InsertComic(folder, row, std::move(comic), folded);
+    const std::int32_t node = rows->InsertComic(folder, row, comic, folded);
     endInsertRows();
     return node;
 }
@@ -333,7 +336,7 @@ void LibraryTreeModel::Squeeze(Id id) {
         rows->Squeeze();
 }
 
-void LibraryTreeModel::Reserve(Id id, size_t nodes, size_t comics) {
+void LibraryTreeModel::Reserve(Id id, size_t nodes, size_t comics, size_t textBytes) {
     if (LibraryRows* rows = MutableRows(id))
-        rows->Reserve(nodes, comics);
+        rows->Reserve(nodes, comics, textBytes);
 }

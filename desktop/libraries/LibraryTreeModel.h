@@ -52,7 +52,7 @@ public:
     const LibraryNode* NodeOf(const QModelIndex& index) const;
 
     void Append(Id id, LibraryScanBatch& batch);
-    std::int32_t InsertComic(Id id, std::int32_t folder, LibraryNode comic, QStringView folded);
+    std::int32_t InsertComic(Id id, std::int32_t folder, const LibraryRows::NewComic& comic, QStringView folded);
     void RemoveComic(Id id, std::int32_t folder, int row);
     void SetFolded(Id id, std::int32_t comic, QStringView folded);
     void Filter(Id id, QStringView foldedText);
@@ -60,7 +60,7 @@ public:
     void SetReading(Id id, std::int32_t node, int rememberedPage, int pageCount);
     void SetUnavailable(Id id, bool unavailable);
     void Squeeze(Id id);
-    void Reserve(Id id, size_t nodes, size_t comics);
+    void Reserve(Id id, size_t nodes, size_t comics, size_t textBytes = 0);
 
 private:
     struct Library {

@@ -1,3 +1,4 @@
+#include "common/NativePath.h"
 #include "libraries/FoldedNames.h"
 #include "libraries/LibraryRows.h"
 #include "libraries/LibraryScanBatch.h"
@@ -25,28 +26,31 @@ LibraryScanBatch Batch(std::int32_t firstNode, std::initializer_list<Made> made)
     LibraryScanBatch batch;
     batch.firstNode = firstNode;
     for (const Made& entry : made) {
-        LibraryNode node;
-        node.name = QString::fromUtf8(entry.name);
-        node.parent = entry.parent;
-        node.folder = entry.folded ? QString("/shelf") : "/shelf/" + node.name;
-        node.kind = entry.folded ? LibraryNode::Kind::Comic : LibraryNode::Kind::Folder;
-        if (entry.folded) {
-            node.fileName = node.name + ".cbz";
-            batch.folded.push_back(QString::fromUtf8(entry.folded));
-        }
-        batch.nodes.push_back(node);
+        const QByteArray name(entry.name);
+        if (entry.folded)
+            batch.AddComic(entry.parent, "/shelf", name + ".cbz", name, entry.folded);
+        else
+            batch.AddNamedFolder(entry.parent, "/shelf/" + name, name);
     }
     return batch;
 }
 
+LibraryRows::NewComic Comic(const char* name, const char* folder = "/shelf/Vol 1") {
+    LibraryRows::NewComic comic;
+    comic.name = QString::fromUtf8(name);
+    comic.fileName = QByteArray(name) + ".cbz";
+    comic.folder = folder;
+    return comic;
+}
+
 // One line per row, indented by depth, from the rows alone.
 std::string Dump(const LibraryRows& rows, std::int32_t node = 0, int depth = 0) {
-    std::string out = std::string(size_t(depth) * 2, ' ') + rows.Node(node).name.toStdString() + "\n";
+    std::string out = std::string(size_t(depth) * 2, ' ') + rows.Name(node).toStdString() + "\n";
     for (int row = 0; row < rows.ChildCount(node); ++row) {
         const std::int32_t child = rows.Child(node, row);
         // Every row knows where it stands, both ways.
-        EXPECT_EQ(row, rows.RowOf(child)) << rows.Node(child).name.toStdString();
-        EXPECT_EQ(node, rows.ParentOf(child)) << rows.Node(child).name.toStdString();
+        EXPECT_EQ(row, rows.RowOf(child)) << rows.Name(child).toStdString();
+        EXPECT_EQ(node, rows.ParentOf(child)) << rows.Name(child).toStdString();
         out += Dump(rows, child, depth + 1);
     }
     return out;
@@ -120,7 +124,7 @@ TEST(LibraryRowsTest, BatchesJoinTheirParentsAndOnlyRowsTheViewMayShowAreAnnounc
     // The comics in the scan's order, each with its own search text.
     ASSERT_EQ(5u, rows.Comics().size());
     for (size_t i = 0; i < rows.Comics().size(); ++i)
-        EXPECT_EQ(rows.Node(rows.Comics()[i]).name.toCaseFolded(), rows.Folded()[i].toString());
+        EXPECT_EQ(rows.Name(rows.Comics()[i]).toCaseFolded(), QString::fromUtf8(rows.Folded()[i]));
 }
 
 TEST(LibraryRowsTest, MatchesPutTheLibrarysOwnComicsFirstThenTheOthersInScanOrder) {
@@ -140,7 +144,7 @@ TEST(LibraryRowsTest, MatchesPutTheLibrarysOwnComicsFirstThenTheOthersInScanOrde
         SCOPED_TRACE(search.folded);
         std::vector<std::string> found;
         for (const std::int32_t match : rows.Matches(QString::fromUtf8(search.folded)))
-            found.push_back(rows.Node(match).name.toStdString());
+            found.push_back(rows.Name(match).toStdString());
         EXPECT_EQ(std::vector<std::string>(search.names.begin(), search.names.end()), found);
     }
 }
@@ -160,19 +164,15 @@ TEST(LibraryRowsTest, AFilterShowsTheMatchesFlatAndClearingItBringsTheFoldersBac
 TEST(LibraryRowsTest, ComicsPutInOrTakenOutKeepRowsScanOrderAndSearchTextInStep) {
     LibraryRows rows("Shelf");
     Fill(rows);
-    const auto comic = [](const char* name) {
-        LibraryNode node;
-        node.name = QString::fromUtf8(name);
-        node.fileName = node.name + ".cbz";
-        node.folder = "/shelf/Vol 1";
-        return node;
-    };
     // After the folder's subfolders, in file name order; at the end when last.
     EXPECT_EQ(1, rows.PlaceFor(4, "Saga 15.cbz"));
-    rows.InsertComic(4, rows.PlaceFor(4, "Saga 15.cbz"), comic("Saga 15"), u"saga 15");
-    rows.InsertComic(4, rows.PlaceFor(4, "Saga 3.cbz"), comic("Saga 3"), u"saga 3");
+    rows.InsertComic(4, rows.PlaceFor(4, "Saga 15.cbz"), Comic("Saga 15"), u"saga 15");
+    rows.InsertComic(4, rows.PlaceFor(4, "Saga 3.cbz"), Comic("Saga 3"), u"saga 3");
     EXPECT_EQ(2, rows.PlaceFor(0, "Aardvark.cbz")); // after the folders
-    rows.InsertComic(0, rows.PlaceFor(0, "Aardvark.cbz"), comic("Aardvark"), u"aardvark");
+    const std::int32_t aardvark = rows.InsertComic(0, rows.PlaceFor(0, "Aardvark.cbz"), Comic("Aardvark", "/shelf"), u"aardvark");
+    // A comic put into a folder lies there.
+    EXPECT_EQ("/shelf/Aardvark.cbz", rows.Path(aardvark));
+    EXPECT_EQ("/shelf/Vol 1/Saga 3.cbz", rows.Path(rows.Child(4, 3)));
     rows.RemoveChild(1, 0); // Batman 1
     EXPECT_EQ("Shelf\n"
               "  Heroes\n"
@@ -187,15 +187,15 @@ TEST(LibraryRowsTest, ComicsPutInOrTakenOutKeepRowsScanOrderAndSearchTextInStep)
               Dump(rows));
     std::vector<std::string> order;
     for (size_t i = 0; i < rows.Comics().size(); ++i) {
-        order.push_back(rows.Node(rows.Comics()[i]).name.toStdString());
-        EXPECT_EQ(rows.Node(rows.Comics()[i]).name.toCaseFolded(), rows.Folded()[i].toString());
+        order.push_back(rows.Name(rows.Comics()[i]).toStdString());
+        EXPECT_EQ(rows.Name(rows.Comics()[i]).toCaseFolded(), QString::fromUtf8(rows.Folded()[i]));
     }
     // The walk's order, which a search and its clearing follow.
     EXPECT_EQ((std::vector<std::string>{"Batman 2", "Saga 1", "Saga 15", "Saga 2", "Saga 3", "Aardvark", "Loose"}),
               order);
     // The search finds the new comic and no longer the one gone.
     ASSERT_EQ(1u, rows.Matches(u"saga 15").size());
-    EXPECT_EQ("Saga 15", rows.Node(rows.Matches(u"saga 15")[0]).name);
+    EXPECT_EQ("Saga 15", rows.Name(rows.Matches(u"saga 15")[0]));
     EXPECT_TRUE(rows.Matches(u"batman 1").empty());
 }
 
@@ -204,13 +204,66 @@ TEST(FoldedNamesTest, TextStoredAsUtf8ReadsBackAsTheSameCharacters) {
     const char* const texts[] = {"plain", "", "caf\xc3\xa9 \xc3\xbc" "ber", "\xf0\x9f\x98\x80 smile", "\xe6\x97\xa5\xe6\x9c\xac"};
     for (const char* text : texts) {
         names.push_back_utf8(QByteArrayView(text));
-        names.push_back(u"between");
+        names.push_back(QString::fromUtf8(text));
     }
     ASSERT_EQ(2 * std::size(texts), names.size());
     for (size_t i = 0; i < std::size(texts); ++i) {
-        EXPECT_EQ(QString::fromUtf8(texts[i]), names[2 * i].toString()) << texts[i];
-        EXPECT_EQ("between", names[2 * i + 1].toString());
+        EXPECT_EQ(QByteArrayView(texts[i]), names[2 * i]) << texts[i];
+        EXPECT_EQ(QByteArrayView(texts[i]), names[2 * i + 1]) << texts[i];
     }
+}
+
+// The search folds what is typed as the search text was folded when stored, and
+// matches the UTF-8 bytes: every script, and never a match that cuts a character.
+TEST(LibraryRowsTest, SearchMatchesFoldedNamesInAnyScript) {
+    const char* const names[] = {"\xc3\x89l\xc3\xa8ve 3",                                   // Élève 3
+                                 "\xce\x9f\xce\xb4\xcf\x8c\xcf\x82",                      // Οδός, final sigma
+                                 "\xe6\x97\xa5\xe6\x9c\xac\xe3\x81\xae\xe6\xbc\xab\xe7\x94\xbb", // 日本の漫画
+                                 "Smile \xf0\x9f\x98\x80",                                   // Smile 😀
+                                 "SAGA 1"};
+    LibraryScanBatch batch;
+    for (const char* name : names)
+        batch.AddComic(0, "/shelf", QByteArray(name) + ".cbz", name, QString::fromUtf8(name).toCaseFolded().toUtf8());
+    LibraryRows rows("Shelf");
+    for (const auto& attachment : rows.Take(batch))
+        rows.Attach(attachment);
+    const struct {
+        const char* typed;
+        std::vector<int> found; // by place in `names`
+    } cases[] = {
+        {"\xc3\x89L\xc3\x88VE", {0}},          // ÉLÈVE
+        {"\xce\x9f\xce\x94\xce\x8c\xce\xa3", {1}},  // ΟΔΌΣ: Σ and ς fold alike
+        {"\xe6\x97\xa5\xe6\x9c\xac", {2}},       // 日本
+        {"\xf0\x9f\x98\x80", {3}},               // 😀
+        {"saga", {4}},
+        {"e", {0, 3}},
+        {"\xc2\xa9", {}},                        // ©: its last byte is é's, but not the character
+        {"\xe6\x97", {}},                        // half of 日: typed text is whole characters
+    };
+    for (const auto& search : cases) {
+        SCOPED_TRACE(search.typed);
+        std::vector<int> found;
+        for (const std::int32_t match : rows.Matches(QString::fromUtf8(search.typed).toCaseFolded()))
+            found.push_back(match - 1);
+        EXPECT_EQ(search.found, found);
+    }
+}
+
+// Names stay the file system's bytes: one that is not UTF-8 keeps its path, and a
+// comic put in later is placed by those bytes.
+TEST(LibraryRowsTest, FileNamesThatAreNotUtf8KeepTheirBytes) {
+    LibraryScanBatch batch;
+    batch.AddFolder(0, "/shelf/Caf\xe9");
+    batch.AddComic(1, "/shelf/Caf\xe9", "b\xff.cbz", "b?", "b?");
+    LibraryRows rows("Shelf");
+    for (const auto& attachment : rows.Take(batch))
+        rows.Attach(attachment);
+    EXPECT_EQ("/shelf/Caf\xe9/b\xff.cbz", NativePath::Encode(rows.Path(2)));
+    EXPECT_EQ(1, rows.FolderAt(NativePath::Decode(QByteArray("/shelf/Caf\xe9"))));
+    EXPECT_TRUE(rows.IsAt(2, "/shelf/Caf\xe9", "b\xff.cbz"));
+    // Byte order: "a" before 0xff, "c" after "b".
+    EXPECT_EQ(0, rows.PlaceFor(1, "a.cbz"));
+    EXPECT_EQ(1, rows.PlaceFor(1, "c.cbz"));
 }
 
 // Every change the panel makes, watched by Qt's own checker of models: each signal
@@ -247,11 +300,7 @@ TEST(LibraryTreeModelTest, EveryChangeKeepsTheModelConsistentForTheView) {
     // The other library's rows were never touched.
     EXPECT_TRUE(kept.isValid());
 
-    LibraryNode added;
-    added.name = "Saga 3";
-    added.fileName = "Saga 3.cbz";
-    added.folder = "/shelf/Vol 1";
-    const std::int32_t saga3 = model.InsertComic(shelf, 4, added, u"saga 3");
+    const std::int32_t saga3 = model.InsertComic(shelf, 4, Comic("Saga 3"), u"saga 3");
     model.SetReading(shelf, saga3, 1, 10);
     EXPECT_EQ("Saga 3\npage 2 of 10", model.IndexOf(shelf, saga3).data(Qt::ToolTipRole).toString());
     model.RemoveComic(shelf, 1, 0);

@@ -20,6 +20,7 @@
 namespace fs = std::filesystem;
 using Velloran::FolderListing;
 using Velloran::IndexedComic;
+using Velloran::IndexedComicView;
 using Velloran::IndexedFolder;
 using Velloran::LibraryFolderCheck;
 using Velloran::LibraryIndex;
@@ -208,16 +209,21 @@ TEST(LibraryIndex, ComicsComeInDepthFirstTreeOrderAsTheyAreRead) {
                        FolderListing{"/l/ab", 1, {{"u.cbz", 1, 1, Zip}}, {}}},
                 {});
     index.Apply("/other", {FolderListing{"/other", 1, {{"o.cbz", 1, 1, Zip}}, {}}}, {});
+    index.SetShown({{"/l/a/x.cbz", 1, 0, "X", "x"}});
     std::vector<std::string> order;
-    index.EachComicInTreeOrder("/l", [&](IndexedComic&& comic) {
-        order.push_back(comic.path);
+    index.EachComicInTreeOrder("/l", [&](const IndexedComicView& comic) {
+        order.push_back(std::string(comic.path));
+        // The row's own columns, read where the query keeps them.
+        EXPECT_EQ(comic.path.substr(0, comic.folder.size() + 1), std::string(comic.folder) + "/");
+        EXPECT_EQ(Zip, comic.kind);
+        EXPECT_EQ(comic.path == "/l/a/x.cbz" ? "X|x" : "|", std::string(comic.shown) + "|" + std::string(comic.searched));
         return true;
     });
     EXPECT_EQ((std::vector<std::string>{"/l/m.cbz", "/l/z.cbz", "/l/a/x.cbz", "/l/a/c/y.cbz", "/l/a b/s.cbz",
                                         "/l/a-c/t.cbz", "/l/ab/u.cbz"}),
               order);
     int taken = 0;
-    index.EachComicInTreeOrder("/l", [&](IndexedComic&&) { return ++taken < 2; });
+    index.EachComicInTreeOrder("/l", [&](const IndexedComicView&) { return ++taken < 2; });
     EXPECT_EQ(2, taken);
 }
 
@@ -257,8 +263,10 @@ TEST(LibraryIndex, AVersionTwoFileGainsTheReadingTimeKeepingItsRows) {
     {
         sqlite3* db = nullptr;
         sqlite3_open(file.c_str(), &db);
-        ASSERT_EQ(SQLITE_OK, sqlite3_exec(db, "ALTER TABLE comics DROP COLUMN read_at; PRAGMA user_version=2;", nullptr,
-                                          nullptr, nullptr));
+        ASSERT_EQ(SQLITE_OK, sqlite3_exec(db,
+                                          "DROP INDEX comics_in_progress; ALTER TABLE comics DROP COLUMN read_at; "
+                                          "PRAGMA user_version=2;",
+                                          nullptr, nullptr, nullptr));
         sqlite3_close(db);
     }
     std::vector<std::string> log;
@@ -313,6 +321,32 @@ TEST(LibraryIndex, AVersionThreeFileGainsShownNamesKeepingItsRows) {
     EXPECT_EQ("", index.Comics("/l")[0].shown);
     index.SetShown({{"/l/a.cbz", 1, 0, "A", "a"}});
     EXPECT_EQ("A", index.Comics("/l")[0].shown);
+}
+
+// "Continue reading" is read at every start: through the comics opened before, never
+// every row of the library, in a new file as in one of version 4.
+TEST(LibraryIndex, ComicsInProgressAreFoundWithoutReadingTheLibrary) {
+    TestSupport::TempDir temp;
+    const std::string file = OlderIndexFile(temp, "DROP INDEX comics_in_progress; PRAGMA user_version=4;");
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    std::vector<std::string> log;
+    {
+        LibraryIndex index(file, [&](const std::string& line) { log.push_back(line); });
+        ASSERT_EQ(1u, index.InProgress({"/l"}, 10).size());
+    }
+    EXPECT_TRUE(log.empty());
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_stmt* plan = nullptr;
+    sqlite3_prepare_v2(db, "EXPLAIN QUERY PLAN SELECT path FROM comics WHERE library IN ('/l') AND remembered_page>=0 "
+                           "AND (pages<=0 OR remembered_page<pages-1) ORDER BY read_at DESC, path",
+                       -1, &plan, nullptr);
+    std::string detail;
+    while (sqlite3_step(plan) == SQLITE_ROW)
+        detail += reinterpret_cast<const char*>(sqlite3_column_text(plan, 3));
+    sqlite3_finalize(plan);
+    sqlite3_close(db);
+    EXPECT_NE(std::string::npos, detail.find("comics_in_progress")) << detail;
 }
 
 TEST(LibraryIndex, ADamagedOrForeignFileIsMovedAsideAndRebuiltWithALogLine) {
