@@ -41,6 +41,10 @@ LibraryViewContent::LibraryViewContent(ReaderSettings& settings, QWidget* parent
     connect(_loader, &LibraryLoader::NumberOfComicsChanged, this, &LibraryViewContent::NumberOfComicsChanged);
     connect(_loader, &LibraryLoader::ScanProgress, this, &LibraryViewContent::ScanProgress);
     connect(_loader, &LibraryLoader::SearchWanted, this, &LibraryViewContent::SearchReady);
+    // The tree's rows are read on a worker while the rest of the panel is made.
+    const bool bySeries = DesktopSettings().LibraryBySeries();
+    _loader->SetBySeries(bySeries);
+    _loader->LoadLibraries();
 
     _rescanAction = new QAction(QIcon(QStringLiteral(":/Orvandel/Resources/Refresh.png")), tr("Re&scan Libraries"), this);
     _rescanAction->setObjectName(QStringLiteral("action_RescanLibraries"));
@@ -50,8 +54,7 @@ LibraryViewContent::LibraryViewContent(ReaderSettings& settings, QWidget* parent
     _groupAction->setObjectName(QStringLiteral("action_GroupBySeries"));
     _groupAction->setToolTip(tr("Show the comics by series, volume and number instead of by folder"));
     _groupAction->setCheckable(true);
-    _groupAction->setChecked(DesktopSettings().LibraryBySeries());
-    _loader->SetBySeries(_groupAction->isChecked());
+    _groupAction->setChecked(bySeries);
     connect(_groupAction, &QAction::toggled, this, [this](bool bySeries) {
         DesktopSettings().SetLibraryBySeries(bySeries);
         _loader->SetBySeries(bySeries);
@@ -78,7 +81,6 @@ LibraryViewContent::LibraryViewContent(ReaderSettings& settings, QWidget* parent
     continueButton->setMenu(continueMenu);
     _ui.gridLayoutToolbar->addWidget(continueButton, 0, column++);
 
-    _loader->LoadLibraries();
     CreateMenus();
 
     connect(_ui.action_OpenFile, &QAction::triggered, this, &LibraryViewContent::Open);
