@@ -28,6 +28,20 @@ using Velloran::ListedComic;
 
 namespace {
 
+// How SQLite would run `query` on the index file: the details of its plan, joined.
+std::string QueryPlan(const std::string& file, const std::string& query) {
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_stmt* plan = nullptr;
+    sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + query).c_str(), -1, &plan, nullptr);
+    std::string detail;
+    while (sqlite3_step(plan) == SQLITE_ROW)
+        detail += reinterpret_cast<const char*>(sqlite3_column_text(plan, 3));
+    sqlite3_finalize(plan);
+    sqlite3_close(db);
+    return detail;
+}
+
 constexpr int Zip = Velloran::ComicFile::ComicFileTypeZip;
 
 std::vector<std::string> Paths(const std::vector<IndexedComic>& comics) {
@@ -183,16 +197,8 @@ TEST(LibraryIndex, AVersionOneFileIsBroughtUpToDateKeepingItsRows) {
         EXPECT_EQ(2, comics[0].rememberedPage);
     }
     EXPECT_TRUE(log.empty());
-    sqlite3* db = nullptr;
-    sqlite3_open(file.c_str(), &db);
-    sqlite3_stmt* plan = nullptr;
-    sqlite3_prepare_v2(db, "EXPLAIN QUERY PLAN SELECT path FROM comics WHERE library='/l' AND folder=x'2f6c' ORDER BY path",
-                       -1, &plan, nullptr);
-    std::string detail;
-    while (sqlite3_step(plan) == SQLITE_ROW)
-        detail += reinterpret_cast<const char*>(sqlite3_column_text(plan, 3));
-    sqlite3_finalize(plan);
-    sqlite3_close(db);
+    const std::string detail =
+        QueryPlan(file, "SELECT path FROM comics WHERE library='/l' AND folder=x'2f6c' ORDER BY path");
     // The comics of one folder are found through the folder, not by reading the library.
     EXPECT_NE(std::string::npos, detail.find("comics_in_folder")) << detail;
 }
@@ -335,17 +341,8 @@ TEST(LibraryIndex, ComicsInProgressAreFoundWithoutReadingTheLibrary) {
         ASSERT_EQ(1u, index.InProgress({"/l"}, 10).size());
     }
     EXPECT_TRUE(log.empty());
-    sqlite3* db = nullptr;
-    sqlite3_open(file.c_str(), &db);
-    sqlite3_stmt* plan = nullptr;
-    sqlite3_prepare_v2(db, "EXPLAIN QUERY PLAN SELECT path FROM comics WHERE library IN ('/l') AND remembered_page>=0 "
-                           "AND (pages<=0 OR remembered_page<pages-1) ORDER BY read_at DESC, path",
-                       -1, &plan, nullptr);
-    std::string detail;
-    while (sqlite3_step(plan) == SQLITE_ROW)
-        detail += reinterpret_cast<const char*>(sqlite3_column_text(plan, 3));
-    sqlite3_finalize(plan);
-    sqlite3_close(db);
+    const std::string detail = QueryPlan(file, "SELECT path FROM comics WHERE library IN ('/l') AND remembered_page>=0 "
+                                               "AND (pages<=0 OR remembered_page<pages-1) ORDER BY read_at DESC, path");
     EXPECT_NE(std::string::npos, detail.find("comics_in_progress")) << detail;
 }
 
