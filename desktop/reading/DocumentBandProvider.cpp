@@ -22,6 +22,16 @@
 
 namespace {
 
+// The size a picture's header declares; invalid when it does not read.
+QSize HeaderSize(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    PictureFormat::Apply(reader, bytes);
+    return reader.size();
+}
+
 // Bands of every open comic share two workers, so scrolling never takes all cores.
 QThreadPool& Pool() {
     static QThreadPool* pool = WorkerPool::Create(2);
@@ -85,23 +95,15 @@ struct DocumentBandProvider::Shared {
         try {
             Velloran::VByteArray head;
             from->ReadPageHead(page, HeadBytes, head);
-            QByteArray bytes = QByteArray::fromRawData(head.ConstData(), static_cast<qsizetype>(head.Size()));
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::ReadOnly);
-            QImageReader reader(&buffer);
-            PictureFormat::Apply(reader, bytes);
-            const QSize size = reader.size();
-            if (size.isValid() || head.Size() < HeadBytes)
+            const QSize size =
+                HeaderSize(QByteArray::fromRawData(head.ConstData(), static_cast<qsizetype>(head.Size())));
+            // Any other length is the whole page (a short one, or a remote one read whole).
+            if (size.isValid() || head.Size() != HeadBytes)
                 return size;
         } catch (const std::exception&) {
             return QSize();
         }
-        QByteArray bytes = ReadPage(from, page);
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        PictureFormat::Apply(reader, bytes);
-        return reader.size();
+        return HeaderSize(ReadPage(from, page));
     }
 
     // The page's decoder, read from the archive when no longer kept.
