@@ -1,9 +1,10 @@
 #pragma once
 
+#include "libraries/LibraryText.h"
+
 #include <QByteArrayView>
 #include <QStringView>
 
-#include <cstdint>
 #include <vector>
 
 // The case-folded text the search looks through, one entry per comic of a library,
@@ -24,25 +25,17 @@ public:
     void erase(size_t at);
     // Replaces one entry; the old text is dropped when the block is next compacted.
     void set(size_t at, QStringView text);
-    QByteArrayView operator[](size_t at) const {
-        const Span& span = _spans[at];
-        return QByteArrayView(_text.data() + span.offset, qsizetype(span.length));
-    }
+    QByteArrayView operator[](size_t at) const { return _text.View(_spans[at]); }
     // Whether entry `at` holds `utf8`, which is folded as the entries are.
     bool Contains(size_t at, QByteArrayView utf8) const;
     // Gives back the room kept for growth once the entries are all in.
     void squeeze();
 
 private:
-    struct Span {
-        std::uint32_t offset;
-        std::uint32_t length;
-    };
-    Span Append(QStringView text);
-    Span Append(QByteArrayView utf8);
+    using Span = LibraryText::Span;
     void CompactIfWasteful();
 
-    std::vector<char> _text;
+    LibraryText _text;
     std::vector<Span> _spans;
     size_t _unused = 0; // bytes of replaced or erased entries
 };

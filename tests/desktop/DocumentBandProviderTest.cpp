@@ -17,6 +17,14 @@
 
 namespace {
 
+// Keeps the sizes `provider` reports in `sizes`, by page.
+void CollectSizes(DocumentBandProvider& provider, std::map<int, QSize>& sizes) {
+    QObject::connect(&provider, &DocumentBandProvider::SizesFound, [&sizes](int first, const QList<QSize>& found) {
+        for (int i = 0; i < found.size(); ++i)
+            sizes[first + i] = found[i];
+    });
+}
+
 class DocumentBandProviderTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -62,10 +70,7 @@ TEST_F(DocumentBandProviderTest, AnswersLiveRequestsAndDropsCancelledOnes) {
 
 TEST_F(DocumentBandProviderTest, ReadsSizesAndCutsSideMarginsWhenCropping) {
     std::map<int, QSize> sizes;
-    QObject::connect(&_provider, &DocumentBandProvider::SizesFound, [&](int first, const QList<QSize>& found) {
-        for (int i = 0; i < found.size(); ++i)
-            sizes[first + i] = found[i];
-    });
+    CollectSizes(_provider, sizes);
     // From page 3 on, wrapping round to the first pages.
     _provider.ScanSizes(3, 5);
     ASSERT_TRUE(TestSupport::ProcessEventsUntil([&] { return sizes.size() == 5; }));
@@ -110,10 +115,7 @@ TEST(DocumentBandProviderSizes, APageWithItsHeaderFarIntoTheFileIsStillMeasured)
     DocumentBandProvider provider;
     provider.SetDocument(ComicDocument::Open(path, Velloran::PageOrderNatural));
     std::map<int, QSize> sizes;
-    QObject::connect(&provider, &DocumentBandProvider::SizesFound, [&](int first, const QList<QSize>& found) {
-        for (int i = 0; i < found.size(); ++i)
-            sizes[first + i] = found[i];
-    });
+    CollectSizes(provider, sizes);
     provider.ScanSizes(0, 2);
     ASSERT_TRUE(TestSupport::ProcessEventsUntil([&] { return sizes.size() == 2; }));
     EXPECT_EQ(sizes[0], QSize(120, 340));
