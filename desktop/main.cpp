@@ -10,13 +10,13 @@
 #include "window/OpenComicsSession.h"
 #include "window/MainWindow.h"
 #include "window/SingleInstance.h"
+#include "window/StartupSplash.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
 #include <QScreen>
-#include <QSplashScreen>
 #include <QTextStream>
 
 #include <malloc.h>
@@ -90,9 +90,8 @@ int main(int argc, char* argv[]) {
     splashReader.setAutoDetectImageFormat(false);
     // Named, the format spares loading every image plugin to ask each about the picture.
     auto splashPicture = std::make_unique<QPixmap>(QPixmap::fromImage(splashReader.read()));
-    auto splash = std::make_unique<QSplashScreen>(*splashPicture);
-    splash->show();
-    QApplication::processEvents();
+    auto splash = std::make_unique<StartupSplash>(*splashPicture);
+    splash->ShowPainted();
     StartupTimeline::Mark("splash shown");
 
     auto window = std::make_unique<MainWindow>(nullptr, Qt::WindowFlags(),
@@ -120,11 +119,12 @@ int main(int argc, char* argv[]) {
     if (!instance.Listen() && instance.HandOff(files))
         return 0;
 
-    splash->finish(window.get());
     // The icon goes to the window system in every size it has, which is slow enough to
     // wait until the window is on screen.
-    QApplication::setWindowIcon(QIcon(":/Orvandel/Resources/VelloranComicsLogo.png"));
-    window->FinishStart();
+    splash->FinishOn(*window, [&window] {
+        QApplication::setWindowIcon(QIcon(":/Orvandel/Resources/VelloranComicsLogo.png"));
+        window->FinishStart();
+    });
     StartupTimeline::Mark("event loop");
     const int exitCode = QApplication::exec();
 
