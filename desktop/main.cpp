@@ -13,11 +13,14 @@
 #include "window/StartupSplash.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QImageReader>
 #include <QScreen>
 #include <QTextStream>
+#include <QThreadPool>
 
 #include <malloc.h>
 
@@ -49,6 +52,16 @@ QStringList ComicArguments(int argc, char* argv[]) {
     return files;
 }
 
+// The first window shown starts the accessibility bridge, which connects to the session
+// bus and waits for the answer; the first text measured reads the font configuration and
+// lists every font. A worker does both first, so the interface thread finds them done.
+void PrepareAside() {
+    QThreadPool::globalInstance()->start([] {
+        QDBusConnection::sessionBus();
+        QFontDatabase::families();
+    });
+}
+
 int main(int argc, char* argv[]) {
     StartupTimeline::Start();
     // Decoded pages and compressed entries are megabytes each and come and go with every
@@ -68,6 +81,7 @@ int main(int argc, char* argv[]) {
     if (instance.HandOff(files))
         return 0;
     StartupTimeline::Mark("single-instance check");
+    PrepareAside();
     // The first comic is listed on a worker while the splash and the window are made, and
     // the page it opens at decoded to fit the screen: the view is no larger, so the
     // picture does until the view's own sharp one comes.
