@@ -191,6 +191,11 @@ double indexQuerySeconds = 0, indexTreeOrderSeconds = 0, indexStartSeconds = 0, 
 // Processor time of every thread of the program: the floor's, and the start's until its tree is complete.
 double indexTreeOrderCpuSeconds = 0, indexStartCpuSeconds = 0;
 double firstStartSeconds = 0, firstStartStallMs = 0;
+// Each timed second start with the bare read of its rows taken just before it.
+struct PairedStart {
+    double start, bare;
+};
+std::vector<PairedStart> pairedStarts;
 double slowTreeSeconds = 0, slowCheckSeconds = 0, slowStallMs = 0;
 double checkSeconds = 0, findSeconds = 0;
 bool slowCheckChanged = false;
@@ -207,6 +212,12 @@ void Timed(benchmark::State& state, double* meanSeconds, Body body) {
         total += elapsed.count();
     }
     *meanSeconds = total / double(state.iterations());
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 void BM_RecursiveListingFloor(benchmark::State& state) {
@@ -438,21 +449,24 @@ void BM_IndexQueryFloor(benchmark::State& state) {
 // The same rows as the tree reads them, the tree's own statement in the walk's order,
 // each handed on as it stands in the query's memory with nothing done with it (nothing
 // copied either): what the tree from the index is measured against.
+size_t ReadTreeOrderBare(const std::string& key) {
+    size_t rows = 0;
+    Velloran::LibraryIndex index(LibraryCheck::IndexFile().toStdString());
+    index.EachComicInTreeOrder(key, [&](const Velloran::IndexedComicView& comic) {
+        benchmark::DoNotOptimize(comic.path.data());
+        ++rows;
+        return true;
+    });
+    return rows;
+}
+
 void BM_IndexTreeOrderFloor(benchmark::State& state) {
     Panel();
     const std::string key = LibraryCheck::Key(QString::fromStdString(Library().root.string()));
     size_t rows = 0;
     WaitUntilQuiet();
     const double cpuAtStart = ProcessCpuSeconds();
-    Timed(state, &indexTreeOrderSeconds, [&] {
-        rows = 0;
-        Velloran::LibraryIndex index(LibraryCheck::IndexFile().toStdString());
-        index.EachComicInTreeOrder(key, [&](const Velloran::IndexedComicView& comic) {
-            benchmark::DoNotOptimize(comic.path.data());
-            ++rows;
-            return true;
-        });
-    });
+    Timed(state, &indexTreeOrderSeconds, [&] { rows = ReadTreeOrderBare(key); });
     indexTreeOrderCpuSeconds = (ProcessCpuSeconds() - cpuAtStart) / double(state.iterations());
     state.counters["rows"] = double(rows);
 }
@@ -506,8 +520,15 @@ void BM_StartFromIndex(benchmark::State& state) {
         QThread::msleep(200);
     }
     for (auto _ : state) {
+        // The bare read just before each start: the machine's pace drifts between runs
+        // seconds apart, and a ratio of two separate means carries that drift.
+        WaitUntilQuiet();
+        const auto bareStart = std::chrono::steady_clock::now();
+        ReadTreeOrderBare(key);
+        const double bare = std::chrono::duration<double>(std::chrono::steady_clock::now() - bareStart).count();
         double cpu = 0;
         const double seconds = StartFromIndex(&stall, {}, &cpu);
+        pairedStarts.push_back({seconds, bare});
         state.SetIterationTime(seconds);
         indexStartSeconds += seconds / double(state.max_iterations);
         indexStartCpuSeconds += cpu / double(state.max_iterations);
@@ -622,7 +643,7 @@ void BM_ComicInfoPass(benchmark::State& state) {
 
 BENCHMARK(BM_IndexQueryFloor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_IndexTreeOrderFloor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_StartFromIndex)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_StartFromIndex)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 BENCHMARK(BM_FindFoldersFloor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_CheckUnchanged)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_StartOnASlowShare)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
@@ -663,6 +684,19 @@ int main(int argc, char** argv) {
                     "longest stall %.1f ms\n",
                     indexStartSeconds / indexTreeOrderSeconds, indexStartSeconds * 1000, indexTreeOrderSeconds * 1000,
                     indexStartStallMs);
+    if (!pairedStarts.empty()) {
+        std::vector<double> ratios, starts, bares;
+        for (const PairedStart& pair : pairedStarts) {
+            ratios.push_back(pair.start / pair.bare);
+            starts.push_back(pair.start);
+            bares.push_back(pair.bare);
+        }
+        std::printf("  each start beside a bare read taken just before it: median %.2fx (medians %.0f ms vs %.0f ms; "
+                    "ratios %.2f to %.2f over %zu pairs)\n",
+                    Median(ratios), Median(starts) * 1000, Median(bares) * 1000,
+                    *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()),
+                    ratios.size());
+    }
     if (indexTreeOrderCpuSeconds > 0 && indexStartCpuSeconds > 0)
         std::printf("  processor time of the whole program, start / bare query: %.2fx (%.0f ms vs %.0f ms)\n",
                     indexStartCpuSeconds / indexTreeOrderCpuSeconds, indexStartCpuSeconds * 1000,

@@ -33,9 +33,11 @@ bool LibraryIndexReplay::Run(const QString& folder) {
     if (!_bySeries) {
         // By folder the rows are sorted into folders as they are read, in the walk's order.
         LibraryIndexRows rows(_scan, key);
-        index.EachComicInTreeOrder(key, [&rows](const Velloran::IndexedComicView& comic) {
+        size_t read = 0;
+        index.EachComicInTreeOrder(key, [&rows, &read](const Velloran::IndexedComicView& comic) {
             rows.Add(comic);
-            return !rows.Canceled();
+            // Asked now and then: the question costs about as much as taking a row.
+            return ++read % 256 != 0 || !rows.Canceled();
         });
         rows.Finish();
         return true;

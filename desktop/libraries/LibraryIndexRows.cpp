@@ -16,6 +16,13 @@ bool Within(std::string_view folder, std::string_view path) {
 
 QByteArrayView Bytes(std::string_view text) { return QByteArrayView(text.data(), qsizetype(text.size())); }
 
+// The index keeps each comic's folder beside its path, so the name is what follows it.
+std::string_view FileName(std::string_view path, std::string_view folder) {
+    if (path.size() > folder.size() + 1 && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/')
+        return path.substr(folder.size() + 1);
+    return path.substr(path.find_last_of('/') + 1);
+}
+
 } // namespace
 
 LibraryIndexRows::LibraryIndexRows(std::shared_ptr<LibraryScanState> scan, const std::string& key)
@@ -42,7 +49,7 @@ void LibraryIndexRows::Add(const Velloran::IndexedComicView& comic) {
     held.kind = comic.kind;
     held.pages = comic.pages;
     held.rememberedPage = comic.rememberedPage;
-    held.fileName = _heldText.Add(Bytes(comic.path.substr(comic.path.find_last_of('/') + 1)));
+    held.fileName = _heldText.Add(Bytes(FileName(comic.path, folder)));
     held.names = _writer.NamesOf(comic, _heldText);
     _held.push_back(held);
 }
