@@ -2,17 +2,11 @@
 
 #include <QDataStream>
 #include <QFile>
-#include <QImageReader>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QPainter>
 
 #include <utility>
-
-void ResourceIconEngine::paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) {
-    const QPaintDevice* device = painter->device();
-    const qreal ratio = device ? device->devicePixelRatio() : qApp->devicePixelRatio();
-    painter->drawPixmap(rect, scaledPixmap(rect.size() * ratio, mode, state, ratio));
-}
 
 namespace {
 
@@ -44,6 +38,12 @@ const QIcon& ResourceIconEngine::Pictures() const {
         AddPictures(guess, _pictures, file.mode, file.state);
     }
     return _pictures;
+}
+
+void ResourceIconEngine::paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) {
+    const QPaintDevice* device = painter->device();
+    const qreal ratio = device ? device->devicePixelRatio() : qApp->devicePixelRatio();
+    painter->drawPixmap(rect, scaledPixmap(rect.size() * ratio, mode, state, ratio));
 }
 
 QSize ResourceIconEngine::actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) {

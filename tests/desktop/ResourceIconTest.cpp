@@ -102,6 +102,10 @@ TEST(ResourceIcons, AMissingOrBrokenFileIsANullIconAndAStreamedIconComesBackWhol
         out << QIcon(path);
     }
     QDataStream in(bytes);
+    QString engine;
+    in >> engine;
+    EXPECT_EQ(engine, QStringLiteral("png")) << "a .png icon is not read by the program's own engine";
+    in.device()->seek(0);
     QIcon back;
     in >> back;
     ASSERT_FALSE(back.isNull());
