@@ -56,7 +56,8 @@ QStringList ComicArguments(int argc, char* argv[]) {
 // bus and waits for the answer; the first text measured reads the font configuration and
 // lists every font. A worker does both first, so the interface thread finds them done.
 void PrepareAside() {
-    QThreadPool::globalInstance()->start([] {
+    static QThreadPool* pool = WorkerPool::Create(1);
+    pool->start([] {
         QDBusConnection::sessionBus();
         QFontDatabase::families();
     });
