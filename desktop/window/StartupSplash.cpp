@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <utility>
+
 namespace {
 
 // As long as the toolkit's own splash waits for a window manager.
@@ -66,7 +68,5 @@ void StartupSplash::Finish() {
     if (_window && _window->windowHandle())
         _window->windowHandle()->removeEventFilter(this);
     close();
-    const std::function<void()> then = std::move(_then);
-    _then = nullptr;
-    then();
+    std::exchange(_then, nullptr)();
 }

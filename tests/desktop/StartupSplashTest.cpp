@@ -31,7 +31,8 @@ TEST(StartupSplash, ClosesAndRunsTheRestOnceWhenTheWindowIsOnScreen) {
     EXPECT_EQ(calls, 0);
     EXPECT_TRUE(QTest::qWaitFor([&calls] { return calls > 0; }, 5000));
     EXPECT_FALSE(splash.isVisible());
-    QTest::qWait(50);
+    // Past the wait for a window that never shows: that must not run the rest again.
+    QTest::qWait(1200);
     EXPECT_EQ(calls, 1);
 }
 
