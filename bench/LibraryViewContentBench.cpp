@@ -187,9 +187,9 @@ LibraryViewContent& Panel() {
 // Mean seconds per iteration of each benchmark, for the ratios printed at the end.
 double floorSeconds = 0, loadSeconds = 0, searchSeconds = 0, restoreSeconds = 0, longestStallMs = 0;
 double refreshClickMs = 0, idleStallMs = 0;
-double indexQuerySeconds = 0, indexTreeOrderSeconds = 0, indexStartSeconds = 0, indexStartStallMs = 0;
+double indexQuerySeconds = 0, indexWalkOrderSeconds = 0, indexStartSeconds = 0, indexStartStallMs = 0;
 // Processor time of every thread of the program: the floor's, and the start's until its tree is complete.
-double indexTreeOrderCpuSeconds = 0, indexStartCpuSeconds = 0;
+double indexWalkOrderCpuSeconds = 0, indexStartCpuSeconds = 0;
 double firstStartSeconds = 0, firstStartStallMs = 0;
 // Each timed second start with the bare read of its rows taken just before it.
 struct PairedStart {
@@ -449,10 +449,10 @@ void BM_IndexQueryFloor(benchmark::State& state) {
 // The same rows as the tree reads them, the tree's own statement in the walk's order,
 // each handed on as it stands in the query's memory with nothing done with it (nothing
 // copied either): what the tree from the index is measured against.
-size_t ReadTreeOrderBare(const std::string& key) {
+size_t ReadWalkOrderBare(const std::string& key) {
     size_t rows = 0;
     Velloran::LibraryIndex index(LibraryCheck::IndexFile().toStdString());
-    index.EachComicInTreeOrder(key, [&](const Velloran::IndexedComicView& comic) {
+    index.EachComicInWalkOrder(key, [&](const Velloran::IndexedComicView& comic) {
         benchmark::DoNotOptimize(comic.path.data());
         ++rows;
         return true;
@@ -460,14 +460,14 @@ size_t ReadTreeOrderBare(const std::string& key) {
     return rows;
 }
 
-void BM_IndexTreeOrderFloor(benchmark::State& state) {
+void BM_IndexWalkOrderFloor(benchmark::State& state) {
     Panel();
     const std::string key = LibraryCheck::Key(QString::fromStdString(Library().root.string()));
     size_t rows = 0;
     WaitUntilQuiet();
     const double cpuAtStart = ProcessCpuSeconds();
-    Timed(state, &indexTreeOrderSeconds, [&] { rows = ReadTreeOrderBare(key); });
-    indexTreeOrderCpuSeconds = (ProcessCpuSeconds() - cpuAtStart) / double(state.iterations());
+    Timed(state, &indexWalkOrderSeconds, [&] { rows = ReadWalkOrderBare(key); });
+    indexWalkOrderCpuSeconds = (ProcessCpuSeconds() - cpuAtStart) / double(state.iterations());
     state.counters["rows"] = double(rows);
 }
 
@@ -524,7 +524,7 @@ void BM_StartFromIndex(benchmark::State& state) {
         // seconds apart, and a ratio of two separate means carries that drift.
         WaitUntilQuiet();
         const auto bareStart = std::chrono::steady_clock::now();
-        ReadTreeOrderBare(key);
+        ReadWalkOrderBare(key);
         const double bare = std::chrono::duration<double>(std::chrono::steady_clock::now() - bareStart).count();
         double cpu = 0;
         const double seconds = StartFromIndex(&stall, {}, &cpu);
@@ -642,7 +642,7 @@ void BM_ComicInfoPass(benchmark::State& state) {
 }
 
 BENCHMARK(BM_IndexQueryFloor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_IndexTreeOrderFloor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_IndexWalkOrderFloor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_StartFromIndex)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 BENCHMARK(BM_FindFoldersFloor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_CheckUnchanged)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
@@ -679,10 +679,10 @@ int main(int argc, char** argv) {
         std::printf("Cover / first page at 256 px: %.2fx (%.1f ms vs %.1f ms); thumbnailer program %.1f ms (%.2fx)\n",
                     coverRenderSeconds / decodeFloorSeconds, coverRenderSeconds * 1000, decodeFloorSeconds * 1000,
                     thumbnailerSeconds * 1000, thumbnailerSeconds / decodeFloorSeconds);
-    if (indexTreeOrderSeconds > 0 && indexStartSeconds > 0)
+    if (indexWalkOrderSeconds > 0 && indexStartSeconds > 0)
         std::printf("Second start, whole tree from the index / bare query of its rows: %.2fx (%.0f ms vs %.0f ms); "
                     "longest stall %.1f ms\n",
-                    indexStartSeconds / indexTreeOrderSeconds, indexStartSeconds * 1000, indexTreeOrderSeconds * 1000,
+                    indexStartSeconds / indexWalkOrderSeconds, indexStartSeconds * 1000, indexWalkOrderSeconds * 1000,
                     indexStartStallMs);
     if (!pairedStarts.empty()) {
         std::vector<double> ratios, starts, bares;
@@ -697,10 +697,10 @@ int main(int argc, char** argv) {
                     *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()),
                     ratios.size());
     }
-    if (indexTreeOrderCpuSeconds > 0 && indexStartCpuSeconds > 0)
+    if (indexWalkOrderCpuSeconds > 0 && indexStartCpuSeconds > 0)
         std::printf("  processor time of the whole program, start / bare query: %.2fx (%.0f ms vs %.0f ms)\n",
-                    indexStartCpuSeconds / indexTreeOrderCpuSeconds, indexStartCpuSeconds * 1000,
-                    indexTreeOrderCpuSeconds * 1000);
+                    indexStartCpuSeconds / indexWalkOrderCpuSeconds, indexStartCpuSeconds * 1000,
+                    indexWalkOrderCpuSeconds * 1000);
     if (firstStartSeconds > 0)
         std::printf("  the first start after the rows were stored (names worked out, then stored): %.0f ms, "
                     "longest stall %.1f ms\n",

@@ -145,13 +145,15 @@ std::vector<IndexedComic> LibraryIndex::Comics(const std::string& library) const
     return ReadComics(query);
 }
 
-void LibraryIndex::EachComicInTreeOrder(const std::string& library,
+void LibraryIndex::EachComicInWalkOrder(const std::string& library,
                                        const std::function<bool(const IndexedComicView&)>& take) const {
     // With the separator turned into the lowest byte, plain byte order of the folders
-    // is depth-first order: "a", "a/b", "a b" instead of "a", "a b", "a/b".
+    // is depth-first order: "a", "a/b", "a b" instead of "a", "a b", "a/b". The next
+    // byte closing each folder puts "a/b" before "a" itself, as the walk lists them;
+    // the root keeps no separator of its own for that byte to follow.
     SqliteStatement query(_db, "SELECT path, folder, modified, kind, pages, remembered_page, info_modified, series, "
                                "title, writer, publisher, year, shown, searched FROM comics WHERE library=?1 "
-                               "ORDER BY replace(folder, '/', char(1)), path");
+                               "ORDER BY replace(rtrim(folder, '/'), '/', char(1)) || char(2), path");
     query.Bind(1, library);
     IndexedComicView comic;
     while (query.Step() == SQLITE_ROW) {

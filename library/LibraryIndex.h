@@ -101,7 +101,7 @@ struct FolderDifference {
 // not shared.
 class LibraryIndex {
 public:
-    static constexpr int SchemaVersion = 5;
+    static constexpr int SchemaVersion = 6;
 
     // Opens or creates the file; one of version 1 to 3 is brought up to date in place. A
     // damaged file, or one of a version this program does not know, is renamed aside
@@ -120,11 +120,11 @@ public:
     // Ordered by folder, then path.
     std::vector<IndexedComic> Comics(const std::string& library) const;
     // Every comic of the library handed to `take` as it is read, in the order a
-    // depth-first walk meets them: a folder before everything below it, one subtree
-    // after the other (folders compared by their bytes, '/' before any name byte),
-    // comics of one folder by path. Nothing is gathered first, so whoever takes them
-    // can start on the first folder at once. `take` returning false stops the read.
-    void EachComicInTreeOrder(const std::string& library,
+    // depth-first walk lists them: one subtree after the other (folders compared by
+    // their bytes, '/' before any name byte), a folder's own comics after everything
+    // in its subfolders, comics of one folder by path. Nothing is gathered first, so
+    // whoever takes them can place each at once. `take` returning false stops the read.
+    void EachComicInWalkOrder(const std::string& library,
                               const std::function<bool(const IndexedComicView&)>& take) const;
     std::vector<IndexedComic> ComicsIn(const std::string& library, const std::string& folder) const;
     bool HasLibrary(const std::string& library) const;

@@ -43,14 +43,16 @@ CREATE TABLE comics(
   PRIMARY KEY(library, path));
 CREATE INDEX comics_in_folder ON comics(library, folder, path);
 CREATE INDEX comics_by_path ON comics(path);
-CREATE INDEX comics_in_tree_order ON comics(library, replace(folder, '/', char(1)), path);
+CREATE INDEX comics_in_walk_order ON comics(library, replace(rtrim(folder, '/'), '/', char(1)) || char(2), path);
 CREATE INDEX comics_in_progress ON comics(library, read_at) WHERE remembered_page>=0;
 )";
 
 // Rows in the walk's order come straight from this index, the first at once, where a
-// sort of the whole library had to end before the first row came.
-const char* const TreeOrderIndex =
-    "CREATE INDEX IF NOT EXISTS comics_in_tree_order ON comics(library, replace(folder, '/', char(1)), path)";
+// sort of the whole library had to end before the first row came. Version 5 kept a
+// folder's own comics before its subfolders', which the tree had to hold back.
+const char* const WalkOrderIndex = "DROP INDEX IF EXISTS comics_in_tree_order; "
+                                   "CREATE INDEX IF NOT EXISTS comics_in_walk_order ON "
+                                   "comics(library, replace(rtrim(folder, '/'), '/', char(1)) || char(2), path)";
 
 // The comics opened before, which "continue reading" lists at every start: without it
 // the list read every row of the library, beside the start reading them for the tree.
@@ -106,7 +108,7 @@ bool LibraryIndexSchema::Prepare(sqlite3* db, std::string* why, int* failure) {
                 if (!has && !SqliteStatement::Exec(db, add, why, failure))
                     return false;
             }
-            return SqliteStatement::Exec(db, TreeOrderIndex, why, failure) &&
+            return SqliteStatement::Exec(db, WalkOrderIndex, why, failure) &&
                    SqliteStatement::Exec(db, InProgressIndex, why, failure) &&
                    SqliteStatement::Exec(db, VersionPragma.c_str(), why, failure);
         };

@@ -50,8 +50,6 @@ LibraryBatchWriter::LibraryBatchWriter(std::shared_ptr<LibraryScanState> scan) :
 LibraryBatchWriter::~LibraryBatchWriter() = default;
 
 LibraryBatchWriter::Names LibraryBatchWriter::NamesOf(const Velloran::IndexedComicView& comic, LibraryText& text) {
-    if (!comic.shown.empty() && !comic.searched.empty())
-        return Names{text.Add(Bytes(comic.shown)), text.Add(Bytes(comic.searched))}; // worked out at an earlier start
     const std::string_view fileName = FileName(comic.path);
     const QString shown =
         LibraryShownName::Of(NativePath::Decode(QByteArray(fileName.data(), qsizetype(fileName.size()))), _utf8);
@@ -87,11 +85,20 @@ std::int32_t LibraryBatchWriter::AddComic(std::int32_t parent, QByteArrayView fo
     return Added();
 }
 
-std::int32_t LibraryBatchWriter::AddComic(std::int32_t parent, const Velloran::IndexedComicView& comic) {
+std::int32_t LibraryBatchWriter::AddComic(std::int32_t parent, const Velloran::IndexedComicView& comic,
+                                          std::string_view fileName) {
+    // Names worked out at an earlier start go from the row to the batch in one copy.
+    if (!comic.shown.empty() && !comic.searched.empty())
+        return AddComic(parent, Bytes(comic.folder), Bytes(fileName), Bytes(comic.shown), Bytes(comic.searched),
+                        comic.kind, comic.pages, comic.rememberedPage);
     _scratch.Truncate(0);
     const Names names = NamesOf(comic, _scratch);
-    return AddComic(parent, Bytes(comic.folder), Bytes(FileName(comic.path)), _scratch.View(names.shown),
+    return AddComic(parent, Bytes(comic.folder), Bytes(fileName), _scratch.View(names.shown),
                     _scratch.View(names.folded), comic.kind, comic.pages, comic.rememberedPage);
+}
+
+std::int32_t LibraryBatchWriter::AddComic(std::int32_t parent, const Velloran::IndexedComicView& comic) {
+    return AddComic(parent, comic, FileName(comic.path));
 }
 
 bool LibraryBatchWriter::Canceled() const { return _scan->promise.isCanceled(); }

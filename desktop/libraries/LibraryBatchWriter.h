@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Velloran {
@@ -26,24 +27,25 @@ public:
     explicit LibraryBatchWriter(std::shared_ptr<LibraryScanState> scan);
     ~LibraryBatchWriter();
 
-    struct Names {
-        LibraryText::Span shown, folded;
-    };
-    // The shown name and search text of `comic` (UTF-8), put into `text`.
-    Names NamesOf(const Velloran::IndexedComicView& comic, LibraryText& text);
-
     // Each returns the new node's number.
     std::int32_t AddFolder(std::int32_t parent, QByteArrayView path);
     std::int32_t AddNamedFolder(std::int32_t parent, QByteArrayView path, QByteArrayView name);
     std::int32_t AddComic(std::int32_t parent, QByteArrayView folder, QByteArrayView fileName, QByteArrayView shown,
                           QByteArrayView folded, int kind, int pages, int rememberedPage);
-    // The same straight from an index row.
+    // The same straight from an index row; `fileName` is the end of its path.
+    std::int32_t AddComic(std::int32_t parent, const Velloran::IndexedComicView& comic, std::string_view fileName);
     std::int32_t AddComic(std::int32_t parent, const Velloran::IndexedComicView& comic);
     bool Canceled() const;
     // Sends what is left and ends the scan.
     void Finish();
 
 private:
+    struct Names {
+        LibraryText::Span shown, folded;
+    };
+    // Works out the shown name and search text of `comic` (UTF-8) into `text`, to be
+    // stored for the next start.
+    Names NamesOf(const Velloran::IndexedComicView& comic, LibraryText& text);
     std::int32_t Added();
     void NewBatch();
     void Flush();

@@ -34,7 +34,7 @@ bool LibraryIndexReplay::Run(const QString& folder) {
         // By folder the rows are sorted into folders as they are read, in the walk's order.
         LibraryIndexRows rows(_scan, key);
         size_t read = 0;
-        index.EachComicInTreeOrder(key, [&rows, &read](const Velloran::IndexedComicView& comic) {
+        index.EachComicInWalkOrder(key, [&rows, &read](const Velloran::IndexedComicView& comic) {
             rows.Add(comic);
             // Asked now and then: the question costs about as much as taking a row.
             return ++read % 256 != 0 || !rows.Canceled();

@@ -27,7 +27,7 @@ std::string_view FileName(std::string_view path, std::string_view folder) {
 
 LibraryIndexRows::LibraryIndexRows(std::shared_ptr<LibraryScanState> scan, const std::string& key)
     : _writer(std::move(scan)), _path(key) {
-    _open.push_back(Open{key.size(), 0, 0, 0});
+    _open.push_back(Open{key.size(), 0});
 }
 
 LibraryIndexRows::~LibraryIndexRows() = default;
@@ -45,38 +45,19 @@ void LibraryIndexRows::Add(const Velloran::IndexedComicView& comic) {
             Enter(folder.substr(0, std::min(folder.find('/', from), folder.size())));
         }
     }
-    Held held;
-    held.kind = comic.kind;
-    held.pages = comic.pages;
-    held.rememberedPage = comic.rememberedPage;
-    held.fileName = _heldText.Add(Bytes(FileName(comic.path, folder)));
-    held.names = _writer.NamesOf(comic, _heldText);
-    _held.push_back(held);
+    // Everything below the folder came before: its comic takes its place at once.
+    _writer.AddComic(_open.back().node, comic, FileName(comic.path, folder));
 }
 
 void LibraryIndexRows::Enter(std::string_view path) {
     const std::int32_t node = _writer.AddFolder(_open.back().node, Bytes(path));
-    _open.push_back(Open{path.size(), node, _held.size(), _heldText.size()});
+    _open.push_back(Open{path.size(), node});
     _path.assign(path);
 }
 
 void LibraryIndexRows::Leave() {
-    const Open folder = _open.back();
-    const QByteArrayView path(_path.data(), qsizetype(folder.length));
-    for (size_t i = folder.firstHeld; i < _held.size(); ++i) {
-        const Held& held = _held[i];
-        _writer.AddComic(folder.node, path, _heldText.View(held.fileName), _heldText.View(held.names.shown),
-                         _heldText.View(held.names.folded), held.kind, held.pages, held.rememberedPage);
-    }
-    _held.resize(folder.firstHeld);
-    _heldText.Truncate(folder.heldText);
     _open.pop_back();
-    if (!_open.empty())
-        _path.resize(_open.back().length);
+    _path.resize(_open.back().length);
 }
 
-void LibraryIndexRows::Finish() {
-    while (!_open.empty() && !_writer.Canceled())
-        Leave();
-    _writer.Finish();
-}
+void LibraryIndexRows::Finish() { _writer.Finish(); }

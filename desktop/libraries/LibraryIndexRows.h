@@ -1,7 +1,6 @@
 #pragma once
 
 #include "libraries/LibraryBatchWriter.h"
-#include "libraries/LibraryText.h"
 
 #include <memory>
 #include <string>
@@ -24,7 +23,7 @@ public:
     LibraryIndexRows(std::shared_ptr<LibraryScanState> scan, const std::string& key);
     ~LibraryIndexRows();
 
-    // Takes the rows in the index's tree order (a folder's own comics before its subfolders').
+    // Takes the rows in the walk's order, each placed at once.
     void Add(const Velloran::IndexedComicView& comic);
     // Sends what is left and ends the scan.
     void Finish();
@@ -34,16 +33,6 @@ private:
     struct Open {
         size_t length = 0;     // of its path, which `_path` starts with
         std::int32_t node = 0; // the library is node 0
-        size_t firstHeld = 0;  // its own comics in `_held`
-        size_t heldText = 0;   // and where their bytes start in `_heldText`
-    };
-    // A folder's own comic, held until everything below the folder is in.
-    struct Held {
-        LibraryText::Span fileName;
-        LibraryBatchWriter::Names names;
-        int kind = 0;
-        int pages = 0;
-        int rememberedPage = -1;
     };
 
     void Enter(std::string_view path);
@@ -52,6 +41,4 @@ private:
     LibraryBatchWriter _writer;
     std::string _path; // of the innermost open folder
     std::vector<Open> _open;
-    std::vector<Held> _held;
-    LibraryText _heldText;
 };

@@ -203,9 +203,10 @@ TEST(LibraryIndex, AVersionOneFileIsBroughtUpToDateKeepingItsRows) {
     EXPECT_NE(std::string::npos, detail.find("comics_in_folder")) << detail;
 }
 
-TEST(LibraryIndex, ComicsComeInDepthFirstTreeOrderAsTheyAreRead) {
+TEST(LibraryIndex, ComicsComeInTheWalksOrderAsTheyAreRead) {
     TestSupport::TempDir temp;
-    LibraryIndex index(temp.File("index.sqlite"));
+    const std::string file = temp.File("index.sqlite");
+    LibraryIndex index(file);
     // Byte order of the folders alone would put "a b" (space) and "a-c" between "a" and "a/c".
     index.Apply("/l", {FolderListing{"/l", 1, {{"z.cbz", 1, 1, Zip}, {"m.cbz", 1, 1, Zip}}, {"a", "a b", "a-c", "ab"}},
                        FolderListing{"/l/a", 1, {{"x.cbz", 1, 1, Zip}}, {"c"}},
@@ -217,7 +218,7 @@ TEST(LibraryIndex, ComicsComeInDepthFirstTreeOrderAsTheyAreRead) {
     index.Apply("/other", {FolderListing{"/other", 1, {{"o.cbz", 1, 1, Zip}}, {}}}, {});
     index.SetShown({{"/l/a/x.cbz", 1, 0, "X", "x"}});
     std::vector<std::string> order;
-    index.EachComicInTreeOrder("/l", [&](const IndexedComicView& comic) {
+    index.EachComicInWalkOrder("/l", [&](const IndexedComicView& comic) {
         order.push_back(std::string(comic.path));
         // The row's own columns, read where the query keeps them.
         EXPECT_EQ(comic.path.substr(0, comic.folder.size() + 1), std::string(comic.folder) + "/");
@@ -225,12 +226,28 @@ TEST(LibraryIndex, ComicsComeInDepthFirstTreeOrderAsTheyAreRead) {
         EXPECT_EQ(comic.path == "/l/a/x.cbz" ? "X|x" : "|", std::string(comic.shown) + "|" + std::string(comic.searched));
         return true;
     });
-    EXPECT_EQ((std::vector<std::string>{"/l/m.cbz", "/l/z.cbz", "/l/a/x.cbz", "/l/a/c/y.cbz", "/l/a b/s.cbz",
-                                        "/l/a-c/t.cbz", "/l/ab/u.cbz"}),
+    // A folder's own comics come after everything in its subfolders.
+    EXPECT_EQ((std::vector<std::string>{"/l/a/c/y.cbz", "/l/a/x.cbz", "/l/a b/s.cbz", "/l/a-c/t.cbz", "/l/ab/u.cbz",
+                                        "/l/m.cbz", "/l/z.cbz"}),
               order);
+    // Straight from the index: a sort would hold back the first row until the last was read.
+    const std::string detail = QueryPlan(file, "SELECT path FROM comics WHERE library='/l' "
+                                               "ORDER BY replace(rtrim(folder, '/'), '/', char(1)) || char(2), path");
+    EXPECT_NE(std::string::npos, detail.find("comics_in_walk_order")) << detail;
+    EXPECT_EQ(std::string::npos, detail.find("TEMP B-TREE")) << detail;
     int taken = 0;
-    index.EachComicInTreeOrder("/l", [&](const IndexedComicView&) { return ++taken < 2; });
+    index.EachComicInWalkOrder("/l", [&](const IndexedComicView&) { return ++taken < 2; });
     EXPECT_EQ(2, taken);
+    // A library at the root, whose folder ends in the separator.
+    index.Apply("/",
+                {FolderListing{"/", 1, {{"r.cbz", 1, 1, Zip}}, {"a"}}, FolderListing{"/a", 1, {{"x.cbz", 1, 1, Zip}}, {}}},
+                {});
+    order.clear();
+    index.EachComicInWalkOrder("/", [&](const IndexedComicView& comic) {
+        order.push_back(std::string(comic.path));
+        return true;
+    });
+    EXPECT_EQ((std::vector<std::string>{"/a/x.cbz", "/r.cbz"}), order);
 }
 
 TEST(LibraryIndex, ComicsInProgressComeNewestFirstWithoutFinishedOrUnopenedOnes) {
@@ -346,6 +363,38 @@ TEST(LibraryIndex, ComicsInProgressAreFoundWithoutReadingTheLibrary) {
     EXPECT_NE(std::string::npos, detail.find("comics_in_progress")) << detail;
 }
 
+// Version 5 kept the tree's order, a folder's own comics first: the walk's order takes
+// its place, and the old index is not left behind to slow every write.
+TEST(LibraryIndex, AVersionFiveFileGetsTheWalksOrder) {
+    TestSupport::TempDir temp;
+    const std::string file = OlderIndexFile(temp, "DROP INDEX comics_in_walk_order; CREATE INDEX comics_in_tree_order "
+                                                  "ON comics(library, replace(folder, '/', char(1)), path); "
+                                                  "PRAGMA user_version=5;");
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    std::vector<std::string> log;
+    {
+        LibraryIndex index(file, [&](const std::string& line) { log.push_back(line); });
+        int rows = 0;
+        index.EachComicInWalkOrder("/l", [&](const IndexedComicView& comic) {
+            EXPECT_EQ(2, comic.rememberedPage);
+            return ++rows > 0;
+        });
+        EXPECT_EQ(1, rows);
+    }
+    EXPECT_TRUE(log.empty());
+    const std::string detail = QueryPlan(file, "SELECT path FROM comics WHERE library='/l' "
+                                               "ORDER BY replace(rtrim(folder, '/'), '/', char(1)) || char(2), path");
+    EXPECT_NE(std::string::npos, detail.find("comics_in_walk_order")) << detail;
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_stmt* old = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE name='comics_in_tree_order'", -1, &old, nullptr);
+    ASSERT_EQ(SQLITE_ROW, sqlite3_step(old));
+    EXPECT_EQ(0, sqlite3_column_int(old, 0));
+    sqlite3_finalize(old);
+    sqlite3_close(db);
+}
+
 TEST(LibraryIndex, ADamagedOrForeignFileIsMovedAsideAndRebuiltWithALogLine) {
     const auto makeGarbage = [](const std::string& file) {
         TestSupport::WriteFileBytes(file, std::string(8192, '\x5a'));
@@ -413,7 +462,7 @@ TEST(LibraryIndex, TwoThreadsMeetingANewOrAnOldFileAtOnceBothUseIt) {
         sqlite3* db = nullptr;
         sqlite3_open(file.c_str(), &db);
         sqlite3_exec(db, "ALTER TABLE comics DROP COLUMN shown; ALTER TABLE comics DROP COLUMN searched; "
-                         "DROP INDEX comics_in_tree_order; PRAGMA user_version=3;", nullptr, nullptr, nullptr);
+                         "DROP INDEX comics_in_walk_order; PRAGMA user_version=3;", nullptr, nullptr, nullptr);
         sqlite3_close(db);
     };
     for (int round = 0; round < 40; ++round) {
