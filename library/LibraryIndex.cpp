@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <ctime>
 #include <set>
 #include <thread>
@@ -146,15 +147,23 @@ std::vector<IndexedComic> LibraryIndex::Comics(const std::string& library) const
 }
 
 void LibraryIndex::EachComicInWalkOrder(const std::string& library,
-                                       const std::function<bool(const IndexedComicView&)>& take) const {
+                                       const std::function<bool(const IndexedComicView&)>& take, const std::string& from,
+                                       const std::string& to) const {
     // With the separator turned into the lowest byte, plain byte order of the folders
     // is depth-first order: "a", "a/b", "a b" instead of "a", "a b", "a/b". The next
     // byte closing each folder puts "a/b" before "a" itself, as the walk lists them;
     // the root keeps no separator of its own for that byte to follow.
+    const std::string key = "replace(rtrim(folder, '/'), '/', char(1)) || char(2)";
+    // A bound the index can stop at, not a test of every row to the end.
+    std::string where = "library=?1 AND " + key + ">=?2";
+    if (!to.empty())
+        where += " AND " + key + "<?3";
     SqliteStatement query(_db, "SELECT path, folder, modified, kind, pages, remembered_page, info_modified, series, "
-                               "title, writer, publisher, year, shown, searched FROM comics WHERE library=?1 "
-                               "ORDER BY replace(rtrim(folder, '/'), '/', char(1)) || char(2), path");
-    query.Bind(1, library);
+                               "title, writer, publisher, year, shown, searched FROM comics WHERE " +
+                                   where + " ORDER BY " + key + ", path");
+    query.Bind(1, library).Bind(2, from);
+    if (!to.empty())
+        query.Bind(3, to);
     IndexedComicView comic;
     while (query.Step() == SQLITE_ROW) {
         comic.path = query.View(0);
@@ -174,6 +183,44 @@ void LibraryIndex::EachComicInWalkOrder(const std::string& library,
         if (!take(comic))
             return;
     }
+}
+
+std::string LibraryIndex::WalkSplit(const std::string& library, size_t atLeast) const {
+    const std::string below = library.empty() || library.back() != '/' ? library + '/' : library;
+    // Folders below each top-level one, those in byte order as the walk takes them.
+    std::map<std::string, size_t, std::less<>> topLevel;
+    size_t folders = 0;
+    SqliteStatement query(_db, "SELECT path FROM folders WHERE library=?1");
+    query.Bind(1, library);
+    while (query.Step() == SQLITE_ROW) {
+        const std::string_view path = query.View(0);
+        if (path.size() <= below.size() || path.compare(0, below.size(), below) != 0)
+            continue;
+        const std::string_view rest = path.substr(below.size());
+        const std::string_view name = rest.substr(0, rest.find('/'));
+        const auto found = topLevel.find(name);
+        if (found == topLevel.end())
+            topLevel.emplace(std::string(name), 1);
+        else
+            ++found->second;
+        ++folders;
+    }
+    if (folders < atLeast || topLevel.size() < 2)
+        return {};
+    // The top-level folder whose start lies nearest the middle, never the first.
+    auto cut = topLevel.end();
+    size_t before = 0, nearest = folders;
+    for (auto at = topLevel.begin(); at != topLevel.end(); before += at->second, ++at) {
+        const size_t off = before > folders / 2 ? before - folders / 2 : folders / 2 - before;
+        if (at != topLevel.begin() && off < nearest) {
+            nearest = off;
+            cut = at;
+        }
+    }
+    // Its key as the index orders folders: separators turned into the lowest byte.
+    std::string split = below + cut->first;
+    std::replace(split.begin(), split.end(), '/', '\1');
+    return split;
 }
 
 std::vector<IndexedComic> LibraryIndex::ComicsIn(const std::string& library, const std::string& folder) const {

@@ -124,8 +124,13 @@ public:
     // their bytes, '/' before any name byte), a folder's own comics after everything
     // in its subfolders, comics of one folder by path. Nothing is gathered first, so
     // whoever takes them can place each at once. `take` returning false stops the read.
-    void EachComicInWalkOrder(const std::string& library,
-                              const std::function<bool(const IndexedComicView&)>& take) const;
+    // Only the part from `from` to before `to`, given as WalkSplit's keys, when given.
+    void EachComicInWalkOrder(const std::string& library, const std::function<bool(const IndexedComicView&)>& take,
+                              const std::string& from = {}, const std::string& to = {}) const;
+    // Where to cut that order about halfway by folders, for two readers side by side: a
+    // top-level folder's key, from which the second half is read. Empty when the library
+    // has fewer than `atLeast` folders below it or a single one at the top.
+    std::string WalkSplit(const std::string& library, size_t atLeast) const;
     std::vector<IndexedComic> ComicsIn(const std::string& library, const std::string& folder) const;
     bool HasLibrary(const std::string& library) const;
 

@@ -45,7 +45,10 @@ void StoreShown(std::vector<Velloran::ShownComic> comics) {
 
 } // namespace
 
-LibraryBatchWriter::LibraryBatchWriter(std::shared_ptr<LibraryScanState> scan) : _scan(std::move(scan)) { NewBatch(); }
+LibraryBatchWriter::LibraryBatchWriter(std::shared_ptr<LibraryScanState> scan, Batches batches)
+    : _scan(std::move(scan)), _batches(batches) {
+    NewBatch();
+}
 
 LibraryBatchWriter::~LibraryBatchWriter() = default;
 
@@ -124,13 +127,39 @@ void LibraryBatchWriter::Flush() {
     if (_batch->nodes.empty() || Canceled())
         return;
     _batch->comicsSoFar = _comics;
-    _scan->promise.addResult(std::exchange(_batch, nullptr));
+    if (_batches == Batches::Held)
+        _held.push_back(std::exchange(_batch, nullptr));
+    else
+        _scan->promise.addResult(std::exchange(_batch, nullptr));
     NewBatch();
+}
+
+void LibraryBatchWriter::SendAfter(LibraryBatchWriter& later) {
+    Flush();
+    const std::int32_t offset = _nextNode - 1;
+    const long comics = _comics;
+    for (LibraryScanBatchPointer& batch : later._held) {
+        if (Canceled())
+            break;
+        // Node 0 is the library, the same for both.
+        batch->firstNode += offset;
+        for (LibraryNode& node : batch->nodes) {
+            if (node.parent > 0)
+                node.parent += offset;
+        }
+        batch->comicsSoFar += comics;
+        _nextNode += std::int32_t(batch->nodes.size());
+        _comics = batch->comicsSoFar;
+        _scan->promise.addResult(std::move(batch));
+    }
+    later._held.clear();
+    _batch->firstNode = _nextNode;
 }
 
 void LibraryBatchWriter::Finish() {
     Flush();
-    _scan->promise.finish();
+    if (_batches == Batches::Sent)
+        _scan->promise.finish();
     // After the tree has it all: the next start reads what was worked out here.
     if (!Canceled())
         StoreShown(std::exchange(_toStore, {}));

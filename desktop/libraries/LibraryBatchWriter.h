@@ -24,7 +24,10 @@ struct LibraryScanState;
 // worked out (and stored for the next start once the scan is done).
 class LibraryBatchWriter {
 public:
-    explicit LibraryBatchWriter(std::shared_ptr<LibraryScanState> scan);
+    // Held, the batches wait for SendAfter instead of going to the window, numbered as
+    // if they came first.
+    enum class Batches { Sent, Held };
+    explicit LibraryBatchWriter(std::shared_ptr<LibraryScanState> scan, Batches batches = Batches::Sent);
     ~LibraryBatchWriter();
 
     // Each returns the new node's number.
@@ -36,8 +39,10 @@ public:
     std::int32_t AddComic(std::int32_t parent, const Velloran::IndexedComicView& comic, std::string_view fileName);
     std::int32_t AddComic(std::int32_t parent, const Velloran::IndexedComicView& comic);
     bool Canceled() const;
-    // Sends what is left and ends the scan.
+    // Sends what is left and ends the scan; held, only keeps what is left.
     void Finish();
+    // Sends the batches `later` held after these, their nodes numbered on from here.
+    void SendAfter(LibraryBatchWriter& later);
 
 private:
     struct Names {
@@ -51,6 +56,8 @@ private:
     void Flush();
 
     std::shared_ptr<LibraryScanState> _scan;
+    Batches _batches = Batches::Sent;
+    std::vector<LibraryScanBatchPointer> _held;
     LibraryScanBatchPointer _batch;
     QElapsedTimer _sinceFlush;
     std::int32_t _nextNode = 1;

@@ -3,11 +3,14 @@
 #include "LibraryIndex.h"
 #include "NaturalOrder.h"
 #include "common/DesktopLogging.h"
+#include "common/WorkerPool.h"
 #include "libraries/LibraryBatchWriter.h"
 #include "libraries/LibraryCheck.h"
 #include "libraries/LibraryIndexRows.h"
 
 #include <QFile>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QtDebug>
 
 #include <algorithm>
@@ -16,6 +19,30 @@
 namespace {
 
 std::string FileName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
+std::string IndexFile() { return QFile::encodeName(LibraryCheck::IndexFile()).toStdString(); }
+
+void Log(const std::string& line) { qCWarning(libraryLog).noquote() << QString::fromStdString(line); }
+
+// Away from the scans' own thread, which waits for it.
+QThreadPool* SecondReaderPool() {
+    static QThreadPool* pool = WorkerPool::Create(1);
+    return pool;
+}
+
+// The rows of the walk from `from` to before `to` (all when empty), as they are read.
+void ReadInto(const Velloran::LibraryIndex& index, const std::string& key, const std::string& from,
+              const std::string& to, LibraryIndexRows& rows) {
+    size_t read = 0;
+    index.EachComicInWalkOrder(
+        key,
+        [&rows, &read](const Velloran::IndexedComicView& comic) {
+            rows.Add(comic);
+            // Asked now and then: the question costs about as much as taking a row.
+            return ++read % 256 != 0 || !rows.Canceled();
+        },
+        from, to);
+}
 
 QByteArrayView Bytes(const std::string& text) { return QByteArrayView(text.data(), qsizetype(text.size())); }
 
@@ -26,26 +53,43 @@ LibraryIndexReplay::LibraryIndexReplay(std::shared_ptr<LibraryScanState> scan, b
 
 bool LibraryIndexReplay::Run(const QString& folder) {
     const std::string key = LibraryCheck::Key(folder);
-    Velloran::LibraryIndex index(QFile::encodeName(LibraryCheck::IndexFile()).toStdString(),
-                                 [](const std::string& line) { qCWarning(libraryLog).noquote() << QString::fromStdString(line); });
+    const Velloran::LibraryIndex index(IndexFile(), Log);
     if (!index.HasLibrary(key))
         return false;
     if (!_bySeries) {
-        // By folder the rows are sorted into folders as they are read, in the walk's order.
-        LibraryIndexRows rows(_scan, key);
-        size_t read = 0;
-        index.EachComicInWalkOrder(key, [&rows, &read](const Velloran::IndexedComicView& comic) {
-            rows.Add(comic);
-            // Asked now and then: the question costs about as much as taking a row.
-            return ++read % 256 != 0 || !rows.Canceled();
-        });
-        rows.Finish();
+        ByFolder(index, key);
         return true;
     }
     LibraryBatchWriter writer(_scan);
     BySeries(key, index.Comics(key), writer);
     writer.Finish();
     return true;
+}
+
+void LibraryIndexReplay::ByFolder(const Velloran::LibraryIndex& index, const std::string& key) {
+    LibraryIndexRows rows(_scan, key);
+    const std::string split = index.WalkSplit(key, FoldersForTwoReaders);
+    if (split.empty()) {
+        ReadInto(index, key, {}, {}, rows);
+        rows.Finish();
+        return;
+    }
+    // The second half is read beside the first on a connection of its own; its rows
+    // wait, numbered apart, until the first half's are sent.
+    auto later = std::make_shared<LibraryIndexRows>(_scan, key, LibraryBatchWriter::Batches::Held);
+    auto done = std::make_shared<QSemaphore>();
+    SecondReaderPool()->start([later, done, key, split] {
+        {
+            const Velloran::LibraryIndex own(IndexFile(), Log);
+            ReadInto(own, key, split, {}, *later);
+            later->Finish();
+        }
+        done->release();
+    });
+    ReadInto(index, key, {}, split, rows);
+    done->acquire();
+    rows.Append(*later);
+    rows.Finish();
 }
 
 void LibraryIndexReplay::BySeries(const std::string& key, const std::vector<Velloran::IndexedComic>& comics,

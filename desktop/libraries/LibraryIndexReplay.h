@@ -8,7 +8,8 @@
 
 namespace Velloran {
 struct IndexedComic;
-}
+class LibraryIndex;
+} // namespace Velloran
 
 class LibraryBatchWriter;
 struct LibraryScanState;
@@ -23,7 +24,12 @@ public:
     // False when the index holds nothing for the library: it has never been read.
     bool Run(const QString& folder);
 
+    // From this many folders a library is read by two threads, each half of the walk.
+    static constexpr size_t FoldersForTwoReaders = 256;
+
 private:
+    // The walk's tree, the rows sorted into folders as they are read.
+    void ByFolder(const Velloran::LibraryIndex& index, const std::string& key);
     // Series, then volume, then the comics by number in natural order; comics
     // without a series follow, directly under the library.
     void BySeries(const std::string& key, const std::vector<Velloran::IndexedComic>& comics, LibraryBatchWriter& writer);

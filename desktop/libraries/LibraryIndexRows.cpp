@@ -25,8 +25,9 @@ std::string_view FileName(std::string_view path, std::string_view folder) {
 
 } // namespace
 
-LibraryIndexRows::LibraryIndexRows(std::shared_ptr<LibraryScanState> scan, const std::string& key)
-    : _writer(std::move(scan)), _path(key) {
+LibraryIndexRows::LibraryIndexRows(std::shared_ptr<LibraryScanState> scan, const std::string& key,
+                                   LibraryBatchWriter::Batches batches)
+    : _writer(std::move(scan), batches), _path(key) {
     _open.push_back(Open{key.size(), 0});
 }
 

@@ -20,13 +20,16 @@ struct LibraryScanState;
 class LibraryIndexRows {
 public:
     // `key` is the library folder as the index spells it.
-    LibraryIndexRows(std::shared_ptr<LibraryScanState> scan, const std::string& key);
+    LibraryIndexRows(std::shared_ptr<LibraryScanState> scan, const std::string& key,
+                     LibraryBatchWriter::Batches batches = LibraryBatchWriter::Batches::Sent);
     ~LibraryIndexRows();
 
     // Takes the rows in the walk's order, each placed at once.
     void Add(const Velloran::IndexedComicView& comic);
-    // Sends what is left and ends the scan.
+    // Sends what is left and ends the scan (held rows: keeps what is left).
     void Finish();
+    // Sends the rows `later` held, the rest of the walk, after these.
+    void Append(LibraryIndexRows& later) { _writer.SendAfter(later._writer); }
     bool Canceled() const { return _writer.Canceled(); }
 
 private:

@@ -13,6 +13,7 @@
 #include "libraries/ComicCover.h"
 #include "libraries/LibraryItemDelegate.h"
 #include "libraries/LibraryCheck.h"
+#include "libraries/LibraryIndexReplay.h"
 #include "common/NativePath.h"
 #include "libraries/LibraryReadingState.h"
 #include "libraries/ContinueReadingMenu.h"
@@ -1029,6 +1030,45 @@ TEST_F(LibraryViewContentTest, ASecondStartShowsTheTreeFromTheIndexBeforeAnyFold
     hold.Release();
     WaitForScan();
     EXPECT_EQ(ComicsTree, DumpTree(Tree()));
+}
+
+// A library large enough to be read from the index by two threads, each its half of the
+// walk: the tree is still the walk's, every folder once and in its place.
+TEST_F(LibraryViewContentTest, ALargeLibraryReadInTwoHalvesIsStillTheWalksTree) {
+    const fs::path large = _root / "Large";
+    const std::string page = TestSupport::ToStdString(TestSupport::MakeImageBytes(8, 8, Qt::red));
+    size_t folders = 0;
+    const auto comicIn = [&](const fs::path& folder, const std::string& name) {
+        fs::create_directories(folder);
+        TestSupport::WriteZip((folder / (name + ".cbz")).string(), {{"01.png", page}}, false);
+    };
+    // "B b" sorts between "B" and "B/...", "C" holds deeper folders and no comic of its own.
+    for (const char* top : {"A", "B", "B b", "C", "D"}) {
+        if (std::string(top) != "C")
+            comicIn(large / top, std::string(top) + " own");
+        for (int i = 0; i < 60; ++i) {
+            const fs::path folder = large / top / ("Part " + std::to_string(i));
+            comicIn(folder, "Issue " + std::to_string(i));
+            if (i % 10 == 0)
+                comicIn(folder / "Extra", "Extra " + std::to_string(i));
+            folders += i % 10 == 0 ? 2 : 1;
+        }
+        ++folders;
+    }
+    comicIn(large, "Loose");
+    ASSERT_GE(folders, LibraryIndexReplay::FoldersForTwoReaders);
+    Register("Large", large);
+    const std::string walked = DumpTree(Tree());
+    const long comics = Panel().NumberOfComicsInLibrary();
+    ASSERT_EQ(4 + 300 + 30 + 1, comics); // the own comics of all but "C", the parts, the extras, "Loose"
+    _panel.reset();
+
+    HeldScan hold(large);
+    _panel = std::make_unique<LibraryViewContent>(_settings);
+    ASSERT_TRUE(WaitUntil([&] { return hold.Held() && _panel->NumberOfComicsInLibrary() == comics; }));
+    EXPECT_EQ(walked, DumpTree(Tree()));
+    hold.Release();
+    WaitForScan();
 }
 
 TEST_F(LibraryViewContentTest, ReadingStateLivesInTheIndexAndFollowsThePageMemory) {

@@ -250,6 +250,71 @@ TEST(LibraryIndex, ComicsComeInTheWalksOrderAsTheyAreRead) {
     EXPECT_EQ((std::vector<std::string>{"/a/x.cbz", "/r.cbz"}), order);
 }
 
+// Two readers can each take half of the walk: the halves meet at a top-level folder
+// near the middle by folders, and one after the other they are the whole walk.
+TEST(LibraryIndex, TheWalkIsCutAtATopLevelFolderIntoHalvesThatMakeTheWhole) {
+    TestSupport::TempDir temp;
+    LibraryIndex index(temp.File("index.sqlite"));
+    const auto comic = [](const char* name) { return ListedComic{name, 1, 1, Zip}; };
+    index.Apply("/l", {FolderListing{"/l", 1, {comic("r.cbz")}, {"a", "b", "c", "c b"}},
+                       FolderListing{"/l/a", 1, {comic("a.cbz")}, {"1", "2"}},
+                       FolderListing{"/l/a/1", 1, {comic("a1.cbz")}, {}}, FolderListing{"/l/a/2", 1, {comic("a2.cbz")}, {}},
+                       FolderListing{"/l/b", 1, {comic("b.cbz")}, {}},
+                       FolderListing{"/l/c", 1, {comic("c.cbz")}, {"1"}}, FolderListing{"/l/c/1", 1, {comic("c1.cbz")}, {}},
+                       FolderListing{"/l/c b", 1, {comic("cb.cbz")}, {}}},
+                {});
+    index.Apply("/l/a", {FolderListing{"/l/a", 1, {comic("a.cbz")}, {"1", "2"}},
+                         FolderListing{"/l/a/1", 1, {comic("a1.cbz")}, {}}, FolderListing{"/l/a/2", 1, {}, {}}},
+                {});
+    index.Apply("/", {FolderListing{"/", 1, {comic("r.cbz")}, {"x", "y"}}, FolderListing{"/x", 1, {comic("x.cbz")}, {}},
+                      FolderListing{"/y", 1, {comic("y.cbz")}, {}}},
+                {});
+    const auto read = [&](const std::string& library, const std::string& from, const std::string& to) {
+        std::vector<std::string> paths;
+        index.EachComicInWalkOrder(
+            library,
+            [&](const IndexedComicView& comic) {
+                paths.push_back(std::string(comic.path));
+                return true;
+            },
+            from, to);
+        return paths;
+    };
+    struct Case {
+        std::string library;
+        size_t atLeast;
+        std::string split;
+    } const cases[] = {
+        {"/l", 1, "\1l\1b"}, // seven folders below, three of them in "a"
+        {"/l", 8, ""},        // too few to be worth a second reader
+        {"/l/a", 1, "\1l\1a\1" "2"},
+        {"/", 1, "\1y"},     // a library at the root
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.library + " at least " + std::to_string(c.atLeast));
+        const std::string split = index.WalkSplit(c.library, c.atLeast);
+        EXPECT_EQ(c.split, split);
+        if (split.empty())
+            continue;
+        std::vector<std::string> halves = read(c.library, "", split);
+        EXPECT_FALSE(halves.empty());
+        const std::vector<std::string> second = read(c.library, split, "");
+        EXPECT_FALSE(second.empty());
+        halves.insert(halves.end(), second.begin(), second.end());
+        EXPECT_EQ(read(c.library, "", ""), halves);
+    }
+    EXPECT_EQ((std::vector<std::string>{"/l/b/b.cbz", "/l/c/1/c1.cbz", "/l/c/c.cbz", "/l/c b/cb.cbz", "/l/r.cbz"}),
+              read("/l", "\1l\1b", ""));
+    EXPECT_EQ("", index.WalkSplit("/other", 1));
+    const std::string detail = QueryPlan(temp.File("index.sqlite"),
+                                         "SELECT path FROM comics WHERE library='/l' AND "
+                                         "replace(rtrim(folder, '/'), '/', char(1)) || char(2)>='' AND "
+                                         "replace(rtrim(folder, '/'), '/', char(1)) || char(2)<'x' "
+                                         "ORDER BY replace(rtrim(folder, '/'), '/', char(1)) || char(2), path");
+    EXPECT_NE(std::string::npos, detail.find("comics_in_walk_order")) << detail;
+    EXPECT_EQ(std::string::npos, detail.find("TEMP B-TREE")) << detail;
+}
+
 TEST(LibraryIndex, ComicsInProgressComeNewestFirstWithoutFinishedOrUnopenedOnes) {
     TestSupport::TempDir temp;
     LibraryIndex index(temp.File("index.sqlite"));
