@@ -370,13 +370,17 @@ void BM_CoverPreviewFromCache(benchmark::State& state) {
     Panel().show();
     RunSearch("bat");
     const QModelIndex library = tree->model()->index(0, 0);
-    // Covers in the cache for two comics, selected in turn.
+    // Covers in the cache for two comics, selected in turn, at the size the preview asks
+    // for its label: the comics themselves are not real archives.
+    const QSize shown = preview->size() * preview->devicePixelRatioF();
+    const int size =
+        ThumbnailCache::StandardSize(std::max({shown.width(), shown.height(), int(ThumbnailCache::LargeSize)}));
     const QString typical = QString::fromStdString(TypicalComic());
     const QModelIndex items[2] = {tree->model()->index(0, 0, library), tree->model()->index(1, 0, library)};
     for (const QModelIndex& item : items) {
         const QString path = item.data(LibraryTreeModel::PathRole).toString();
-        QImage cover = ComicCover::Render(typical, 256, Velloran::PageOrderNatural).image;
-        ThumbnailCache::Store(path, 256, cover, 120);
+        QImage cover = ComicCover::Render(typical, size, Velloran::PageOrderNatural).image;
+        ThumbnailCache::Store(path, size, cover, 120);
     }
     double interfaceTotal = 0, latencyTotal = 0;
     int turn = 0;
@@ -390,6 +394,10 @@ void BM_CoverPreviewFromCache(benchmark::State& state) {
         tree->setCurrentIndex(item);
         double longest = double(step.nsecsElapsed()) / 1e6;
         while (preview->pixmap().isNull()) {
+            if (preview->text() == QLatin1String("No Preview")) {
+                state.SkipWithError("the preview missed the cache");
+                return;
+            }
             step.restart();
             QCoreApplication::processEvents(QEventLoop::AllEvents);
             longest = std::max(longest, double(step.nsecsElapsed()) / 1e6);
