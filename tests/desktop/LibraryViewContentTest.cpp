@@ -1061,6 +1061,13 @@ TEST_F(LibraryViewContentTest, ALargeLibraryReadInTwoHalvesIsStillTheWalksTree) 
     const std::string walked = DumpTree(Tree());
     const long comics = Panel().NumberOfComicsInLibrary();
     ASSERT_EQ(4 + 300 + 30 + 1, comics); // the own comics of all but "C", the parts, the extras, "Loose"
+    // The index cuts this library in two, so the next start takes the two-reader path.
+    const std::string key = LibraryCheck::Key(QString::fromStdString(large.string()));
+    ASSERT_TRUE(WaitUntil([&] {
+        return !Velloran::LibraryIndex(QFile::encodeName(LibraryCheck::IndexFile()).toStdString())
+                    .WalkSplit(key, LibraryIndexReplay::FoldersForTwoReaders)
+                    .empty();
+    }));
     _panel.reset();
 
     HeldScan hold(large);
