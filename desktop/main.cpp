@@ -1,3 +1,4 @@
+#include "window/BackingStorePrefault.h"
 #include "window/ComicLaunchEvent.h"
 #include "CatalogAddress.h"
 #include "common/ReaderSettings.h"
@@ -52,12 +53,17 @@ QStringList ComicArguments(int argc, char* argv[]) {
     return files;
 }
 
+// Start-up work done beside the interface thread.
+QThreadPool& AsidePool() {
+    static QThreadPool* pool = WorkerPool::Create(1);
+    return *pool;
+}
+
 // The first window shown starts the accessibility bridge, which connects to the session
 // bus and waits for the answer; the first text measured reads the font configuration and
 // lists every font. A worker does both first, so the interface thread finds them done.
 void PrepareAside() {
-    static QThreadPool* pool = WorkerPool::Create(1);
-    pool->start([] {
+    AsidePool().start([] {
         QDBusConnection::sessionBus();
         QFontDatabase::families();
     });
@@ -106,12 +112,17 @@ int main(int argc, char* argv[]) {
     // Named, the format spares loading every image plugin to ask each about the picture.
     auto splashPicture = std::make_unique<QPixmap>(QPixmap::fromImage(splashReader.read()));
     auto splash = std::make_unique<StartupSplash>(*splashPicture);
-    splash->ShowPainted();
+    // The window system maps the splash while the window is built; it is painted before
+    // the window is shown, so neither waits for the other.
+    splash->show();
     StartupTimeline::Mark("splash shown");
 
     auto window = std::make_unique<MainWindow>(nullptr, Qt::WindowFlags(),
                                                comicFirst ? MainWindow::Start::ComicFirst : MainWindow::Start::Whole);
     StartupTimeline::Mark("window built");
+    splash->ShowPainted();
+    StartupTimeline::Mark("splash painted");
+    BackingStorePrefault::Start(*window, AsidePool());
     window->show();
     StartupTimeline::Mark("window shown");
 
