@@ -120,9 +120,9 @@ int main(int argc, char* argv[]) {
     auto window = std::make_unique<MainWindow>(nullptr, Qt::WindowFlags(),
                                                comicFirst ? MainWindow::Start::ComicFirst : MainWindow::Start::Whole);
     StartupTimeline::Mark("window built");
+    BackingStorePrefault::Start(*window, AsidePool());
     splash->ShowPainted();
     StartupTimeline::Mark("splash painted");
-    BackingStorePrefault::Start(*window, AsidePool());
     window->show();
     StartupTimeline::Mark("window shown");
 

@@ -1,5 +1,7 @@
 // A backing store made ahead at the screen's size still ends at the window's own size,
-// holding the window's own frame, whether its buffer is kept or made again.
+// holding the window's own frame, whether its buffer is kept or made again; the worker
+// touching the buffer is stopped before the first frame may free it (without that, the
+// smallest window's case crashes).
 #include "window/BackingStorePrefault.h"
 
 #include <QBackingStore>
