@@ -43,7 +43,8 @@ void BackingStorePrefault::Start(QWidget& window, QThreadPool& pool) {
     const auto end = reinterpret_cast<quintptr>(image->constBits()) + static_cast<quintptr>(image->sizeInBytes());
 
     auto touch = std::make_shared<Touch>();
-    window.windowHandle()->installEventFilter(new BackingStorePrefault(*window.windowHandle(), touch));
+    // A child of the widget, so it stops the worker before the widget, going, frees its store.
+    window.windowHandle()->installEventFilter(new BackingStorePrefault(window, touch));
     pool.start([touch, first, end, page] {
         int queued = Touch::Queued;
         if (!touch->phase.compare_exchange_strong(queued, Touch::Running))
@@ -61,7 +62,7 @@ void BackingStorePrefault::Start(QWidget& window, QThreadPool& pool) {
     });
 }
 
-BackingStorePrefault::BackingStorePrefault(QWindow& window, std::shared_ptr<Touch> touch)
+BackingStorePrefault::BackingStorePrefault(QWidget& window, std::shared_ptr<Touch> touch)
     : QObject(&window), _touch(std::move(touch)) {}
 
 BackingStorePrefault::~BackingStorePrefault() {

@@ -6,7 +6,6 @@
 
 class QThreadPool;
 class QWidget;
-class QWindow;
 
 // A window's first frame writes its whole backing store, and the first touch of that
 // memory costs the interface thread more than the painting: about 2,000 page faults for
@@ -15,8 +14,9 @@ class QWindow;
 // takes on its screen, the store keeps its memory when the window then comes to its own
 // size (the platform reuses a buffer down to half its size), and a worker maps the pages
 // in and touches each while the window system maps and places the window. The toolkit
-// neither paints nor resizes the store until the window's first expose; that event stops
-// the worker first, so nothing touches a buffer the toolkit may then free.
+// neither paints nor resizes the store until the window's first expose; that event, or
+// the window going first, stops the worker, so nothing touches a buffer the toolkit may
+// then free.
 class BackingStorePrefault : public QObject {
 public:
     // Before `window` is first shown. Does nothing where the store is not a picture in
@@ -31,7 +31,7 @@ protected:
 private:
     struct Touch;
 
-    BackingStorePrefault(QWindow& window, std::shared_ptr<Touch> touch);
+    BackingStorePrefault(QWidget& window, std::shared_ptr<Touch> touch);
     // Returns once the worker will touch nothing more: at once when it has not begun,
     // else after the few pages it is on.
     void Stop();
