@@ -80,7 +80,7 @@ void BackingStorePrefault::Stop() {
 
 // Before the toolkit sees the event: the first expose paints, and may resize the store.
 bool BackingStorePrefault::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Expose || event->type() == QEvent::PlatformSurface) {
+    if (event->type() == QEvent::Expose) {
         Stop();
         watched->removeEventFilter(this);
         deleteLater();

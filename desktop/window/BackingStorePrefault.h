@@ -16,7 +16,8 @@ class QWidget;
 // in and touches each while the window system maps and places the window. The toolkit
 // neither paints nor resizes the store until the window's first expose; that event, or
 // the window going first, stops the worker, so nothing touches a buffer the toolkit may
-// then free.
+// then free. (A window whose flags or parent change before its first frame would lose its
+// store too, unseen here: the main window's never do.)
 class BackingStorePrefault : public QObject {
 public:
     // Before `window` is first shown. Does nothing where the store is not a picture in
